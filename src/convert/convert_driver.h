@@ -1,0 +1,22 @@
+// The conversion of one printer driver to the current revision level.
+#ifndef PRTUPG_CONVERT_CONVERT_DRIVER_H_
+#define PRTUPG_CONVERT_CONVERT_DRIVER_H_
+
+#include <string_view>
+
+#include "records/driver_record.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+// Converts the driver of that name in the current directory (the driver
+// directory), reusing the record, and writes it as NAME.$$$ (removing
+// NAME.DRV). Returns 0, or the code that ended this driver's conversion;
+// some failures end the run through terminate_run instead.
+StatusCode convert_driver(Run& run, DriverRecord& record, std::string_view file_name);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_CONVERT_CONVERT_DRIVER_H_

@@ -1,0 +1,45 @@
+// The diskette catalogue PRTUPG.001: which support file is packed in which
+// archive on which distribution diskette, with its date-and-time stamp.
+#ifndef PRTUPG_DISKETTES_CATALOGUE_H_
+#define PRTUPG_DISKETTES_CATALOGUE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "run/memory_guard.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+inline constexpr size_t kArchiveNameMax = 31;
+inline constexpr size_t kLabelMax = 3;
+inline constexpr size_t kCatalogueFileNameMax = 13;
+
+// One diskette group of the catalogue.
+struct DisketteEntry {
+  Block block;
+  std::string archive;  // the archive's file name on the diskette
+  std::string label;    // the label shown in the insert prompt
+  std::unique_ptr<DisketteEntry> next;
+};
+
+// One file line of the catalogue.
+struct FileEntry {
+  Block block;
+  std::string name;                   // e.g. PRINTER.MFG, as callers spell it
+  uint16_t stamp = 0;                 // stamp of the file's current version
+  const DisketteEntry* diskette = nullptr;  // the diskette whose archive holds it
+  std::unique_ptr<FileEntry> next;
+};
+
+// Reads the catalogue from its start into run.diskette_list and
+// run.file_list. Returns 0 at the end line, -112 when the file ended first.
+StatusCode load_catalogue(Run& run, Stream& catalogue_file);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_DISKETTES_CATALOGUE_H_

@@ -1,0 +1,194 @@
+// The one interface between the program and the system it runs on.
+//
+// Everything the program needs from the operating system and the PC console
+// (drives and directories, file streams, directory search, the screen, the
+// keyboard, the child process, the memory budget, the process exit) is a
+// method of Platform. PosixPlatform is the implementation for a real POSIX
+// system; tests give the program a platform of their own (tests/support).
+//
+// Paths given to the platform are DOS paths ("C:\QUILLDIR\PRINTER.MFG",
+// "PRINTER.MFG", "C:"): a drive letter and a colon are optional, a leading
+// backslash makes the path absolute on its drive, otherwise it is taken from
+// the drive's current directory. Only the platform knows host paths.
+#ifndef PRTUPG_PLATFORM_PLATFORM_H_
+#define PRTUPG_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prtupg {
+
+// The modes of the program's file streams.
+enum class OpenMode {
+  kRead,        // "r": an existing file, reading
+  kReadUpdate,  // "r+": an existing, writable file, reading and writing
+  kWrite,       // "w": created, or emptied when it exists
+};
+
+// Text mode turns "\n" into "\r\n" on writing; binary mode writes bytes as
+// they are. Reading is never translated.
+enum class FileMode { kBinary, kText };
+
+// The MS-DOS date and time words of a file's last write, in local time.
+struct DosDateTime {
+  uint16_t time = 0;  // hour * 2048 + minute * 32 + second / 2
+  uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
+};
+
+// An open file. Destroying a stream closes it, ignoring errors.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+
+  // Reads the next line: bytes up to and including the next line feed, but
+  // at most max_bytes of them, into *line (replacing its contents). A NUL
+  // byte is returned like any other byte. Returns false, with *line empty,
+  // at the end of the file or on a read error.
+  virtual bool read_line(std::string* line, size_t max_bytes) = 0;
+
+  // Writes the bytes at the current position (translated in text mode).
+  // Returns false when the write failed (for example on a full disk).
+  virtual bool write(std::string_view bytes) = 0;
+
+  // Moves to the beginning of the file. Returns false on failure.
+  virtual bool rewind() = 0;
+
+  // Writes out what is buffered. Returns false when that failed.
+  virtual bool flush() = 0;
+
+  // The last-write date and time of the open file.
+  virtual DosDateTime date_time() = 0;
+
+  // Writes out what is buffered and closes the file. Returns false when
+  // anything buffered could not be written or the close failed. A closed
+  // stream accepts no further calls but destruction.
+  virtual bool close() = 0;
+};
+
+// A file being written whole under a temporary name, which takes the
+// target's name only through commit(). Until then the target is untouched;
+// destroying an uncommitted file removes the temporary file.
+class ReplacementFile : public Stream {
+ public:
+  // Flushes the contents to the disk, closes the file and renames it over
+  // the target (replacing the existing file of that name whatever its
+  // case), then syncs the folder. Returns false when any step failed; the
+  // temporary file is then removed and the target is as it was.
+  virtual bool commit() = 0;
+};
+
+// One argument of a child process: plain text, or a DOS path that the
+// platform turns into the host path of that file.
+struct ChildArgument {
+  std::string text;
+  bool is_dos_path = false;
+};
+
+// How a child process ended.
+struct ChildOutcome {
+  enum class Kind {
+    kExited,            // ran and ended; status holds its exit status
+    kNotStarted,        // not found on the PATH, or could not be started
+    kNullDeviceFailed,  // the null device for its output could not be opened
+  };
+  Kind kind = Kind::kNotStarted;
+  int status = 0;  // exit status; a child killed by a signal gives 255
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // ---- Drives and directories. Drive numbers: 0 for A, 1 for B, ...
+
+  virtual int current_drive() = 0;
+  // Makes the drive current. Returns false when the drive is not ready.
+  virtual bool select_drive(int drive) = 0;
+  // The current directory of the drive without drive and leading backslash:
+  // "" for the root, "QUILLDIR" or "WORK\SUB" below it.
+  virtual std::string current_directory(int drive) = 0;
+  // Makes the directory the current directory of its drive (the drive of
+  // the path, or the current drive). Returns false when it does not exist.
+  virtual bool change_directory(std::string_view dos_path) = 0;
+  // The major version number of the system being presented (3 or above
+  // when program_path() is known, 2 otherwise).
+  virtual int dos_major_version() = 0;
+  // The DOS path of the program's own file ("A:\PRTUPG.EXE"), when it lies
+  // on a drive.
+  virtual std::optional<std::string> program_path() = 0;
+
+  // ---- Files. Names are matched without regard to case; new files get
+  // their names in capitals. Only regular files are files.
+
+  // Opens a file. Returns null when the file cannot be opened in that mode
+  // (missing, not a regular file, a drive not ready, read-only for
+  // kReadUpdate, or cannot be created for kWrite).
+  virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
+                                            FileMode file_mode) = 0;
+  // Starts the replacement of a file's contents (see ReplacementFile), in
+  // binary mode. Returns null when the temporary file cannot be created.
+  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) = 0;
+  // Renames a file. Fails, returning false, when the target name exists or
+  // the source is missing.
+  virtual bool rename_file(std::string_view from, std::string_view to) = 0;
+  // Deletes a file. Returns false when there is none.
+  virtual bool remove_file(std::string_view dos_path) = 0;
+  // The regular files of the current directory whose names are valid 8.3
+  // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
+  // in capitals, in ascending byte order. The pattern may carry a drive and
+  // a directory; the names returned never do.
+  virtual std::vector<std::string> find_files(std::string_view pattern) = 0;
+  // Removes the temporary files that an interrupted earlier run left in the
+  // current directory.
+  virtual void remove_stale_temporaries() = 0;
+
+  // ---- Memory: the modelled free memory at start-up, in bytes.
+  virtual long initial_free_memory() = 0;
+
+  // ---- Console. Columns 0 to 79 and rows from 0 at the top left. Texts are
+  // bytes of code page 437.
+
+  // Moves the cursor.
+  virtual void console_set_cursor(int column, int row) = 0;
+  // Prints the text at the cursor and moves the cursor along. "\n" moves to
+  // the start of the next row, "\r" to the start of the current row.
+  virtual void console_print(std::string_view text) = 0;
+  // Writes the character count times from the cursor to the right without
+  // moving the cursor.
+  virtual void console_put_char_repeat(uint8_t character, int count) = 0;
+  // Blanks the rectangle, both bounds included, to spaces in the default
+  // colours.
+  virtual void console_blank(int top, int left, int bottom, int right) = 0;
+  // The number of text rows minus one, as the PC's BIOS data area holds it
+  // (0 when unknown).
+  virtual int console_last_row() = 0;
+  // Writes out pending console output.
+  virtual void console_flush() = 0;
+
+  // ---- Keyboard.
+
+  // True when a key has been typed and not yet read.
+  virtual bool key_waiting() = 0;
+  // Waits for one key and returns it, shown at the cursor when echo is set.
+  // Returns nullopt at the end of the input.
+  virtual std::optional<uint8_t> read_key(bool echo) = 0;
+
+  // ---- Child process. Runs the program found in the directories of PATH
+  // (never the current directory) with the arguments (argv[0] first), its
+  // working directory the current directory, its standard output on the
+  // null device, and waits for it.
+  virtual ChildOutcome run_silenced(std::string_view program,
+                                    const std::vector<ChildArgument>& argv) = 0;
+
+  // ---- Process exit: writes out pending output, puts the terminal back
+  // and ends the process with the status.
+  [[noreturn]] virtual void exit_process(int status) = 0;
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_PLATFORM_H_

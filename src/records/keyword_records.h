@@ -1,0 +1,67 @@
+// The keyword-record text format of every data file: reading one section
+// into slot arrays, writing one section's record lines, and the small text
+// routines the reader uses.
+#ifndef PRTUPG_RECORDS_KEYWORD_RECORDS_H_
+#define PRTUPG_RECORDS_KEYWORD_RECORDS_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "records/keyword_tables.h"
+#include "run/memory_guard.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+// How a section ended (results of read_keyword_section other than -124).
+inline constexpr int kSectionEndedAtEnd = 0;        // END line or end of file
+inline constexpr int kSectionEndedAtDash = 1;       // marker line beginning with "-"
+inline constexpr int kSectionEndedAtHash = 2;       // marker line beginning with "#"
+
+// The most bytes taken from a file as one line, the line end included.
+inline constexpr size_t kLinePieceBytes = 254;
+
+// Reads one section from the file's current position into the slots: 0, 1
+// or 2 as above, or -124 when no line of the section had a known keyword.
+// Slots the section does not mention keep what they held.
+int read_keyword_section(Run& run, Stream& file, KeywordTable string_keywords,
+                         KeywordTable value_keywords, std::span<TextSlot> string_slots,
+                         std::span<int16_t> value_slots);
+
+// Writes the record lines of one section: string lines for the string slots
+// that hold a text, then value lines for the value slots that are not 0,
+// each in table order. Returns 0, or -1 when any write failed.
+StatusCode write_keyword_section(Stream& file, KeywordTable string_keywords,
+                                 KeywordTable value_keywords,
+                                 std::span<const TextSlot> string_slots,
+                                 std::span<const int16_t> value_slots);
+
+// The text between the first double quote and the next one (or the end of
+// the text when there is no closing quote); the text unchanged when it holds
+// no double quote.
+std::string_view extract_quoted(std::string_view text);
+
+// The position of the first character that is neither a blank nor a tab
+// (the size of the text when there is none).
+size_t skip_blanks(std::string_view text);
+
+// The value of a digit: 0 to 9 in every mode, and A to F (either case) as 10
+// to 15 when mode is not 0; -1 for any other character.
+int digit_value(char character, int mode);
+
+// The unsigned 16-bit number at the start of the text: base 16 after a "0x"
+// prefix or in mode 2, base 10 otherwise; digits as digit_value gives them.
+uint16_t parse_number(std::string_view text, int mode);
+
+// The text without its trailing blanks, CRs and LFs (tabs stay), as a new
+// block; nothing for an empty text.
+TextSlot copy_trimmed(Run& run, std::string_view text);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_RECORDS_KEYWORD_RECORDS_H_

@@ -1,0 +1,29 @@
+// The exchange of driver files at the end of a run and the report of the
+// drivers that were not updated.
+#ifndef PRTUPG_RUN_EVALUATE_RESULTS_H_
+#define PRTUPG_RUN_EVALUATE_RESULTS_H_
+
+#include <memory>
+#include <string>
+
+#include "run/memory_guard.h"
+
+namespace prtupg {
+
+struct Run;
+
+// One driver that took the extension .OLD.
+struct NotUpdatedEntry {
+  Block block;
+  std::unique_ptr<NotUpdatedEntry> next;
+  std::string name;  // the .OLD name
+};
+
+// In the current directory: renames every *.DRV to .OLD and every *.$$$ to
+// .DRV, tells the user about the drivers not updated and lists them on
+// request. Returns the number of *.DRV files found.
+int evaluate_results(Run& run);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_RUN_EVALUATE_RESULTS_H_

@@ -1,0 +1,133 @@
+// Memory accounting: every record, text and list of the program is a block
+// charged to a modelled budget of free memory, obtained through
+// checked_alloc, which ends the run with -118 rather than let free memory
+// fall below the request plus a 4096-byte safety margin.
+#ifndef PRTUPG_RUN_MEMORY_GUARD_H_
+#define PRTUPG_RUN_MEMORY_GUARD_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace prtupg {
+
+struct Run;
+
+inline constexpr long kSafetyMargin = 4096;
+
+// The modelled free memory: a total less what the blocks in use are charged.
+class MemoryBudget {
+ public:
+  void set_total(long total) { total_ = total; }
+  long free_memory() const { return total_ - charged_; }
+  long charged() const { return charged_; }
+  void charge(size_t size) { charged_ += static_cast<long>(size); }
+  void release(size_t size) { charged_ -= static_cast<long>(size); }
+
+  // For tests: after `count` more allocations succeed, the allocator gives
+  // no block (as a real allocator may, whatever the budget says). A negative
+  // count never refuses.
+  void refuse_allocations_after(long count) { refuse_after_ = count; }
+  // Counts one allocation; true when the allocator refuses it.
+  bool allocator_refuses() {
+    if (refuse_after_ < 0) return false;
+    if (refuse_after_ == 0) return true;
+    --refuse_after_;
+    return false;
+  }
+
+ private:
+  long total_ = 0;
+  long charged_ = 0;
+  long refuse_after_ = -1;
+};
+
+// A block of memory charged to the budget; the charge is given back when the
+// block is released or destroyed. An empty Block is "no block".
+class Block {
+ public:
+  Block() = default;
+  Block(MemoryBudget* budget, size_t size) : budget_(budget), size_(size) {
+    budget_->charge(size_);
+  }
+  Block(Block&& other) noexcept : budget_(other.budget_), size_(other.size_) {
+    other.budget_ = nullptr;
+    other.size_ = 0;
+  }
+  Block& operator=(Block&& other) noexcept {
+    if (this != &other) {
+      release();
+      budget_ = other.budget_;
+      size_ = other.size_;
+      other.budget_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { release(); }
+
+  explicit operator bool() const { return budget_ != nullptr; }
+  size_t size() const { return size_; }
+  void release() {
+    if (budget_ != nullptr) budget_->release(size_);
+    budget_ = nullptr;
+    size_ = 0;
+  }
+
+ private:
+  MemoryBudget* budget_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A text in a block of its own, charged its length plus the terminator.
+class Text {
+ public:
+  Text(Block block, std::string value) : block_(std::move(block)), value_(std::move(value)) {}
+  const std::string& str() const { return value_; }
+  std::string_view view() const { return value_; }
+  bool empty() const { return value_.empty(); }
+  bool operator==(std::string_view other) const { return value_ == other; }
+
+ private:
+  Block block_;
+  std::string value_;
+};
+
+// A string slot: a text, or nothing. An empty text is not nothing.
+using TextSlot = std::optional<Text>;
+
+// Obtains a block of `size` bytes. Ends the run with -118 (through
+// terminate_run) when the free memory is below size + 4096; records the
+// free memory seen as the new low-water mark when it is the lowest yet.
+// Returns an empty Block when the allocator gives none.
+Block checked_alloc(Run& run, size_t size);
+
+// Releases a block. An empty block ends the run with -999.
+void checked_free(Run& run, Block& block);
+
+// A text of its own for the value: a block of length + 1 bytes, or nothing
+// when no block came back.
+TextSlot make_text(Run& run, std::string_view value);
+
+// As make_text, but an empty value gives nothing and allocates nothing.
+TextSlot dup_string(Run& run, std::string_view value);
+
+// Releases the text a slot holds, if any, and leaves the slot empty.
+inline void release_text(TextSlot& slot) { slot.reset(); }
+
+// The blocks the records of the program are charged, as the records
+// measure on the target machine (16-bit words, near references).
+inline constexpr size_t kDriverRecordBlock = 50;
+inline constexpr size_t kFontEntryBlock = 50;
+inline constexpr size_t kFontGroupBlock = 6;
+inline constexpr size_t kSymbolSetEntryBlock = 10;
+inline constexpr size_t kDisketteEntryBlock = 38;
+inline constexpr size_t kFileEntryBlock = 20;
+inline constexpr size_t kNotUpdatedEntryBlock = 16;
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_RUN_MEMORY_GUARD_H_
