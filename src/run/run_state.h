@@ -45,6 +45,9 @@ struct Run {
   // extractor ran out of disk space.
   bool disk_write_failed = false;
 
+  // Set once terminate_run has begun.
+  bool terminating = false;
+
   // Conversion: the manufacturer name read last and the strings of the model
   // section read last (MOD, TBL, CLST, SLST, FF, DOWN; then CART), and the
   // base name of the default font file.

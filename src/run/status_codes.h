@@ -54,7 +54,7 @@ inline constexpr StatusCode kSectionNoKeyword = -124;       // a section without
 inline constexpr StatusCode kExtractorFailed = -125;
 inline constexpr StatusCode kFinalWriteFailed = -129;       // NAME.$$$ not written completely
 inline constexpr StatusCode kFreeOfNullBlock = -999;
-inline constexpr StatusCode kNullDeviceFailed = -9998;
+inline constexpr StatusCode kNullDeviceUnavailable = -9998;
 
 // Exit statuses of the process (not status codes).
 inline constexpr int kExitCompleted = 0;

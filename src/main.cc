@@ -1,0 +1,2 @@
+// Not built yet: the entry point on a real system.
+int main() { return 0; }

@@ -1,0 +1,120 @@
+#include "run/evaluate_results.h"
+
+#include <array>
+#include <string_view>
+
+#include "run/run_state.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kWriteFailure = {
+    "A failure occurred writing to disk during driver upgrading,",
+    "probably because of insufficient disk space.",
+    " ",
+};
+constexpr std::array<std::string_view, 4> kNotUpdated = {
+    "One or more of your printer drivers were not successfully",
+    "updated.  They have been saved in your \\QUILLDIR directory",
+    "with the file extension .OLD.  You should create new drivers",
+    "to replace them.",
+};
+constexpr std::array<std::string_view, 2> kQuestion = {
+    "Would you like to see a list of the files that were not",
+    "updated? (Y/N) ",
+};
+constexpr std::array<std::string_view, 1> kListHeading = {"The following files were not updated: "};
+
+// Moves the spinner on: "+" for odd counts, "*" for even ones.
+void spin(Run& run, int& counter) {
+  ++counter;
+  run.console.set_cursor(20, 5);
+  run.console.put_char_repeat(static_cast<uint8_t>('*' + counter % 2), 1);
+}
+
+std::string with_extension(const std::string& name, std::string_view extension) {
+  return name.substr(0, name.find('.')) + std::string(extension);
+}
+
+void discard_waiting_keys(Platform& platform) {
+  while (platform.key_waiting()) platform.read_key(true);
+}
+
+uint8_t upper(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
+
+void show_not_updated_list(Run& run, const NotUpdatedEntry* entries) {
+  Console& console = run.console;
+  console.clear_window();
+  console.show_message_list(3, kListHeading);
+  int slot = 4;
+  for (const NotUpdatedEntry* entry = entries; entry != nullptr; entry = entry->next.get()) {
+    console.set_cursor(6 + 36 * (slot % 2), 4 + slot / 2);
+    console.print(entry->name);
+    ++slot;
+    discard_waiting_keys(run.platform);
+    if (slot / 2 > 11) {
+      console.set_cursor(6, 16);
+      console.print("Press a key to continue");
+      slot = 4;
+      run.platform.read_key(true);
+      console.clear_window();
+    }
+  }
+}
+
+}  // namespace
+
+int evaluate_results(Run& run) {
+  Platform& platform = run.platform;
+  Console& console = run.console;
+  console.clear_window();
+  console.show_line("Upgrade process completed, evaluating results...");
+  console.show_line("working...               ");
+
+  int spinner = 0;
+  int not_updated = 0;
+  std::unique_ptr<NotUpdatedEntry> head;
+  NotUpdatedEntry* tail = nullptr;
+  for (const std::string& name : platform.find_files("*.drv")) {
+    spin(run, spinner);
+    std::string old_name = with_extension(name, ".OLD");
+    if (!platform.rename_file(name, old_name)) {
+      platform.remove_file(old_name);
+      platform.rename_file(name, old_name);
+    }
+    ++not_updated;
+    auto entry = std::make_unique<NotUpdatedEntry>();
+    entry->block = checked_alloc(run, kNotUpdatedEntryBlock);
+    entry->name = old_name;
+    NotUpdatedEntry* added = entry.get();
+    if (tail == nullptr) {
+      head = std::move(entry);
+    } else {
+      tail->next = std::move(entry);
+    }
+    tail = added;
+  }
+  for (const std::string& name : platform.find_files("*.$$$")) {
+    spin(run, spinner);
+    platform.rename_file(name, with_extension(name, ".DRV"));
+  }
+
+  console.message_line = 5;
+  if (run.disk_write_failed) console.show_message_list(5, kWriteFailure);
+  if (not_updated == 0) return 0;
+
+  discard_waiting_keys(platform);
+  int question_row = console.message_line;
+  uint8_t answer = 0;
+  while (answer != 'Y' && answer != 'N') {
+    console.show_message_list(question_row, kNotUpdated);
+    console.show_message_list(console.message_line, kQuestion);
+    // The end of the input answers "N", so a closed input never hangs.
+    answer = upper(platform.read_key(true).value_or('N'));
+  }
+  if (answer == 'Y') show_not_updated_list(run, head.get());
+  return not_updated;
+}
+
+}  // namespace prtupg

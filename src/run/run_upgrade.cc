@@ -1,0 +1,162 @@
+#include "run/run_upgrade.h"
+
+#include <array>
+#include <string_view>
+
+#include "convert/convert_driver.h"
+#include "diskettes/catalogue.h"
+#include "diskettes/support_file.h"
+#include "records/driver_record.h"
+#include "run/error_log.h"
+#include "run/memory_guard.h"
+#include "run/run_state.h"
+#include "run/status_codes.h"
+#include "run/terminate_run.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr std::string_view kTitle = " Quillan Driver Upgrade Program ";
+constexpr std::string_view kVersion = " Version 1.0 ";
+
+constexpr std::array<std::string_view, 3> kUsage = {
+    "Please specify hard disk and floppy drive designators.",
+    "For example, enter PRTUPG C: A:",
+    "to upgrade the drivers on C: from diskettes on A:",
+};
+constexpr std::array<std::string_view, 2> kCatalogueMissingMessage = {
+    "The file PRTUPG.001 is missing.  Please copy it onto the ",
+    "diskette that contains PRTUPG.EXE and start over. ",
+};
+constexpr std::array<std::string_view, 3> kMfgMissingMessage = {
+    "Unable to find printer manufacturers file (PRINTER.MFG)",
+    " ",
+    "Upgrade program terminated.",
+};
+constexpr std::array<std::string_view, 3> kNoDriversMessage = {
+    "Unable to find any drivers (*.DRV files) in QUILLDIR",
+    " ",
+    "Upgrade program terminated.",
+};
+
+char designator_letter(const std::string& designator) {
+  char letter = designator.empty() ? '\0' : designator[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return letter;
+}
+
+// Prints a text centred on column 36 of the row.
+void show_centred(Console& console, int row, std::string_view text) {
+  console.set_cursor(36 - static_cast<int>(text.size() / 2), row);
+  console.print(text);
+}
+
+// The catalogue lies beside the program file, or, when the system cannot
+// tell where that is, in the current directory of the diskette drive.
+std::string catalogue_path(Run& run) {
+  std::optional<std::string> own_path = run.platform.program_path();
+  if (run.platform.dos_major_version() <= 2 || !own_path) {
+    return run.diskette_root.substr(0, 2) + "PRTUPG.001";
+  }
+  size_t last_separator = own_path->find_last_of('\\');
+  if (last_separator == std::string::npos || own_path->size() < 2 || (*own_path)[1] != ':') {
+    return run.diskette_root.substr(0, 2) + "PRTUPG.001";
+  }
+  return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
+}
+
+void show_updating(Console& console, const std::string& name, bool first) {
+  console.set_cursor(6, 7);
+  console.print("Updating driver: ");
+  console.print(first ? name + "\n" : name + "      ");
+  console.set_cursor(6, 7);
+}
+
+}  // namespace
+
+void print_usage(Run& run) {
+  Console& console = run.console;
+  console.clear_window();
+  console.set_cursor(7, 8);
+  for (std::string_view line : kUsage) console.show_line(line);
+  console.set_cursor(4, 18);
+}
+
+void run_upgrade(Run& run, const std::vector<std::string>& args) {
+  Platform& platform = run.platform;
+  Console& console = run.console;
+
+  run.memory.set_total(platform.initial_free_memory());
+  run.start_free_memory = run.memory.free_memory();
+  run.min_free_memory = run.start_free_memory;
+  run.default_file_mode = FileMode::kBinary;
+
+  console.clear_screen();
+  console.draw_frame(kFrameTop, kFrameLeft, kFrameBottom, kFrameRight);
+  show_centred(console, kFrameTop, kTitle);
+  show_centred(console, kFrameBottom, kVersion);
+
+  if (args.size() < 3) {
+    print_usage(run);
+    platform.exit_process(kExitUsage);
+  }
+
+  run.driver_dir_path[0] = designator_letter(args[1]);
+  run.diskette_root[0] = designator_letter(args[2]);
+  run.start_drive = platform.current_drive();
+
+  std::unique_ptr<Stream> catalogue =
+      platform.open_file(catalogue_path(run), OpenMode::kRead, run.default_file_mode);
+  if (!catalogue) {
+    console.show_message_list(console.message_line, kCatalogueMissingMessage);
+    terminate_run(run, kCatalogueMissing);
+  }
+  StatusCode loaded = load_catalogue(run, *catalogue);
+  catalogue->close();
+  catalogue.reset();
+  if (loaded != kOk) terminate_run(run, loaded);
+
+  run.start_dir_path = std::string(1, static_cast<char>('A' + run.start_drive)) + ":\\" +
+                       platform.current_directory(run.start_drive);
+
+  // A driver directory that cannot be entered holds no drivers; the start
+  // drive stays current, so nothing outside the driver directory is renamed.
+  int hard_disk = static_cast<unsigned char>(run.driver_dir_path[0]) - 'A';
+  if (!platform.select_drive(hard_disk) || !platform.change_directory(run.driver_dir_path)) {
+    platform.select_drive(run.start_drive);
+    console.show_message_list(console.message_line, kNoDriversMessage);
+    terminate_run(run, kNoDrivers);
+  }
+  run.directory_switched = true;
+  platform.remove_stale_temporaries();
+
+  run.mfg_file = open_support_file(run, "PRINTER", ".MFG");
+  if (!run.mfg_file) {
+    console.show_message_list(console.message_line, kMfgMissingMessage);
+    terminate_run(run, kMfgFileUnavailable);
+  }
+
+  std::vector<std::string> drivers = platform.find_files("*.drv");
+  if (drivers.empty()) {
+    console.show_message_list(console.message_line, kNoDriversMessage);
+    terminate_run(run, kNoDrivers);
+  }
+
+  show_updating(console, drivers.front(), true);
+  DriverRecord record;
+  record.block = checked_alloc(run, kDriverRecordBlock);
+  if (!record.block) terminate_run(run, kNoMemoryForDriverRecord);
+  record.holds_driver = false;
+
+  StatusCode last_status = kOk;
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    if (i > 0) show_updating(console, drivers[i], false);
+    last_status = convert_driver(run, record, drivers[i]);
+    if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
+    if (last_status != kOk) log_error(run, last_status, drivers[i]);
+  }
+  terminate_run(run, last_status);
+}
+
+}  // namespace prtupg

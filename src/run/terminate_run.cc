@@ -1,0 +1,67 @@
+#include "run/terminate_run.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "run/error_log.h"
+#include "run/evaluate_results.h"
+#include "run/run_state.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kRecommendation = {
+    "Recommendation:  make more disk space available.  Then",
+    "rename the .OLD drivers with the extension .DRV, and run",
+    "the program PRTUPG to convert them to the current revision",
+    "level.",
+};
+constexpr std::array<std::string_view, 1> kCompleted = {"Driver upgrade completed. "};
+constexpr std::array<std::string_view, 1> kTerminated = {
+    "Driver upgrade terminated before successful completion. "};
+
+}  // namespace
+
+bool file_exists(Run& run, std::string_view path) {
+  return !run.platform.find_files(path).empty();
+}
+
+void terminate_run(Run& run, StatusCode code) {
+  Console& console = run.console;
+  // A failure raised while the run is already ending (memory running out
+  // during the exchange) must not start the exchange again.
+  bool reentered = run.terminating;
+  run.terminating = true;
+
+  int not_updated = 0;
+  if (run.directory_switched && !reentered) not_updated = evaluate_results(run);
+
+  if (code != kOk) log_error(run, code, "Terminated with ");
+  if (not_updated != 0) log_error(run, not_updated, "_was_good returned");
+  log_error(run, code, "MYEXIT = ");
+  log_error(run, static_cast<int>(run.start_free_memory / 16), "        starting free memory: ");
+  log_error(run, static_cast<int>(run.min_free_memory / 16), "minimum available during run: ");
+  log_error(run, static_cast<int>(run.memory.free_memory() / 16), "         free memory at exit: ");
+
+  if (run.disk_write_failed) console.show_message_list(console.message_line, kRecommendation);
+
+  int exit_status = (code >= 0 && file_exists(run, "STANDARD.DRV")) ? kExitCompleted : kExitFailed;
+  console.show_message_list(console.message_line, code >= 0 ? kCompleted : kTerminated);
+
+  if (run.directory_switched) {
+    run.platform.select_drive(run.start_drive);
+    run.platform.change_directory(run.start_dir_path);
+  }
+  if (code != kOk) {
+    console.set_cursor(6, 17);
+    console.print(" (" + std::to_string(code) + ") \n");
+  }
+  console.set_cursor(6, 18);
+  run.platform.exit_process(exit_status);
+  std::abort();  // exit_process does not return
+}
+
+}  // namespace prtupg

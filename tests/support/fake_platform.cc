@@ -1,0 +1,355 @@
+#include "support/fake_platform.h"
+
+#include <algorithm>
+
+#include "platform/dos_names.h"
+
+namespace prtupg {
+
+namespace {
+
+std::string root_key(int drive) {
+  std::string key(1, static_cast<char>('A' + drive));
+  key += ":\\";
+  return key;
+}
+
+std::string join_key(int drive, const std::vector<std::string>& components) {
+  return root_key(drive) + join_dos_components(components);
+}
+
+// The folder key and the name of a file key.
+std::pair<std::string, std::string> split_key(const std::string& key) {
+  size_t slash = key.rfind('\\');
+  std::string folder = key.substr(0, slash);
+  if (folder.size() == 2) folder += '\\';  // the root keeps its backslash
+  return {folder, key.substr(slash + 1)};
+}
+
+std::string to_text_mode(std::string_view bytes) {
+  std::string result;
+  for (char c : bytes) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
+class FakeStream : public Stream {
+ public:
+  FakeStream(FakePlatform* platform, std::shared_ptr<FakeFile> file, FileMode mode)
+      : platform_(platform), file_(std::move(file)), text_(mode == FileMode::kText) {}
+
+  bool read_line(std::string* line, size_t max_bytes) override {
+    line->clear();
+    const std::string& data = file_->data;
+    while (position_ < data.size() && line->size() < max_bytes) {
+      char c = data[position_++];
+      *line += c;
+      if (c == '\n') break;
+    }
+    return !line->empty();
+  }
+
+  bool write(std::string_view bytes) override {
+    std::string out = text_ ? to_text_mode(bytes) : std::string(bytes);
+    std::string& data = file_->data;
+    size_t end = position_ + out.size();
+    size_t growth = end > data.size() ? end - data.size() : 0;
+    if (!platform_->disk_has_room(growth)) return false;
+    if (end > data.size()) data.resize(end);
+    data.replace(position_, out.size(), out);
+    position_ = end;
+    return true;
+  }
+
+  bool rewind() override {
+    position_ = 0;
+    return true;
+  }
+  bool flush() override { return true; }
+  DosDateTime date_time() override { return file_->date_time; }
+  bool close() override { return true; }
+
+ private:
+  FakePlatform* platform_;
+  std::shared_ptr<FakeFile> file_;
+  bool text_;
+  size_t position_ = 0;
+};
+
+class FakeReplacement : public ReplacementFile {
+ public:
+  FakeReplacement(FakePlatform* platform, std::string key)
+      : platform_(platform), key_(std::move(key)) {}
+
+  bool read_line(std::string* line, size_t) override {
+    line->clear();
+    return false;
+  }
+  bool write(std::string_view bytes) override {
+    // The temporary file takes room beside the target until the commit.
+    if (!platform_->disk_has_room(contents_.size() + bytes.size())) {
+      failed_ = true;
+      return false;
+    }
+    contents_ += bytes;
+    return true;
+  }
+  bool rewind() override { return false; }
+  bool flush() override { return !failed_; }
+  DosDateTime date_time() override { return {}; }
+  bool close() override { return !failed_; }
+  bool commit() override {
+    if (failed_) return false;
+    auto& files = platform_->files();
+    auto file = std::make_shared<FakeFile>();
+    file->data = contents_;
+    files[key_] = file;
+    return true;
+  }
+
+ private:
+  FakePlatform* platform_;
+  std::string key_;
+  std::string contents_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+FakePlatform::FakePlatform() : screen_(kScreenRows) {
+  for (auto& row : screen_) row.fill(' ');
+}
+
+void FakePlatform::add_drive(char letter) {
+  int drive = dos_upper(std::string(1, letter))[0] - 'A';
+  drive_ready_[static_cast<size_t>(drive)] = true;
+  directories_.insert(root_key(drive));
+}
+
+void FakePlatform::add_directory(std::string_view path) {
+  std::optional<DosPath> parsed = parse_dos_path(path);
+  if (!parsed || !parsed->drive) return;
+  int drive = *parsed->drive;
+  if (!drive_ready_[static_cast<size_t>(drive)]) add_drive(static_cast<char>('A' + drive));
+  std::vector<std::string> components = resolve_dos_path(*parsed, "");
+  std::vector<std::string> prefix;
+  for (const std::string& part : components) {
+    prefix.push_back(part);
+    directories_.insert(join_key(drive, prefix));
+  }
+}
+
+void FakePlatform::put_file(std::string_view path, std::string_view data,
+                            DosDateTime date_time) {
+  std::optional<std::string> key = key_of(path);
+  if (!key) return;
+  add_directory(split_key(*key).first);
+  auto file = std::make_shared<FakeFile>();
+  file->data = std::string(data);
+  file->date_time = date_time;
+  files_[*key] = file;
+}
+
+std::optional<std::string> FakePlatform::file(std::string_view path) const {
+  std::optional<std::string> key = key_of(path);
+  if (!key) return std::nullopt;
+  auto it = files_.find(*key);
+  if (it == files_.end()) return std::nullopt;
+  return it->second->data;
+}
+
+FakeFile* FakePlatform::file_entry(std::string_view path) {
+  std::optional<std::string> key = key_of(path);
+  if (!key) return nullptr;
+  auto it = files_.find(*key);
+  return it == files_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> FakePlatform::list_files(std::string_view directory) const {
+  std::vector<std::string> names;
+  std::optional<std::string> folder = key_of(directory);
+  if (!folder) return names;
+  for (const auto& [key, file] : files_) {
+    auto [file_folder, name] = split_key(key);
+    if (file_folder == *folder) names.push_back(name);
+  }
+  return names;
+}
+
+size_t FakePlatform::disk_used() const {
+  size_t used = 0;
+  for (const auto& [key, file] : files_) used += file->data.size();
+  return used;
+}
+
+std::optional<std::string> FakePlatform::key_of(std::string_view dos_path) const {
+  std::optional<DosPath> parsed = parse_dos_path(dos_path);
+  if (!parsed) return std::nullopt;
+  int drive = parsed->drive.value_or(current_drive_);
+  if (!drive_ready_[static_cast<size_t>(drive)]) return std::nullopt;
+  return join_key(drive, resolve_dos_path(*parsed, current_dir_[static_cast<size_t>(drive)]));
+}
+
+bool FakePlatform::directory_exists(const std::string& key) const {
+  return directories_.count(key) != 0;
+}
+
+bool FakePlatform::select_drive(int drive) {
+  if (drive < 0 || drive >= 26 || !drive_ready_[static_cast<size_t>(drive)]) return false;
+  current_drive_ = drive;
+  return true;
+}
+
+std::string FakePlatform::current_directory(int drive) {
+  return current_dir_[static_cast<size_t>(drive)];
+}
+
+bool FakePlatform::change_directory(std::string_view dos_path) {
+  std::optional<DosPath> parsed = parse_dos_path(dos_path);
+  if (!parsed) return false;
+  int drive = parsed->drive.value_or(current_drive_);
+  if (!drive_ready_[static_cast<size_t>(drive)]) return false;
+  std::vector<std::string> components =
+      resolve_dos_path(*parsed, current_dir_[static_cast<size_t>(drive)]);
+  if (!directory_exists(join_key(drive, components))) return false;
+  current_dir_[static_cast<size_t>(drive)] = join_dos_components(components);
+  return true;
+}
+
+std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenMode mode,
+                                                FileMode file_mode) {
+  std::optional<std::string> key = key_of(dos_path);
+  if (!key) return nullptr;
+  auto it = files_.find(*key);
+  if (mode == OpenMode::kWrite) {
+    if (!directory_exists(split_key(*key).first) || directory_exists(*key)) return nullptr;
+    if (it == files_.end()) {
+      it = files_.emplace(*key, std::make_shared<FakeFile>()).first;
+    } else if (it->second->read_only) {
+      return nullptr;
+    }
+    it->second->data.clear();
+  } else {
+    if (it == files_.end()) return nullptr;
+    if (mode == OpenMode::kReadUpdate && it->second->read_only) return nullptr;
+  }
+  opened_.push_back(*key);
+  return std::make_unique<FakeStream>(this, it->second, file_mode);
+}
+
+std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path) {
+  std::optional<std::string> key = key_of(dos_path);
+  if (!key || !directory_exists(split_key(*key).first)) return nullptr;
+  opened_.push_back(*key);
+  return std::make_unique<FakeReplacement>(this, *key);
+}
+
+bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
+  std::optional<std::string> from_key = key_of(from);
+  std::optional<std::string> to_key = key_of(to);
+  if (!from_key || !to_key) return false;
+  auto it = files_.find(*from_key);
+  if (it == files_.end() || files_.count(*to_key) != 0) return false;
+  if (!directory_exists(split_key(*to_key).first)) return false;
+  auto file = it->second;
+  files_.erase(it);
+  files_[*to_key] = file;
+  return true;
+}
+
+bool FakePlatform::remove_file(std::string_view dos_path) {
+  std::optional<std::string> key = key_of(dos_path);
+  return key && files_.erase(*key) != 0;
+}
+
+std::vector<std::string> FakePlatform::find_files(std::string_view pattern) {
+  size_t split = pattern.find_last_of("\\/:");
+  std::string_view folder_part =
+      split == std::string_view::npos ? std::string_view() : pattern.substr(0, split + 1);
+  std::string_view name_pattern =
+      split == std::string_view::npos ? pattern : pattern.substr(split + 1);
+  std::vector<std::string> names;
+  for (const std::string& name : list_files(folder_part)) {
+    if (is_valid_dos_name(name) && matches_dos_pattern(name_pattern, name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void FakePlatform::console_set_cursor(int column, int row) {
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+void FakePlatform::console_print(std::string_view text) {
+  printed_ += text;
+  for (char c : text) {
+    if (c == '\n') {
+      cursor_column_ = 0;
+      ++cursor_row_;
+      continue;
+    }
+    if (c == '\r') {
+      cursor_column_ = 0;
+      continue;
+    }
+    if (cursor_row_ >= 0 && cursor_row_ < kScreenRows && cursor_column_ >= 0 &&
+        cursor_column_ < 80) {
+      screen_[static_cast<size_t>(cursor_row_)][static_cast<size_t>(cursor_column_)] =
+          static_cast<uint8_t>(c);
+    }
+    if (++cursor_column_ >= 80) {
+      cursor_column_ = 0;
+      ++cursor_row_;
+    }
+  }
+}
+
+void FakePlatform::console_put_char_repeat(uint8_t character, int count) {
+  for (int i = 0; i < count; ++i) {
+    int column = cursor_column_ + i;
+    if (cursor_row_ >= 0 && cursor_row_ < kScreenRows && column >= 0 && column < kScreenColumns) {
+      screen_[static_cast<size_t>(cursor_row_)][static_cast<size_t>(column)] = character;
+    }
+  }
+}
+
+void FakePlatform::console_blank(int top, int left, int bottom, int right) {
+  for (int row = std::max(top, 0); row <= std::min(bottom, kScreenRows - 1); ++row) {
+    for (int column = std::max(left, 0); column <= std::min(right, kScreenColumns - 1); ++column) {
+      screen_[static_cast<size_t>(row)][static_cast<size_t>(column)] = ' ';
+    }
+  }
+}
+
+std::string FakePlatform::screen_row(int row) const { return screen_text(0, row, 80); }
+
+std::string FakePlatform::screen_text(int column, int row, int length) const {
+  const auto& cells = screen_[static_cast<size_t>(row)];
+  return std::string(cells.begin() + column, cells.begin() + column + length);
+}
+
+std::optional<uint8_t> FakePlatform::read_key(bool echo) {
+  std::deque<uint8_t>& source = typed_ahead.empty() ? script : typed_ahead;
+  if (source.empty()) return std::nullopt;
+  uint8_t key = source.front();
+  source.pop_front();
+  if (echo) console_print(std::string(1, static_cast<char>(key)));
+  return key;
+}
+
+ChildOutcome FakePlatform::run_silenced(std::string_view,
+                                        const std::vector<ChildArgument>& argv) {
+  child_runs.push_back(argv);
+  if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
+  return child(*this, argv);
+}
+
+void FakePlatform::exit_process(int status) {
+  exit_status = status;
+  throw FakeExit{status};
+}
+
+}  // namespace prtupg

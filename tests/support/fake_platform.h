@@ -1,0 +1,136 @@
+// A platform for tests: an in-memory file system of drives, a screen model
+// of characters, scripted keys, a child process the test plays, a modelled
+// memory budget and a process exit the test can catch.
+#ifndef PRTUPG_TESTS_SUPPORT_FAKE_PLATFORM_H_
+#define PRTUPG_TESTS_SUPPORT_FAKE_PLATFORM_H_
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace prtupg {
+
+// Thrown by FakePlatform::exit_process so that a test can catch the end of
+// an in-process run.
+struct FakeExit {
+  int status;
+};
+
+struct FakeFile {
+  std::string data;
+  DosDateTime date_time;
+  bool read_only = false;
+};
+
+class FakePlatform : public Platform {
+ public:
+  static constexpr int kScreenRows = 60;
+  static constexpr int kScreenColumns = 81;
+
+  FakePlatform();
+
+  // ---- Set-up and inspection of the file system. Paths are "C:\DIR\NAME";
+  // names are stored in capitals.
+  void add_drive(char letter);                   // a ready drive with an empty root
+  void add_directory(std::string_view path);     // and its parents
+  void put_file(std::string_view path, std::string_view data, DosDateTime date_time = {});
+  std::optional<std::string> file(std::string_view path) const;  // contents, if present
+  FakeFile* file_entry(std::string_view path);
+  std::vector<std::string> list_files(std::string_view directory) const;  // names in a folder
+  bool has_file(std::string_view path) const { return file(path).has_value(); }
+
+  // ---- Faults.
+  // The disk holds at most this many bytes of file contents (all drives).
+  void set_disk_capacity(std::optional<size_t> bytes) { disk_capacity_ = bytes; }
+  // Files ever opened (absolute keys), for tests that check what was read.
+  const std::vector<std::string>& opened_files() const { return opened_; }
+
+  // ---- Console model.
+  std::string screen_row(int row) const;                   // 80 columns as bytes
+  std::string screen_text(int column, int row, int length) const;
+  uint8_t cell(int column, int row) const { return screen_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  int cursor_column() const { return cursor_column_; }
+  int cursor_row() const { return cursor_row_; }
+  const std::string& printed() const { return printed_; }  // every text printed, in order
+  int last_row = 24;                                       // console_last_row()
+
+  // ---- Keys: typed_ahead are waiting before any prompt (key_waiting);
+  // script arrives one key per wait.
+  std::deque<uint8_t> typed_ahead;
+  std::deque<uint8_t> script;
+  void type(std::string_view keys) { script.insert(script.end(), keys.begin(), keys.end()); }
+
+  // ---- The child process: called for each run_silenced with the
+  // arguments, DOS paths left as DOS paths.
+  std::function<ChildOutcome(FakePlatform&, const std::vector<ChildArgument>&)> child;
+  std::vector<std::vector<ChildArgument>> child_runs;
+
+  // ---- System.
+  long free_memory_at_start = 480000;
+  std::optional<std::string> own_path;  // program_path()
+  std::optional<int> exit_status;       // set by exit_process
+
+  // Platform.
+  int current_drive() override { return current_drive_; }
+  bool select_drive(int drive) override;
+  std::string current_directory(int drive) override;
+  bool change_directory(std::string_view dos_path) override;
+  int dos_major_version() override { return own_path ? 5 : 2; }
+  std::optional<std::string> program_path() override { return own_path; }
+  std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
+                                    FileMode file_mode) override;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) override;
+  bool rename_file(std::string_view from, std::string_view to) override;
+  bool remove_file(std::string_view dos_path) override;
+  std::vector<std::string> find_files(std::string_view pattern) override;
+  void remove_stale_temporaries() override {}
+  long initial_free_memory() override { return free_memory_at_start; }
+  void console_set_cursor(int column, int row) override;
+  void console_print(std::string_view text) override;
+  void console_put_char_repeat(uint8_t character, int count) override;
+  void console_blank(int top, int left, int bottom, int right) override;
+  int console_last_row() override { return last_row; }
+  void console_flush() override {}
+  bool key_waiting() override { return !typed_ahead.empty(); }
+  std::optional<uint8_t> read_key(bool echo) override;
+  ChildOutcome run_silenced(std::string_view program,
+                            const std::vector<ChildArgument>& argv) override;
+  [[noreturn]] void exit_process(int status) override;
+
+  // The absolute key ("C:\DIR\NAME") of a DOS path, or nullopt when the path
+  // is not valid or its drive is not ready.
+  std::optional<std::string> key_of(std::string_view dos_path) const;
+  // Bytes the files hold in all, and whether `extra` more fit on the disk.
+  size_t disk_used() const;
+  bool disk_has_room(size_t extra) const {
+    return !disk_capacity_ || disk_used() + extra <= *disk_capacity_;
+  }
+  std::map<std::string, std::shared_ptr<FakeFile>>& files() { return files_; }
+
+ private:
+  bool directory_exists(const std::string& key) const;
+
+  std::array<bool, 26> drive_ready_{};
+  std::array<std::string, 26> current_dir_;
+  int current_drive_ = 2;
+  std::map<std::string, std::shared_ptr<FakeFile>> files_;
+  std::set<std::string> directories_;
+  std::optional<size_t> disk_capacity_;
+  std::vector<std::string> opened_;
+  std::vector<std::array<uint8_t, kScreenColumns>> screen_;
+  int cursor_column_ = 0;
+  int cursor_row_ = 0;
+  std::string printed_;
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_TESTS_SUPPORT_FAKE_PLATFORM_H_

@@ -1,0 +1,35 @@
+#include "support/test_world.h"
+
+#include "run/run_upgrade.h"
+
+namespace prtupg {
+
+TestWorld::TestWorld() {
+  platform.add_drive('C');
+  platform.add_drive('A');
+  platform.add_directory("C:\\QUILLDIR");
+  platform.select_drive(2);
+  platform.change_directory("C:\\QUILLDIR");
+  run = std::make_unique<Run>(platform);
+  run->memory.set_total(platform.initial_free_memory());
+  run->start_free_memory = run->memory.free_memory();
+  run->min_free_memory = run->start_free_memory;
+  run->default_file_mode = FileMode::kBinary;
+  run->driver_dir_path = "C:\\QUILLDIR";
+  run->diskette_root = "A:\\";
+  run->start_drive = 2;
+  run->start_dir_path = "C:\\";
+  run->directory_switched = true;
+}
+
+int TestWorld::run_program(std::vector<std::string> args) {
+  run = std::make_unique<Run>(platform);
+  std::optional<int> status = exit_status_of([&] { run_upgrade(*run, args); });
+  return status.value_or(-1);
+}
+
+std::string TestWorld::driver_file(const std::string& name) const {
+  return platform.file("C:\\QUILLDIR\\" + name).value_or("");
+}
+
+}  // namespace prtupg

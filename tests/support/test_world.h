@@ -1,0 +1,46 @@
+// A small world for unit tests: a fake platform with a hard disk C: holding
+// C:\QUILLDIR (current), a diskette drive A:, and a Run set up as start-up
+// leaves it, so that single operations can be called directly.
+#ifndef PRTUPG_TESTS_SUPPORT_TEST_WORLD_H_
+#define PRTUPG_TESTS_SUPPORT_TEST_WORLD_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/run_state.h"
+#include "support/fake_platform.h"
+
+namespace prtupg {
+
+class TestWorld {
+ public:
+  TestWorld();
+
+  FakePlatform platform;
+  std::unique_ptr<Run> run;
+
+  // Runs the callable, which must end the run through the process exit;
+  // returns the exit status, or nullopt when it returned normally.
+  template <class F>
+  std::optional<int> exit_status_of(F&& f) {
+    try {
+      f();
+    } catch (const FakeExit& exit) {
+      return exit.status;
+    }
+    return std::nullopt;
+  }
+
+  // Runs the whole program in-process on a fresh Run with the arguments
+  // ("PRTUPG", "C:", "A:" by default) and returns its exit status.
+  int run_program(std::vector<std::string> args = {"PRTUPG", "C:", "A:"});
+
+  // The contents of a file of the driver directory, or "" when missing.
+  std::string driver_file(const std::string& name) const;
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_TESTS_SUPPORT_TEST_WORLD_H_
