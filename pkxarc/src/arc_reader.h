@@ -34,7 +34,8 @@ class ArchiveReader {
 
 // Decodes the data of a member with method 1 to 9 into `out`, checking that
 // it yields exactly original_size bytes with the stored CRC. Output beyond the
-// declared size is refused before it reaches `out`.
+// declared size is refused before it reaches `out`. Bytes reach `out` before
+// the CRC is known: on failure the caller discards them.
 Status decode_member(const MemberHeader& header, std::span<const std::uint8_t> data, ByteSink& out);
 
 }  // namespace pkxarc
