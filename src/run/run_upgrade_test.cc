@@ -1,0 +1,136 @@
+#include "run/run_upgrade.h"
+
+#include <gtest/gtest.h>
+
+#include "run/run_state.h"
+#include "run/status_codes.h"
+#include "support/test_world.h"
+
+namespace prtupg {
+namespace {
+
+constexpr char kCatalogue[] = "#\r\nDISK1.ARC\r\n1\r\nEND\r\n";
+
+// A world whose user starts in C:\ with the catalogue on the diskette.
+class RunUpgradeTest : public ::testing::Test {
+ protected:
+  RunUpgradeTest() {
+    world.platform.change_directory("C:\\");
+    world.platform.put_file("A:\\PRTUPG.001", kCatalogue);
+  }
+  std::string row(int r) const { return world.platform.screen_row(r); }
+  TestWorld world;
+};
+
+TEST_F(RunUpgradeTest, TitleAndVersionStandOverTheFrame) {
+  world.run_program({"PRTUPG"});
+  EXPECT_EQ(world.platform.screen_text(20, 2, 32), " Quillan Driver Upgrade Program ");
+  EXPECT_EQ(world.platform.screen_text(30, 17, 13), " Version 1.0 ");
+  EXPECT_EQ(world.platform.cell(4, 2), 0xC9);
+}
+
+TEST_F(RunUpgradeTest, FewerThanTwoDesignatorsShowTheUsageAndExit255) {
+  for (auto args : {std::vector<std::string>{"PRTUPG"}, std::vector<std::string>{"PRTUPG", "C:"}}) {
+    TestWorld fresh;
+    fresh.platform.change_directory("C:\\");
+    EXPECT_EQ(fresh.run_program(args), kExitUsage);
+    EXPECT_EQ(fresh.platform.screen_text(6, 9, 54),
+              "Please specify hard disk and floppy drive designators.");
+    EXPECT_EQ(fresh.platform.screen_text(6, 10, 31), "For example, enter PRTUPG C: A:");
+    EXPECT_EQ(fresh.platform.screen_text(6, 11, 49),
+              "to upgrade the drivers on C: from diskettes on A:");
+    EXPECT_EQ(fresh.platform.cursor_column(), 4);
+    EXPECT_EQ(fresh.platform.cursor_row(), 18);
+    EXPECT_FALSE(fresh.platform.has_file("C:\\DRVERR.LST"));
+    EXPECT_FALSE(fresh.platform.has_file("C:\\QUILLDIR\\DRVERR.LST"));
+  }
+}
+
+TEST_F(RunUpgradeTest, MissingCatalogueEndsWithMinus98InTheStartDirectory) {
+  world.platform.remove_file("A:\\PRTUPG.001");
+  EXPECT_EQ(world.run_program(), kExitFailed);
+  EXPECT_EQ(world.platform.screen_text(6, 18, 57),
+            "The file PRTUPG.001 is missing.  Please copy it onto the ");
+  EXPECT_EQ(world.platform.screen_text(6, 19, 50),
+            "diskette that contains PRTUPG.EXE and start over. ");
+  EXPECT_EQ(world.platform.screen_text(6, 17, 7), " (-98) ");
+  EXPECT_EQ(world.platform.cursor_row(), 18);
+  std::optional<std::string> log = world.platform.file("C:\\DRVERR.LST");
+  ASSERT_TRUE(log);
+  EXPECT_EQ(*log,
+            "Terminated with  : -98\r\n"
+            "MYEXIT =  : -98\r\n"
+            "        starting free memory:  : 30000\r\n"
+            "minimum available during run:  : 30000\r\n"
+            "         free memory at exit:  : 30000\r\n");
+}
+
+TEST_F(RunUpgradeTest, CatalogueIsTakenFromBesideTheProgramWhenItsPathIsKnown) {
+  world.platform.own_path = "B:\\TOOLS\\PRTUPG";
+  world.platform.add_directory("B:\\TOOLS");
+  EXPECT_EQ(world.run_program(), kExitFailed);  // only A:PRTUPG.001 exists
+  EXPECT_EQ(world.platform.screen_text(6, 17, 7), " (-98) ");
+  world.platform.put_file("B:\\TOOLS\\PRTUPG.001", kCatalogue);
+  world.run_program();
+  EXPECT_NE(world.platform.screen_text(6, 17, 7), " (-98) ");
+}
+
+TEST_F(RunUpgradeTest, MissingManufacturersFileEndsWithMinus121) {
+  world.platform.put_file("C:\\QUILLDIR\\EPSON.DRV", "S-MFG: :x\r\n");
+  EXPECT_EQ(world.run_program(), kExitFailed);
+  EXPECT_EQ(world.platform.screen_text(6, 18, 55),
+            "Unable to find printer manufacturers file (PRINTER.MFG)");
+  EXPECT_EQ(world.platform.screen_text(6, 17, 8), " (-121) ");
+  // The driver directory had been entered: its driver became .OLD.
+  EXPECT_TRUE(world.platform.has_file("C:\\QUILLDIR\\EPSON.OLD"));
+  std::string log = world.driver_file("DRVERR.LST");
+  EXPECT_NE(log.find("Terminated with  : -121\r\n_was_good returned : 1\r\nMYEXIT =  : -121\r\n"),
+            std::string::npos);
+  // The start directory is current again.
+  EXPECT_EQ(world.platform.current_drive(), 2);
+  EXPECT_EQ(world.platform.current_directory(2), "");
+}
+
+TEST_F(RunUpgradeTest, NoDriversEndsWithMinus104) {
+  world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n");
+  EXPECT_EQ(world.run_program(), kExitFailed);
+  EXPECT_EQ(world.platform.screen_text(6, 18, 52),
+            "Unable to find any drivers (*.DRV files) in QUILLDIR");
+  EXPECT_EQ(world.platform.screen_text(6, 20, 27), "Upgrade program terminated.");
+  EXPECT_EQ(world.platform.screen_text(6, 17, 8), " (-104) ");
+}
+
+TEST_F(RunUpgradeTest, DriverDirectoryThatCannotBeEnteredRenamesNothing) {
+  world.platform.put_file("C:\\STRAY.DRV", "not a driver of the word processor");
+  EXPECT_EQ(world.run_program({"PRTUPG", "D:", "A:"}), kExitFailed);
+  EXPECT_EQ(world.platform.screen_text(6, 17, 8), " (-104) ");
+  EXPECT_TRUE(world.platform.has_file("C:\\STRAY.DRV"));
+  EXPECT_TRUE(world.platform.has_file("C:\\DRVERR.LST"));
+  EXPECT_EQ(world.platform.current_drive(), 2);
+}
+
+TEST_F(RunUpgradeTest, DesignatorsUseTheirFirstCharacterOnly) {
+  for (std::string designator : {"c", "C:", "cx"}) {
+    TestWorld fresh;
+    fresh.platform.change_directory("C:\\");
+    fresh.platform.put_file("A:\\PRTUPG.001", kCatalogue);
+    fresh.run_program({"PRTUPG", designator, "a", "ignored"});
+    EXPECT_EQ(fresh.run->driver_dir_path, "C:\\QUILLDIR") << designator;
+    EXPECT_EQ(fresh.run->diskette_root, "A:\\") << designator;
+  }
+}
+
+TEST_F(RunUpgradeTest, UpdatingLineShowsEachDriver) {
+  world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n");
+  world.platform.put_file("C:\\QUILLDIR\\LONGNAME.DRV", "");
+  world.platform.put_file("C:\\QUILLDIR\\B.DRV", "");
+  world.run_program();
+  // Directory order: B.DRV first, then LONGNAME.DRV; the row is later
+  // overwritten by the evaluation, so check what was printed.
+  const std::string& printed = world.platform.printed();
+  EXPECT_NE(printed.find("Updating driver: B.DRV\n"), std::string::npos);
+  EXPECT_NE(printed.find("Updating driver: LONGNAME.DRV      "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace prtupg
