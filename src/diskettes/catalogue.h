@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "run/memory_guard.h"
@@ -19,8 +20,18 @@ inline constexpr size_t kArchiveNameMax = 31;
 inline constexpr size_t kLabelMax = 3;
 inline constexpr size_t kCatalogueFileNameMax = 13;
 
+// Destroys the rest of a list node by node, so that a long list never
+// recurses through its nodes' destructors.
+template <class Entry>
+void release_list_tail(std::unique_ptr<Entry>& next) {
+  std::unique_ptr<Entry> node = std::move(next);
+  while (node) node = std::move(node->next);
+}
+
 // One diskette group of the catalogue.
 struct DisketteEntry {
+  ~DisketteEntry() { release_list_tail(next); }
+
   Block block;
   std::string archive;  // the archive's file name on the diskette
   std::string label;    // the label shown in the insert prompt
@@ -29,6 +40,8 @@ struct DisketteEntry {
 
 // One file line of the catalogue.
 struct FileEntry {
+  ~FileEntry() { release_list_tail(next); }
+
   Block block;
   std::string name;                   // e.g. PRINTER.MFG, as callers spell it
   uint16_t stamp = 0;                 // stamp of the file's current version
@@ -39,6 +52,10 @@ struct FileEntry {
 // Reads the catalogue from its start into run.diskette_list and
 // run.file_list. Returns 0 at the end line, -112 when the file ended first.
 StatusCode load_catalogue(Run& run, Stream& catalogue_file);
+
+// The first entry of the list whose name is the key, byte for byte (case
+// counts), or null when the catalogue does not list the file.
+const FileEntry* find_file_entry(const FileEntry* list, std::string_view key);
 
 }  // namespace prtupg
 

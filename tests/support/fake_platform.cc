@@ -38,7 +38,10 @@ std::string to_text_mode(std::string_view bytes) {
 class FakeStream : public Stream {
  public:
   FakeStream(FakePlatform* platform, std::shared_ptr<FakeFile> file, FileMode mode)
-      : platform_(platform), file_(std::move(file)), text_(mode == FileMode::kText) {}
+      : platform_(platform), file_(std::move(file)), text_(mode == FileMode::kText) {
+    platform_->stream_opened();
+  }
+  ~FakeStream() override { close(); }
 
   bool read_line(std::string* line, size_t max_bytes) override {
     line->clear();
@@ -69,13 +72,18 @@ class FakeStream : public Stream {
   }
   bool flush() override { return true; }
   DosDateTime date_time() override { return file_->date_time; }
-  bool close() override { return true; }
+  bool close() override {
+    if (open_) platform_->stream_closed();
+    open_ = false;
+    return true;
+  }
 
  private:
   FakePlatform* platform_;
   std::shared_ptr<FakeFile> file_;
   bool text_;
   size_t position_ = 0;
+  bool open_ = true;
 };
 
 class FakeReplacement : public ReplacementFile {
@@ -332,6 +340,7 @@ std::string FakePlatform::screen_text(int column, int row, int length) const {
 }
 
 std::optional<uint8_t> FakePlatform::read_key(bool echo) {
+  if (typed_ahead.empty() && on_key_wait) on_key_wait(*this);
   std::deque<uint8_t>& source = typed_ahead.empty() ? script : typed_ahead;
   if (source.empty()) return std::nullopt;
   uint8_t key = source.front();

@@ -52,6 +52,10 @@ class FakePlatform : public Platform {
   void set_disk_capacity(std::optional<size_t> bytes) { disk_capacity_ = bytes; }
   // Files ever opened (absolute keys), for tests that check what was read.
   const std::vector<std::string>& opened_files() const { return opened_; }
+  // Streams opened and not yet closed or destroyed.
+  int open_streams() const { return open_streams_; }
+  void stream_opened() { ++open_streams_; }
+  void stream_closed() { --open_streams_; }
 
   // ---- Console model.
   std::string screen_row(int row) const;                   // 80 columns as bytes
@@ -61,12 +65,17 @@ class FakePlatform : public Platform {
   int cursor_row() const { return cursor_row_; }
   const std::string& printed() const { return printed_; }  // every text printed, in order
   int last_row = 24;                                       // console_last_row()
+  int console_flushes = 0;                                 // console_flush() calls
 
   // ---- Keys: typed_ahead are waiting before any prompt (key_waiting);
   // script arrives one key per wait.
   std::deque<uint8_t> typed_ahead;
   std::deque<uint8_t> script;
   void type(std::string_view keys) { script.insert(script.end(), keys.begin(), keys.end()); }
+  // Called when the program waits for a key that was not typed ahead,
+  // before the key is taken: what the user sees and does while the program
+  // waits (insert a diskette).
+  std::function<void(FakePlatform&)> on_key_wait;
 
   // ---- The child process: called for each run_silenced with the
   // arguments, DOS paths left as DOS paths.
@@ -98,7 +107,7 @@ class FakePlatform : public Platform {
   void console_put_char_repeat(uint8_t character, int count) override;
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override { return last_row; }
-  void console_flush() override {}
+  void console_flush() override { ++console_flushes; }
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,
@@ -125,6 +134,7 @@ class FakePlatform : public Platform {
   std::set<std::string> directories_;
   std::optional<size_t> disk_capacity_;
   std::vector<std::string> opened_;
+  int open_streams_ = 0;
   std::vector<std::array<uint8_t, kScreenColumns>> screen_;
   int cursor_column_ = 0;
   int cursor_row_ = 0;

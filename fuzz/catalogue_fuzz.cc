@@ -1,0 +1,56 @@
+// Loads the input as the catalogue PRTUPG.001 in a test world with a small
+// memory budget (so that long inputs also reach the end of memory), then
+// walks both lists and checks what every entry must hold.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "diskettes/catalogue.h"
+#include "support/test_world.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace prtupg;
+  TestWorld world;
+  Run& run = *world.run;
+  run.directory_switched = false;  // the end of memory only logs and exits
+  run.memory.set_total(kSafetyMargin + 4000);
+  world.platform.put_file("A:\\PRTUPG.001",
+                          std::string(reinterpret_cast<const char*>(data), size));
+  std::unique_ptr<Stream> file =
+      world.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
+  require(file != nullptr);
+  std::optional<int> exit_status = world.exit_status_of([&] {
+    StatusCode result = load_catalogue(run, *file);
+    require(result == kOk || result == kCatalogueNoEndLine);
+  });
+  require(!exit_status || *exit_status == kExitFailed);
+
+  long charged = 0;
+  for (const DisketteEntry* d = run.diskette_list.get(); d != nullptr; d = d->next.get()) {
+    require(d->archive.size() <= kArchiveNameMax && d->label.size() <= kLabelMax);
+    require(d->block.size() == kDisketteEntryBlock);
+    charged += static_cast<long>(kDisketteEntryBlock);
+  }
+  for (const FileEntry* f = run.file_list.get(); f != nullptr; f = f->next.get()) {
+    require(f->name.size() <= kCatalogueFileNameMax);
+    require(f->block.size() == kFileEntryBlock);
+    // Every file can be fetched: its diskette is one of the list.
+    bool listed = false;
+    for (const DisketteEntry* d = run.diskette_list.get(); d != nullptr && !listed;
+         d = d->next.get()) {
+      listed = d == f->diskette;
+    }
+    require(listed);
+    charged += static_cast<long>(kFileEntryBlock);
+  }
+  require(run.memory.charged() == charged);
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "diskettes/diskette_prompt.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diskettes/diskette_fetch.h"
+#include "run/run_state.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr std::string_view kRetryPrompt = "File not found, press R to retry, X to quit: ";
+
+// A wait for a key never takes one typed before its prompt.
+void discard_waiting_keys(Platform& platform) {
+  while (platform.key_waiting()) platform.read_key(true);
+}
+
+// Waits for a key, once the prompt has reached the screen.
+std::optional<uint8_t> wait_for_key(Platform& platform) {
+  platform.console_flush();
+  return platform.read_key(false);
+}
+
+char to_upper(uint8_t key) {
+  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+}
+
+}  // namespace
+
+std::string diskette_drive_text(const Run& run) { return run.diskette_root.substr(0, 2); }
+
+void ask_for_diskette(Run& run, const DisketteEntry& diskette) {
+  Console& console = run.console;
+  int saved_line = console.message_line;
+  console.set_cursor(4, 18);
+  console.print("Insert Diskette " + diskette.label + " in drive " + diskette_drive_text(run) +
+                " and press any key to continue");
+  discard_waiting_keys(run.platform);
+  wait_for_key(run.platform);
+  console.clear_rows(18, 0, 4, 78);
+  console.message_line = saved_line;
+}
+
+char ask_retry_or_quit(Run& run) {
+  Console& console = run.console;
+  int saved_line = console.message_line;
+  discard_waiting_keys(run.platform);
+  char answer = 0;
+  while (answer != 'R' && answer != 'X') {
+    console.set_cursor(4, 19);
+    console.show_line(kRetryPrompt);
+    // At the end of the input the user cannot answer: that is a quit.
+    std::optional<uint8_t> key = wait_for_key(run.platform);
+    answer = key ? to_upper(*key) : 'X';
+    console.print(std::string(1, answer) + "\n");
+  }
+  console.clear_rows(19, 0, 4, 78);
+  console.message_line = saved_line;
+  return answer;
+}
+
+}  // namespace prtupg
