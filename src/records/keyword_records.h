@@ -35,11 +35,19 @@ int read_keyword_section(Run& run, Stream& file, KeywordTable string_keywords,
 
 // Writes the record lines of one section: string lines for the string slots
 // that hold a text, then value lines for the value slots that are not 0,
-// each in table order. Returns 0, or -1 when any write failed.
+// each in table order. A value is written as its unsigned 16-bit decimal,
+// so that 32768 to 65535 read back as written. Returns 0, or -1 when any
+// write failed.
 StatusCode write_keyword_section(Stream& file, KeywordTable string_keywords,
                                  KeywordTable value_keywords,
                                  std::span<const TextSlot> string_slots,
                                  std::span<const int16_t> value_slots);
+
+// Appends the same record lines to the text, for callers that write a
+// whole file in one piece.
+void append_keyword_section(std::string& out, KeywordTable string_keywords,
+                            KeywordTable value_keywords, std::span<const TextSlot> string_slots,
+                            std::span<const int16_t> value_slots);
 
 // The text between the first double quote and the next one (or the end of
 // the text when there is no closing quote); the text unchanged when it holds

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "records/driver_record.h"
+#include "records/keyword_tables.h"
+#include "support/test_world.h"
+
+namespace prtupg {
+namespace {
+
+class DriverRecordTest : public ::testing::Test {
+ protected:
+  prtupg::Run& run() { return *world.run; }
+  long charged() const { return world.run->memory.charged(); }
+
+  TestWorld world;
+};
+
+TEST_F(DriverRecordTest, NewRecordsAreZeroFilledAndCharged) {
+  long before = charged();
+  auto font = new_font_entry(run());
+  ASSERT_TRUE(font);
+  EXPECT_EQ(charged(), before + static_cast<long>(kFontEntryBlock));
+  EXPECT_FALSE(font->next);
+  EXPECT_EQ(font->ordinal, 0);
+  EXPECT_FALSE(font->matched);
+  for (const TextSlot& text : font->strings) EXPECT_FALSE(text);
+  for (int16_t value : font->values) EXPECT_EQ(value, 0);
+
+  auto group = new_font_group(run());
+  ASSERT_TRUE(group);
+  EXPECT_FALSE(group->name);
+  EXPECT_FALSE(group->fonts);
+  auto set = new_symbol_set_entry(run());
+  ASSERT_TRUE(set);
+  for (int16_t value : set->values) EXPECT_EQ(value, 0);
+  EXPECT_EQ(charged(), before + static_cast<long>(kFontEntryBlock + kFontGroupBlock +
+                                                  kSymbolSetEntryBlock));
+}
+
+TEST_F(DriverRecordTest, RefusedBlockGivesNoRecord) {
+  long before = charged();
+  world.run->memory.refuse_allocations_after(0);
+  EXPECT_FALSE(new_font_entry(run()));
+  EXPECT_FALSE(new_font_group(run()));
+  EXPECT_FALSE(new_symbol_set_entry(run()));
+  EXPECT_EQ(charged(), before);
+}
+
+TEST_F(DriverRecordTest, ReleaseDriverRecordGivesEverythingBack) {
+  DriverRecord record;
+  record.block = checked_alloc(run(), kDriverRecordBlock);
+  long before = charged();
+
+  record.file_name = "EPSON.DRV";
+  record.strings[kMFG] = make_text(run(), "Epson");
+  record.strings[kMOD] = make_text(run(), "FX-80");
+  record.values[kFONTID] = 27000;
+  record.holds_driver = true;
+  record.symbol_sets = new_symbol_set_entry(run());
+  record.symbol_sets->strings[0] = make_text(run(), "Roman-8");
+  record.symbol_sets->next = new_symbol_set_entry(run());
+  record.symbol_sets->next->strings[0] = make_text(run(), "ASCII");
+  record.font_groups = new_font_group(run());
+  record.font_groups->name = make_text(run(), "Pica");
+  record.font_groups->fonts = new_font_entry(run());
+  record.font_groups->fonts->strings[kTF] = make_text(run(), "Pica");
+  record.font_groups->fonts->next = new_font_entry(run());
+  record.font_groups->next = new_font_group(run());
+  record.font_groups->next->fonts = new_font_entry(run());
+  ASSERT_GT(charged(), before);
+
+  release_driver_record(run(), record);
+  EXPECT_EQ(charged(), before);
+  EXPECT_TRUE(record.block);  // the record's own block stays with its owner
+  EXPECT_TRUE(record.file_name.empty());
+  for (const TextSlot& text : record.strings) EXPECT_FALSE(text);
+  for (int16_t value : record.values) EXPECT_EQ(value, 0);
+  EXPECT_FALSE(record.font_groups);
+  EXPECT_FALSE(record.symbol_sets);
+  EXPECT_FALSE(record.holds_driver);
+
+  // A zero-filled record: nothing to release, nothing changes.
+  release_driver_record(run(), record);
+  EXPECT_EQ(charged(), before);
+  EXPECT_TRUE(record.block);
+}
+
+TEST_F(DriverRecordTest, ReleaseAcceptsEmptyLists) {
+  std::unique_ptr<FontEntry> fonts;
+  std::unique_ptr<FontGroup> groups;
+  std::unique_ptr<SymbolSetEntry> sets;
+  long before = charged();
+  release_font_list(run(), fonts);
+  release_font_groups(run(), groups);
+  release_symbol_sets(run(), sets);
+  EXPECT_EQ(charged(), before);
+}
+
+// A long list built by appending at the tail, as the readers build them.
+std::unique_ptr<FontEntry> long_font_list(Run& run, int count) {
+  std::unique_ptr<FontEntry> first;
+  std::unique_ptr<FontEntry>* tail = &first;
+  for (int i = 0; i < count; ++i) {
+    *tail = new_font_entry(run);
+    (*tail)->strings[kFS] = make_text(run, "x");
+    tail = &(*tail)->next;
+  }
+  return first;
+}
+
+TEST_F(DriverRecordTest, LongListsAreReleasedWithoutDeepRecursion) {
+  world.run->memory.set_total(1L << 30);
+  constexpr int kCount = 200000;
+  long before = charged();
+
+  std::unique_ptr<FontEntry> fonts = long_font_list(run(), kCount);
+  release_font_list(run(), fonts);
+  EXPECT_FALSE(fonts);
+  EXPECT_EQ(charged(), before);
+
+  // Destroying a list (without the release operation) is not recursive either.
+  fonts = long_font_list(run(), kCount);
+  fonts.reset();
+  EXPECT_EQ(charged(), before);
+
+  std::unique_ptr<FontGroup> groups;
+  std::unique_ptr<FontGroup>* tail = &groups;
+  for (int i = 0; i < kCount; ++i) {
+    *tail = new_font_group(run());
+    (*tail)->fonts = new_font_entry(run());
+    tail = &(*tail)->next;
+  }
+  groups.reset();
+  EXPECT_EQ(charged(), before);
+
+  std::unique_ptr<SymbolSetEntry> sets;
+  std::unique_ptr<SymbolSetEntry>* set_tail = &sets;
+  for (int i = 0; i < kCount; ++i) {
+    *set_tail = new_symbol_set_entry(run());
+    set_tail = &(*set_tail)->next;
+  }
+  release_symbol_sets(run(), sets);
+  EXPECT_EQ(charged(), before);
+}
+
+}  // namespace
+}  // namespace prtupg
