@@ -1,8 +1,190 @@
-// Not built yet: the driver conversion.
 #include "convert/convert_driver.h"
+
+#include <memory>
+#include <string>
+
+#include "convert/canonical_names.h"
+#include "convert/font_lists.h"
+#include "convert/font_matching.h"
+#include "convert/named_support_file.h"
+#include "convert/printer_lookup.h"
+#include "records/driver_file.h"
+#include "records/keyword_records.h"
+#include "records/keyword_tables.h"
+#include "run/run_state.h"
+#include "run/terminate_run.h"
 
 namespace prtupg {
 
-StatusCode convert_driver(Run&, DriverRecord&, std::string_view) { return kPrinterModelNotFound; }
+namespace {
+
+// The model strings copied into a driver, in the order they are copied.
+struct ModelTransfer {
+  int model_slot;
+  int record_slot;
+};
+constexpr ModelTransfer kModelTransfers[] = {
+    {kModelTBL, kTBL}, {kModelCLST, kCLST}, {kModelSLST, kSLST},
+    {kModelFF, kDriverFF}, {kModelDOWN, kDOWN},
+};
+
+// The working state of one pass. The font lists and the name-list files
+// live only within the pass; whichever way the pass ends (a return, or the
+// end of the run unwinding in tests), they are released and closed.
+struct Pass {
+  NameLists lists;
+  std::unique_ptr<FontEntry> default_fonts;  // the default font file's fonts
+  std::unique_ptr<FontEntry> named_fonts;    // a font file a name list named
+  FontEntry* current_fonts = nullptr;        // the candidates for the font in hand
+  std::string font_file_name;
+
+  // Makes the default font list current, dropping a list a name list named.
+  void use_default_fonts(Run& run) {
+    release_font_list(run, named_fonts);
+    current_fonts = default_fonts.get();
+  }
+
+  void release(Run& run) {
+    release_font_list(run, default_fonts);
+    release_font_list(run, named_fonts);
+    current_fonts = nullptr;
+    if (lists.clst) lists.clst->close();
+    if (lists.slst) lists.slst->close();
+    lists.clst.reset();
+    lists.slst.reset();
+  }
+};
+
+// Empties the record for the next driver; its own block stays.
+void clear_record(Run& run, DriverRecord& record) {
+  if (record.holds_driver) {
+    release_driver_record(run, record);
+    return;
+  }
+  record.file_name.clear();
+  for (TextSlot& slot : record.strings) release_text(slot);
+  record.values.fill(0);
+  record.font_groups.reset();
+  record.symbol_sets.reset();
+  record.holds_driver = false;
+}
+
+// The base name a driver string gives: the text between its quotes, or
+// nothing when the driver has no such string.
+std::string quoted_name(const TextSlot& slot) {
+  return slot ? std::string(extract_quoted(slot->view())) : std::string();
+}
+
+// Opens the name list a driver string names; ends the run with `failure`
+// when the list cannot be had.
+std::unique_ptr<Stream> open_name_list(Run& run, const TextSlot& slot, StatusCode failure) {
+  if (!slot) return nullptr;
+  std::unique_ptr<Stream> list = open_named_support_file(run, quoted_name(slot), ".LST");
+  if (!list) terminate_run(run, failure);
+  return list;
+}
+
+void show_progress_line(Console& console) {
+  console.clear_rows(8, 6, 1, 44);
+  console.set_cursor(6, 8);
+  console.print("working...           ");
+  console.print("\r");
+}
+
+void turn_spinner(Console& console, int count) {
+  console.set_cursor(20, 8);
+  console.put_char_repeat(static_cast<uint8_t>('*' + count % 2), 1);
+}
+
+// Replaces every font of the record by its best candidate. Returns 0, or
+// the code that ends the conversion of this driver; sets *retry when a font
+// found no candidate.
+StatusCode replace_fonts(Run& run, DriverRecord& record, Pass& pass, bool* retry) {
+  for (FontGroup* group = record.font_groups.get(); group != nullptr; group = group->next.get()) {
+    show_progress_line(run.console);
+    int spinner = 0;
+    for (FontEntry* font = group->fonts.get(); font != nullptr; font = font->next.get()) {
+      turn_spinner(run.console, ++spinner);
+      if (font->matched) continue;
+
+      if (pass.lists.any_open()) {
+        int found = find_font_file(run, pass.lists, *font, &pass.font_file_name);
+        if (found < 0) return static_cast<StatusCode>(found);
+        if (found == kFontNeedsNoList) {
+          pass.use_default_fonts(run);
+        } else {
+          pass.current_fonts = nullptr;
+          StatusCode loaded = load_font_file(run, pass.named_fonts, pass.font_file_name);
+          if (loaded != kOk) return loaded;
+          pass.current_fonts = pass.named_fonts.get();
+        }
+      } else {
+        pass.current_fonts = pass.default_fonts.get();
+      }
+
+      FontEntry* replacement = nullptr;
+      if (choose_font(*font, pass.current_fonts, &replacement) == kOk) {
+        transfer_font(run, *replacement, *font);
+      } else {
+        *retry = true;
+      }
+    }
+  }
+  return kOk;
+}
+
+// One conversion pass, up to the write. Returns 0 when the record is ready
+// to be written, or the code that ends this driver's conversion.
+StatusCode convert_pass(Run& run, DriverRecord& record, std::string_view file_name, bool* retry) {
+  Pass pass;
+
+  clear_record(run, record);
+  record.file_name = std::string(file_name);
+  StatusCode read = read_driver(run, record, file_name);
+  if (read != kOk) terminate_run(run, read);
+
+  if (run.mfg_file) run.mfg_file->rewind();
+  release_model_strings(run);
+
+  if (canonicalise_slot(run, record.strings[kMFG], kManufacturerTable) != kOk ||
+      canonicalise_slot(run, record.strings[kMOD], kManufacturerTable) != kOk) {
+    return kNoMemoryForNameCopy;
+  }
+
+  if (!find_printer_model(run, record)) return kPrinterModelNotFound;
+  for (const ModelTransfer& transfer : kModelTransfers) {
+    const TextSlot& model_string = run.model_strings[static_cast<size_t>(transfer.model_slot)];
+    if (update_model_string(run, model_string, record, transfer.record_slot) != kOk) {
+      return kModelStringNoMemory;
+    }
+  }
+  release_model_strings(run);
+
+  run.default_font_name = quoted_name(record.strings[kDriverFF]);
+  if (load_font_file(run, pass.default_fonts, run.default_font_name) != kOk) {
+    terminate_run(run, kDefaultFontFileFailed);
+  }
+  pass.lists.clst = open_name_list(run, record.strings[kCLST], kClstListUnavailable);
+  pass.lists.slst = open_name_list(run, record.strings[kSLST], kSlstListUnavailable);
+
+  StatusCode replaced = replace_fonts(run, record, pass, retry);
+  pass.release(run);
+  return replaced;
+}
+
+}  // namespace
+
+StatusCode convert_driver(Run& run, DriverRecord& record, std::string_view file_name) {
+  bool first_pass = true;
+  bool retry = false;
+  while (true) {
+    StatusCode converted = convert_pass(run, record, file_name, &retry);
+    if (converted != kOk) return converted;
+    bool in_place = retry && first_pass;
+    StatusCode written = write_driver(run, record, in_place);
+    first_pass = false;
+    if (!in_place || written != kOk) return written;
+  }
+}
 
 }  // namespace prtupg

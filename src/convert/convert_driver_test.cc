@@ -1,0 +1,390 @@
+#include "convert/convert_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "records/driver_record.h"
+#include "run/run_state.h"
+#include "support/dos_text.h"
+#include "support/test_world.h"
+
+namespace prtupg {
+namespace {
+
+const std::string kMfg = dos_text({
+    "S-MFG: :\"Star\"",
+    "-",
+    "S-MOD: :\"LX-80\"",
+    "S-TBL: :\"STAR\"",
+    "#",
+    "S-MFG: :\"Epson\"",
+    "-",
+    "S-MOD: :\"FX-80\"",
+    "S-TBL: :\"FX80NEW\"",
+    "S-FF: :\"EPSONF\"",
+    "S-DOWN: :\"FXDOWN\"",
+    "-",
+    "S-MOD: :\"LQ-800\"",
+    "S-TBL: :\"LQ\"",
+    "S-CLST: :\"LQCART\"",
+    "S-SLST: :\"LQSOFT\"",
+    "S-FF: :\"LQF\"",
+    "END",
+});
+
+const std::string kEpsonFonts = dos_text({
+    "S-TF: :\"Roman\"",
+    "S-FS: :\"Pica\"",
+    "S-MAP: :\"NEWMAP\"",
+    "V-HT: :12",
+    "V-WD: :5",
+    "-",
+    "S-TF: :\"Roman\"",
+    "S-FS: :\"Other\"",
+    "V-HT: :11",
+    "-",
+    "S-FS: :\"Bold\"",
+    "S-TF: :\"Roman\"",
+    "V-HT: :20",
+    "END",
+});
+
+// A driver for the printer given: its main section (with `extra` lines),
+// one symbol set, and the font sections given.
+std::string driver(std::string_view mfg, std::string_view mod, const std::string& fonts,
+                   const std::string& extra = "", int tsi = 1) {
+  return dos_text({"S-MFG: :" + std::string(mfg), "S-MOD: :" + std::string(mod),
+                   "S-TBL: :\"OLDTBL\"", "S-FF: :\"OLDFF\""}) +
+         extra + dos_text({"######", "V-TSI: :" + std::to_string(tsi)}) + fonts;
+}
+
+class ConvertDriverTest : public ::testing::Test {
+ protected:
+  ConvertDriverTest() { fresh_world(); }
+
+  // A new driver directory holding PRINTER.MFG (open as mfg_file) and
+  // EPSONF.FFF.
+  void fresh_world() {
+    record_ = std::make_unique<DriverRecord>();
+    world_ = std::make_unique<TestWorld>();
+    put("PRINTER.MFG", kMfg);
+    put("EPSONF.FFF", kEpsonFonts);
+    open_mfg_file();
+  }
+  void open_mfg_file() {
+    run().mfg_file = platform().open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kReadUpdate,
+                                          FileMode::kBinary);
+  }
+
+  TestWorld& world() { return *world_; }
+  FakePlatform& platform() { return world_->platform; }
+  prtupg::Run& run() { return *world_->run; }
+  DriverRecord& record() { return *record_; }
+
+  void put(const std::string& name, const std::string& text) {
+    platform().put_file("C:\\QUILLDIR\\" + name, text);
+  }
+  std::string file(const std::string& name) { return world().driver_file(name); }
+  bool has(const std::string& name) { return platform().has_file("C:\\QUILLDIR\\" + name); }
+  StatusCode convert(const std::string& name) { return convert_driver(run(), record(), name); }
+
+  // The exit status when the conversion ends the run, or nullopt.
+  std::optional<int> exit_of_convert(const std::string& name) {
+    return world().exit_status_of([&] { convert(name); });
+  }
+  bool log_has(const std::string& line) {
+    return file("DRVERR.LST").find(line + "\r\n") != std::string::npos;
+  }
+
+ private:
+  std::unique_ptr<TestWorld> world_;
+  std::unique_ptr<DriverRecord> record_;
+};
+
+TEST_F(ConvertDriverTest, ConvertsInOnePassWhenEveryFontFindsAReplacement) {
+  put("EPSON.DRV", driver("\"Epson X\"", "\"FX-80\"",
+                          dos_text({
+                              "#1####",
+                              "S-TF: :\"Roman\"",
+                              "S-FS: :\"Pica\"",
+                              "V-HT: :12",
+                              "V-USED: :4",
+                              "-2----",
+                              "S-TF: :\"Roman\"",
+                              "S-FS: :\"Elite\"",
+                              "V-HT: :10",
+                              "END",
+                          }),
+                          "V-PORT: :1\r\n"));
+  EXPECT_EQ(convert("EPSON.DRV"), kOk);
+  EXPECT_FALSE(has("EPSON.DRV"));
+  // "Epson X" is written as "Epson"; TBL, FF and DOWN come from the model;
+  // the first font has the same FS, the second scores best against "Other"
+  // (the Pica candidate is used up).
+  EXPECT_EQ(file("EPSON.$$$"), dos_text({
+                                   "S-MFG: :\"Epson\"",
+                                   "S-MOD: :\"FX-80\"",
+                                   "S-TBL: :\"FX80NEW\"",
+                                   "S-DOWN: :\"FXDOWN\"",
+                                   "S-FF: :\"EPSONF\"",
+                                   "V-PORT: :1",
+                                   "V-RESFNT: :1",
+                                   "V-LOAD: :1",
+                                   "V-FONTID: :27000",
+                                   "######",
+                                   "V-TSI: :1",
+                                   "#1####",
+                                   "S-TF: :\"Roman\"",
+                                   "S-FS: :\"Pica\"",
+                                   "S-MAP: :\"NEWMAP\"",
+                                   "V-WD: :5",
+                                   "V-HT: :12",
+                                   "V-USED: :4",
+                                   "-2----",
+                                   "S-TF: :\"Roman\"",
+                                   "S-FS: :\"Other\"",
+                                   "V-HT: :11",
+                                   "",
+                                   "END",
+                               }));
+  EXPECT_TRUE(record().holds_driver);
+  EXPECT_EQ(run().default_font_name, "EPSONF");
+  for (const TextSlot& slot : run().model_strings) EXPECT_FALSE(slot);
+}
+
+TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
+  // The Script font finds no candidate of its typeface. The font without a
+  // typeface takes the Bold candidate's, so the second pass reads it into
+  // the Roman group; the symbol set's TSI follows the Script font.
+  put("EPSON.DRV",
+      driver("\"Epson\"", "\"FX-80\"",
+             dos_text({"#1####", "S-TF: :\"Roman\"", "S-FS: :\"Pica\"", "#2####",
+                       "S-TF: :\"Script\"", "S-FS: :\"Fancy\"", "V-HT: :9", "#3####",
+                       "S-FS: :\"Bold\"", "V-HT: :3", "END"}),
+             "", 2));
+
+  EXPECT_EQ(convert("EPSON.DRV"), kOk);
+  EXPECT_FALSE(has("EPSON.DRV"));
+  EXPECT_EQ(file("EPSON.$$$"), dos_text({
+                                   "S-MFG: :\"Epson\"",
+                                   "S-MOD: :\"FX-80\"",
+                                   "S-TBL: :\"FX80NEW\"",
+                                   "S-DOWN: :\"FXDOWN\"",
+                                   "S-FF: :\"EPSONF\"",
+                                   "V-RESFNT: :1",
+                                   "V-LOAD: :1",
+                                   "V-FONTID: :27000",
+                                   "######",
+                                   "V-TSI: :3",
+                                   "#1####",
+                                   "S-TF: :\"Roman\"",
+                                   "S-FS: :\"Pica\"",
+                                   "S-MAP: :\"NEWMAP\"",
+                                   "V-WD: :5",
+                                   "V-HT: :12",
+                                   "-2----",
+                                   "S-TF: :\"Roman\"",
+                                   "S-FS: :\"Bold\"",
+                                   "V-HT: :20",
+                                   "#3####",
+                                   "S-TF: :\"Script\"",
+                                   "S-FS: :\"Fancy\"",
+                                   "V-HT: :9",
+                                   "",
+                                   "END",
+                               }));
+}
+
+TEST_F(ConvertDriverTest, NameListsNameTheFontFiles) {
+  // Two drivers in a row: the first names name lists, the second none; the
+  // second's source names are never looked up, and all its fonts are
+  // matched against its default font file.
+  put("LQCART.LST", dos_text({"S-NAM: :\"Cart\"", "S-FF: :\"CARTF\"", "END"}));
+  put("LQSOFT.LST", dos_text({"S-NAM: :\"Soft\"", "S-FF: :\"SOFTF\"", "END"}));
+  put("CARTF.FFF", dos_text({"S-FS: :\"FromCart\"", "END"}));
+  put("SOFTF.FFF", dos_text({"S-FS: :\"FromSoft\"", "END"}));
+  put("LQF.FFF", dos_text({"S-FS: :\"FromDefault\"", "END"}));
+  const std::string fonts = dos_text({
+      "#1####", "S-SRCN: :\"Cart\"",
+      "-2----", "S-SRCN: :\"Soft\"", "S-SRCF: :\"X\"",
+      "-3----", "S-FS: :\"Plain\"",
+      "END",
+  });
+  put("A.DRV", driver("\"Epson\"", "\"LQ-800\"", fonts));
+  put("B.DRV", driver("\"Epson\"", "\"FX-80\"", fonts));
+
+  ASSERT_EQ(convert("A.DRV"), kOk);
+  std::string a = file("A.$$$");
+  EXPECT_NE(a.find("S-CLST: :\"LQCART\"\r\nS-SLST: :\"LQSOFT\"\r\nS-FF: :\"LQF\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(a.find("#1####\r\nS-FS: :\"FromCart\"\r\nS-SRCN: :\"Cart\"\r\n"), std::string::npos);
+  EXPECT_NE(a.find("-2----\r\nS-FS: :\"FromSoft\"\r\nS-SRCF: :\"X\"\r\nS-SRCN: :\"Soft\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(a.find("-3----\r\nS-FS: :\"FromDefault\"\r\n"), std::string::npos);
+
+  ASSERT_EQ(convert("B.DRV"), kOk);
+  std::string b = file("B.$$$");
+  EXPECT_EQ(b.find("LST"), std::string::npos);
+  EXPECT_NE(b.find("#1####\r\nS-TF: :\"Roman\"\r\nS-FS: :\"Other\"\r\nS-SRCN: :\"Cart\"\r\n"),
+            std::string::npos);
+  EXPECT_EQ(file("DRVERR.LST"), "");
+}
+
+TEST_F(ConvertDriverTest, SpinnerRestartsInEveryGroup) {
+  // The spinner shows + * + ... within a group; the last group decides what
+  // stays on the screen. Matched or not, every font moves it.
+  struct Case {
+    std::string fonts;
+    std::string line;
+  } cases[] = {
+      {dos_text({"#1####", "S-TF: :\"A\"", "-2----", "S-TF: :\"A\"", "-3----", "S-TF: :\"A\"",
+                 "#4####", "S-TF: :\"B\"", "-5----", "S-TF: :\"B\"", "END"}),
+       "working...    *      "},
+      {dos_text({"#1####", "S-TF: :\"A\"", "-2----", "S-TF: :\"A\"", "#3####", "S-TF: :\"B\"",
+                 "END"}),
+       "working...    +      "},
+  };
+  for (const Case& c : cases) {
+    put("SPIN.DRV", driver("\"Epson\"", "\"FX-80\"", c.fonts));
+    platform().console_set_cursor(6, 9);
+    platform().console_print("row nine is blanked");
+    EXPECT_EQ(convert("SPIN.DRV"), kOk);
+    EXPECT_EQ(platform().screen_text(6, 8, 21), c.line);
+    EXPECT_EQ(platform().screen_text(6, 9, 39), std::string(39, ' '));
+    platform().remove_file("C:\\QUILLDIR\\SPIN.$$$");
+  }
+}
+
+TEST_F(ConvertDriverTest, FailuresOfOneDriverLeaveItAndReleaseWhatThePassHeld) {
+  put("LQCART.LST", dos_text({"S-NAM: :\"Cart\"", "S-FF: :\"MISSING\"", "-", "S-NAM: :\"Bad\"",
+                              "S-FF: :\"..\\LQF\"", "END"}));
+  put("LQSOFT.LST", dos_text({"S-NAM: :\"Soft\"", "S-FF: :\"LQF\"", "END"}));
+  put("LQF.FFF", dos_text({"S-FS: :\"A\"", "END"}));
+  platform().put_file("C:\\LQF.FFF", dos_text({"S-FS: :\"Outside\"", "END"}));
+  struct Case {
+    std::string name;
+    std::string driver;
+    StatusCode code;
+    std::string log;
+  } cases[] = {
+      {"printer missing", driver("\"Epson\"", "\"FX-99\"", "#\r\nS-FS: :\"A\"\r\n"),
+       kPrinterModelNotFound, ""},
+      {"name not in list", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-SRCN: :\"None\"\r\n"),
+       kFontNameNotInList, dos_text({"Font name failure on  : 0", "\"None\" : 0"})},
+      {"font file missing", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-SRCN: :\"Cart\"\r\n"),
+       kFontFileUnavailable, ""},
+      {"font file outside", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-SRCN: :\"Bad\"\r\n"),
+       kFontFileUnavailable, ""},
+      {"list not open",
+       driver("\"Epson\"", "\"FX-80\"", "#\r\nS-SRCN: :\"Soft\"\r\nS-SRCF: :\"Y\"\r\n",
+              "S-CLST: :\"LQCART\"\r\n"),
+       kNameListNotOpen, ""},
+  };
+  for (const Case& c : cases) {
+    put("CASE.DRV", c.driver);
+    platform().remove_file("C:\\QUILLDIR\\DRVERR.LST");
+    run().log = ErrorLog();
+    long charged = run().memory.charged();
+    EXPECT_EQ(convert("CASE.DRV"), c.code) << c.name;
+    EXPECT_EQ(file("CASE.DRV"), c.driver) << c.name;
+    EXPECT_FALSE(has("CASE.$$$")) << c.name;
+    EXPECT_EQ(file("DRVERR.LST"), c.log) << c.name;
+    // Nothing but the record and the last manufacturer name stays charged.
+    release_driver_record(run(), record());
+    run().mfg_name.reset();
+    EXPECT_EQ(run().memory.charged(), charged) << c.name;
+  }
+  for (const std::string& key : platform().opened_files()) EXPECT_NE(key, "C:\\LQF.FFF");
+}
+
+TEST_F(ConvertDriverTest, FailuresThatEndTheRun) {
+  struct Case {
+    std::string name;
+    std::string driver;
+    std::vector<std::string> present;
+    int code;
+  } cases[] = {
+      {"driver without TBL",
+       dos_text({"S-MFG: :\"Epson\"", "######", "V-TSI: :1", "#", "S-FS: :\"A\"", "END"}),
+       {}, kDriverNoTable},
+      {"default font file missing", driver("\"Star\"", "\"LX-80\"", "#\r\nS-FS: :\"A\"\r\n"), {},
+       kDefaultFontFileFailed},
+      {"CLST list missing", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-FS: :\"A\"\r\n"),
+       {"LQF.FFF", "LQSOFT.LST"}, kClstListUnavailable},
+      {"SLST list missing", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-FS: :\"A\"\r\n"),
+       {"LQF.FFF", "LQCART.LST"}, kSlstListUnavailable},
+  };
+  for (const Case& c : cases) {
+    fresh_world();
+    for (const std::string& name : c.present) put(name, dos_text({"S-FS: :\"A\"", "END"}));
+    put("CASE.DRV", c.driver);
+    EXPECT_EQ(exit_of_convert("CASE.DRV"), kExitFailed) << c.name;
+    EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << c.name;
+  }
+}
+
+TEST_F(ConvertDriverTest, LongNameStringsAreTakenWhole) {
+  // Strings longer than the names they carry still name their files.
+  put("PRINTER.MFG", dos_text({"S-MFG: :\"Epson\"", "-", "S-MOD: :\"FX-80\"", "S-TBL: :\"T\"",
+                               "S-FF: :\"EPSONF\"  and a long remark after it",
+                               "S-CLST: :\"LQCART\" with a remark", "END"}));
+  open_mfg_file();
+  put("LQCART.LST", dos_text({"S-NAM: :\"Cart\"", "S-FF: :\"EPSONF\" (the same file)", "END"}));
+  put("LONG.DRV", driver("\"Epson\"", "\"FX-80\"",
+                         dos_text({"#1####", "S-FS: :\"Pica\"", "S-SRCN: :\"Cart\"", "END"})));
+  EXPECT_EQ(convert("LONG.DRV"), kOk);
+  EXPECT_NE(file("LONG.$$$").find("S-MAP: :\"NEWMAP\""), std::string::npos);
+}
+
+// A name from a data file that is not a plain base name opens nothing,
+// inside the driver directory or outside it, and gives the code of a file
+// that cannot be had.
+TEST_F(ConvertDriverTest, NamesFromDataFilesMustBePlainBaseNames) {
+  struct Case {
+    std::string keyword;
+    std::string name;
+    int code;
+  } cases[] = {
+      {"CLST", "\"..\\X\"", kClstListUnavailable},
+      {"CLST", "\"/etc/passwd\"", kClstListUnavailable},
+      {"CLST", "\"C:FONTS\"", kClstListUnavailable},
+      {"CLST", "\"FONTS.LST\"", kClstListUnavailable},
+      {"CLST", "\"\"", kClstListUnavailable},
+      {"SLST", "\"..\\X\"", kSlstListUnavailable},
+      {"SLST", "\"\\FONTS\"", kSlstListUnavailable},
+      {"FF", "\"..\\X\"", kDefaultFontFileFailed},
+      {"FF", "\"C:\\X\"", kDefaultFontFileFailed},
+      {"FF", "\"NINECHARS\"", kDefaultFontFileFailed},
+  };
+  for (const Case& c : cases) {
+    fresh_world();
+    // Files an unchecked name would reach.
+    platform().put_file("C:\\X.LST", dos_text({"S-NAM: :\"A\"", "END"}));
+    platform().put_file("C:\\X.FFF", kEpsonFonts);
+    platform().put_file("C:\\FONTS.LST", dos_text({"S-NAM: :\"A\"", "END"}));
+    put("FONTS.LST", dos_text({"S-NAM: :\"A\"", "END"}));
+    put("NINECHAR.FFF", kEpsonFonts);
+    // A model that gives no such string, so the driver's own stands.
+    put("PRINTER.MFG", dos_text({"S-MFG: :\"Epson\"", "-", "S-MOD: :\"FX-80\"", "END"}));
+    open_mfg_file();
+    std::string ff = c.keyword == "FF" ? c.name : "\"EPSONF\"";
+    std::string list = c.keyword == "FF" ? "" : "S-" + c.keyword + ": :" + c.name + "\r\n";
+    put("PATH.DRV", dos_text({"S-MFG: :\"Epson\"", "S-MOD: :\"FX-80\"", "S-TBL: :\"T\"",
+                              "S-FF: :" + ff}) +
+                        list + dos_text({"######", "V-TSI: :1", "#1####", "S-FS: :\"A\"", "END"}));
+    std::string label = c.keyword + " " + c.name;
+    EXPECT_EQ(exit_of_convert("PATH.DRV"), kExitFailed) << label;
+    EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << label;
+    for (const std::string& key : platform().opened_files()) {
+      EXPECT_TRUE(key == "C:\\QUILLDIR\\PATH.DRV" || key == "C:\\QUILLDIR\\PRINTER.MFG" ||
+                  key == "C:\\QUILLDIR\\EPSONF.FFF" || key == "C:\\QUILLDIR\\DRVERR.LST")
+          << label << ": " << key;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace prtupg

@@ -1,0 +1,84 @@
+#include "convert/font_lists.h"
+
+#include <array>
+
+#include "convert/canonical_names.h"
+#include "convert/named_support_file.h"
+#include "records/keyword_records.h"
+#include "records/keyword_tables.h"
+#include "run/error_log.h"
+#include "run/run_state.h"
+
+namespace prtupg {
+
+namespace {
+
+// Cartridge names are canonicalised only when they read "Pl... after the
+// opening quote.
+bool looks_like_cartridge(std::string_view name) {
+  return name.size() >= 3 && name[1] == 'P' && name[2] == 'l';
+}
+
+}  // namespace
+
+int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* font_file) {
+  TextSlot& source_name = font.strings[kSRCN];
+  if (!source_name) {
+    *font_file = run.default_font_name;
+    return kFontNeedsNoList;
+  }
+  bool uses_slst = font.strings[kSRCF].has_value();
+  Stream* list = uses_slst ? lists.slst.get() : lists.clst.get();
+  if (list == nullptr) return kNameListNotOpen;
+  list->rewind();
+
+  if (looks_like_cartridge(source_name->view())) {
+    StatusCode canonical = canonicalise_slot(run, source_name, kCartridgeTable);
+    if (canonical != kOk) return canonical;
+  }
+  const std::string& sought = source_name->str();
+
+  int end_kind = kSectionEndedAtDash;
+  while (end_kind == kSectionEndedAtDash) {
+    std::array<TextSlot, 2> section;
+    end_kind = read_keyword_section(run, *list, font_list_string_keywords,
+                                    font_list_value_keywords, section, {});
+    if (section[kNAM] && section[kNAM]->str() == sought) {
+      *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
+      return uses_slst ? kFoundInSlst : kFoundInClst;
+    }
+  }
+
+  log_error(run, 0, "Font name failure on ");
+  log_error(run, 0, sought);
+  return kFontNameNotInList;
+}
+
+StatusCode load_font_file(Run& run, std::unique_ptr<FontEntry>& list, std::string_view base_name) {
+  std::unique_ptr<Stream> file = open_named_support_file(run, base_name, ".FFF");
+  if (!file) return kFontFileUnavailable;
+  release_font_list(run, list);
+
+  std::unique_ptr<FontEntry>* tail = &list;
+  int ordinal = 1;
+  while (true) {
+    std::unique_ptr<FontEntry> entry = new_font_entry(run);
+    if (!entry) return kNoMemoryForFont;
+    int end_kind = read_keyword_section(run, *file, font_string_keywords, font_value_keywords,
+                                        entry->strings, entry->values);
+    entry->ordinal = static_cast<int16_t>(ordinal);
+    if (end_kind < 0) {
+      release_font_list(run, entry);
+      return static_cast<StatusCode>(end_kind);
+    }
+    entry->matched = false;
+    *tail = std::move(entry);
+    tail = &(*tail)->next;
+    ++ordinal;
+    if (end_kind == kSectionEndedAtEnd) break;
+  }
+  file->close();
+  return kOk;
+}
+
+}  // namespace prtupg

@@ -1,0 +1,52 @@
+// Where the candidates for a driver font come from. A font without a source
+// name (SRCN) is matched against the driver's default font file; a font with
+// one is looked up in a font-name list (NAME.LST), which names the font
+// file (NAME.FFF) that holds that source's fonts: the CLST list for a font
+// without SRCF, the SLST list for a font with one.
+#ifndef PRTUPG_CONVERT_FONT_LISTS_H_
+#define PRTUPG_CONVERT_FONT_LISTS_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "records/driver_record.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+// The two font-name lists of a driver, each open or absent.
+struct NameLists {
+  std::unique_ptr<Stream> clst;
+  std::unique_ptr<Stream> slst;
+
+  bool any_open() const { return clst || slst; }
+};
+
+// Results of find_font_file other than its failure codes.
+inline constexpr int kFontNeedsNoList = 0;  // the default font file serves
+inline constexpr int kFoundInSlst = 1;
+inline constexpr int kFoundInClst = 2;
+
+// Finds the font file for the font: 0 with *font_file set to
+// default_font_name when the font has no SRCN string; 1 (SLST list) or 2
+// (CLST list) with *font_file set to the base name that the list's matching
+// section gives. A source name of the pluggable-cartridge kind is first
+// replaced in the font by its canonical form. Fails with -114 (the list the
+// font needs is not open), -115 (no memory for the canonical name) or -116
+// (the name is in no section of the list; two lines go to the log).
+int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* font_file);
+
+// Loads the font file BASE.FFF into a fresh font list: one FontEntry per
+// section, ordinals from 1. The list the reference held is released once
+// the file is open. Returns 0, -107 when the file cannot be had (the list
+// is then unchanged), -33 when no entry could be made, or -124 for a
+// section without a known keyword (the entries before it stay).
+StatusCode load_font_file(Run& run, std::unique_ptr<FontEntry>& list, std::string_view base_name);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_CONVERT_FONT_LISTS_H_

@@ -1,0 +1,86 @@
+#include "convert/font_matching.h"
+
+#include <cstdlib>
+
+#include "records/keyword_tables.h"
+#include "run/memory_guard.h"
+#include "run/terminate_run.h"
+
+namespace prtupg {
+
+namespace {
+
+bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str() == b->str(); }
+
+long difference(int16_t a, int16_t b) { return std::labs(long{a} - long{b}); }
+
+// A candidate is considered for the font only while it is unused and has
+// the font's orientation.
+bool available_for(const FontEntry& font, const FontEntry& candidate) {
+  return !candidate.matched && candidate.values[kOR] == font.values[kOR];
+}
+
+// The scoring step compares only fonts of the same character set and, for a
+// font with a typeface name, of that typeface: a font is never replaced by
+// one of another typeface.
+bool comparable_with(const FontEntry& font, const FontEntry& candidate) {
+  if (candidate.values[kSCI] != font.values[kSCI]) return false;
+  return !font.strings[kTF] || same_text(candidate.strings[kTF], font.strings[kTF]);
+}
+
+}  // namespace
+
+long font_score(const FontEntry& font, const FontEntry& candidate) {
+  long score = 80 * difference(font.values[kHT], candidate.values[kHT]);
+  score += difference(font.values[kWD], candidate.values[kWD]);
+  if (font.values[kST] != candidate.values[kST]) score += 10;
+  score += difference(font.values[kWT], candidate.values[kWT]);
+  if (font.strings[kStringSS] && !same_text(candidate.strings[kStringSS], font.strings[kStringSS])) {
+    score += 80;
+  }
+  return score;
+}
+
+StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry** choice) {
+  if (font.strings[kFS]) {
+    for (FontEntry* candidate = candidates; candidate != nullptr; candidate = candidate->next.get()) {
+      if (available_for(font, *candidate) && same_text(candidate->strings[kFS], font.strings[kFS])) {
+        *choice = candidate;
+        return kOk;
+      }
+    }
+  }
+
+  FontEntry* best = nullptr;
+  long best_score = 0;
+  for (FontEntry* candidate = candidates; candidate != nullptr; candidate = candidate->next.get()) {
+    if (!available_for(font, *candidate) || !comparable_with(font, *candidate)) continue;
+    long score = font_score(font, *candidate);
+    if (best == nullptr || score <= best_score) {
+      best = candidate;
+      best_score = score;
+    }
+  }
+  if (best == nullptr) return kNoCandidateFont;
+  *choice = best;
+  return kOk;
+}
+
+void transfer_font(Run& run, FontEntry& chosen, FontEntry& font) {
+  for (size_t i = 0; i < font.strings.size(); ++i) {
+    const TextSlot& source = chosen.strings[i];
+    if (!source) continue;
+    release_text(font.strings[i]);
+    font.strings[i] = make_text(run, source->view());
+    if (!font.strings[i]) terminate_run(run, kNoMemoryForNameCopy);
+  }
+  for (size_t i = 0; i < font.values.size(); ++i) {
+    if (i == kUSED) continue;
+    if (i == kValueSS && chosen.values[i] == 0) continue;
+    font.values[i] = chosen.values[i];
+  }
+  chosen.matched = true;
+  font.matched = true;
+}
+
+}  // namespace prtupg

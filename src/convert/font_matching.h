@@ -1,0 +1,33 @@
+// Choosing the new font that replaces a driver font, and the transfer of
+// its strings and values into the driver font.
+#ifndef PRTUPG_CONVERT_FONT_MATCHING_H_
+#define PRTUPG_CONVERT_FONT_MATCHING_H_
+
+#include "records/driver_record.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+// Picks the replacement for the font among the unmatched candidates of the
+// list that have the font's OR value: the first with the same FS string
+// when there is one; otherwise, among those that also have its SCI value
+// (and, when the font has a TF string, that same TF string), the one with
+// the lowest score over HT, WD, ST, WT and the SS string, the later one on a
+// tie. Returns 0 with *choice set, or -117 when no candidate qualifies.
+StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry** choice);
+
+// The score of a candidate for a font: 80 per unit of HT difference, 1 per
+// unit of WD and of WT difference, 10 for another ST, and 80 when the font
+// has an SS string that the candidate does not share.
+long font_score(const FontEntry& font, const FontEntry& candidate);
+
+// Copies the chosen candidate's strings (those it has) and values (all but
+// USED; SS only when not 0) into the font and marks both as matched. Ends
+// the run with -115 when no memory can be had for a copy.
+void transfer_font(Run& run, FontEntry& chosen, FontEntry& font);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_CONVERT_FONT_MATCHING_H_

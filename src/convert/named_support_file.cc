@@ -1,0 +1,14 @@
+#include "convert/named_support_file.h"
+
+#include "diskettes/support_file.h"
+#include "platform/dos_names.h"
+
+namespace prtupg {
+
+std::unique_ptr<Stream> open_named_support_file(Run& run, std::string_view base_name,
+                                                std::string_view extension) {
+  if (!is_plain_base_name(base_name)) return nullptr;
+  return open_support_file(run, base_name, extension);
+}
+
+}  // namespace prtupg

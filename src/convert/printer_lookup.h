@@ -1,0 +1,36 @@
+// Finding a driver's printer model in the manufacturers file PRINTER.MFG
+// and copying the model's current strings into the driver.
+//
+// PRINTER.MFG holds one block per manufacturer: the manufacturer section
+// (its MFG string), then its model sections, each after a "-" marker line;
+// a "#" marker line ends the block and the next manufacturer follows.
+#ifndef PRTUPG_CONVERT_PRINTER_LOOKUP_H_
+#define PRTUPG_CONVERT_PRINTER_LOOKUP_H_
+
+#include "records/driver_record.h"
+#include "run/memory_guard.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+// Reads mfg_file from its current position for the first model section
+// whose MOD equals the record's MOD within a manufacturer block whose MFG
+// equals the record's MFG (exact comparisons; an empty slot equals
+// nothing). When found, model_strings hold that model's strings and the
+// file stays after its section; otherwise every model string is empty.
+bool find_printer_model(Run& run, const DriverRecord& record);
+
+// Gives the record's string slot its own copy of the model string unless
+// the model gives none or the record already holds an equal text. Returns
+// 0, or -1 when no memory could be had for the copy.
+StatusCode update_model_string(Run& run, const TextSlot& model_string, DriverRecord& record,
+                               int slot);
+
+// Releases the texts of the six model strings and empties the slots.
+void release_model_strings(Run& run);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_CONVERT_PRINTER_LOOKUP_H_
