@@ -122,14 +122,20 @@ TEST_F(RunUpgradeTest, DesignatorsUseTheirFirstCharacterOnly) {
 
 TEST_F(RunUpgradeTest, UpdatingLineShowsEachDriver) {
   world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n");
-  world.platform.put_file("C:\\QUILLDIR\\LONGNAME.DRV", "");
-  world.platform.put_file("C:\\QUILLDIR\\B.DRV", "");
+  // Drivers of a printer PRINTER.MFG lacks: each fails alone with -122.
+  const char* driver = "S-MFG: :\"Nobody\"\r\nS-TBL: :t\r\n######\r\nS-TSN: :a\r\n#1####\r\nS-FS: :f\r\nEND\r\n";
+  world.platform.put_file("C:\\QUILLDIR\\LONGNAME.DRV", driver);
+  world.platform.put_file("C:\\QUILLDIR\\B.DRV", driver);
   world.run_program();
   // Directory order: B.DRV first, then LONGNAME.DRV; the row is later
   // overwritten by the evaluation, so check what was printed.
   const std::string& printed = world.platform.printed();
   EXPECT_NE(printed.find("Updating driver: B.DRV\n"), std::string::npos);
   EXPECT_NE(printed.find("Updating driver: LONGNAME.DRV      "), std::string::npos);
+  // The last driver's code is the run's code.
+  EXPECT_NE(world.driver_file("DRVERR.LST")
+                .find("B.DRV : -122\r\nLONGNAME.DRV : -122\r\nTerminated with  : -122\r\n"),
+            std::string::npos);
 }
 
 }  // namespace
