@@ -20,11 +20,12 @@ bool is_real_directory(const std::string& path) {
 }
 
 std::optional<std::string> real_directory(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  std::optional<std::string> resolved = real_host_path(path);
   struct stat info;
-  if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return std::string(resolved);
+  if (!resolved || stat(resolved->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return std::nullopt;
+  }
+  return resolved;
 }
 
 }  // namespace
@@ -36,15 +37,36 @@ std::string join_host_path(const std::string& folder, std::string_view name) {
   return path;
 }
 
-std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
+std::vector<std::string> list_host_folder(const std::string& folder) {
   std::vector<std::string> names;
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return names;
   while (dirent* entry = readdir(directory)) {
     std::string_view name = entry->d_name;
-    if (name.size() == dos_name.size() && dos_upper(name) == dos_name) names.emplace_back(name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   closedir(directory);
+  return names;
+}
+
+bool is_regular_host_file(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> real_host_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
+  std::vector<std::string> names;
+  for (std::string& name : list_host_folder(folder)) {
+    if (name.size() == dos_name.size() && dos_upper(name) == dos_name) {
+      names.push_back(std::move(name));
+    }
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

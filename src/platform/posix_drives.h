@@ -23,6 +23,16 @@ inline constexpr int kDriveCount = 26;
 // Joins a host folder and a name with one slash.
 std::string join_host_path(const std::string& folder, std::string_view name);
 
+// The names in a host folder, "." and ".." left out; none when it cannot be
+// read.
+std::vector<std::string> list_host_folder(const std::string& folder);
+
+// True for a regular file; a symbolic link is none.
+bool is_regular_host_file(const std::string& path);
+
+// The real path (links resolved) of an existing entry.
+std::optional<std::string> real_host_path(const std::string& path);
+
 // The names in the host folder that equal the DOS name (in capitals)
 // ignoring ASCII case, in ascending byte order.
 std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name);

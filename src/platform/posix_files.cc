@@ -1,6 +1,5 @@
 #include "platform/posix_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,12 +113,9 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     }
     unregister_temporary(slot_);
     done_ = true;
+    // unlink() leaves a folder of the name alone.
     for (const std::string& other : host_spellings(folder_, dos_name_)) {
-      std::string path = join_host_path(folder_, other);
-      struct stat info;
-      if (other != name && lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-        unlink(path.c_str());
-      }
+      if (other != name) unlink(join_host_path(folder_, other).c_str());
     }
     return sync_folder(folder_);
   }
@@ -297,20 +293,12 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& fold
 }
 
 void remove_host_temporaries(const std::string& folder) {
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return;
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(directory)) {
-    std::string_view name = entry->d_name;
-    if (name.starts_with(kTemporaryPrefix) || name.starts_with(kExtractorTemporaryPrefix)) {
-      stale.emplace_back(name);
+  for (const std::string& name : list_host_folder(folder)) {
+    if (!name.starts_with(kTemporaryPrefix) && !name.starts_with(kExtractorTemporaryPrefix)) {
+      continue;
     }
-  }
-  closedir(directory);
-  for (const std::string& name : stale) {
     std::string path = join_host_path(folder, name);
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    if (is_regular_host_file(path)) unlink(path.c_str());
   }
 }
 

@@ -1,6 +1,5 @@
 #include "platform/posix_platform.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -46,17 +45,6 @@ std::string working_directory() {
   return path;
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
-  return std::string(resolved);
-}
-
-bool is_regular_file(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
@@ -76,9 +64,9 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
       console_(setup.output_fd, isatty(setup.output_fd) ? PosixConsole::Mode::kTerminal
                                                         : PosixConsole::Mode::kTranscript),
       keyboard_(setup.input_fd) {
-  std::optional<std::string> executable = real_path(setup.executable);
+  std::optional<std::string> executable = real_host_path(setup.executable);
   if (!executable && setup.argv0.find('/') != std::string::npos) {
-    executable = real_path(setup.argv0);
+    executable = real_host_path(setup.argv0);
   }
   if (executable) program_path_ = drives_.dos_path_of(*executable);
 }
@@ -117,7 +105,7 @@ std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_v
 bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
-  if (!source || !source->exists || !is_regular_file(source->path()) || !target ||
+  if (!source || !source->exists || !is_regular_host_file(source->path()) || !target ||
       target->exists) {
     return false;
   }
@@ -127,7 +115,7 @@ bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
 
 bool PosixPlatform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry || !entry->exists || !is_regular_file(entry->path())) return false;
+  if (!entry || !entry->exists || !is_regular_host_file(entry->path())) return false;
   return unlink(entry->path().c_str()) == 0;
 }
 
