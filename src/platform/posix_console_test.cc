@@ -268,6 +268,7 @@ TEST_F(TerminalConsoleTest, BlanksInTheDefaultColours) {
   char buffer[256];
   ssize_t count = read(master_, buffer, sizeof buffer);
   ASSERT_GT(count, 0);
+  // Blanking leaves the cursor where it was: at the top left.
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)),
             "\x1b[0m\x1b[4;7H    \x1b[5;7H    \x1b[1;1H");
 }
