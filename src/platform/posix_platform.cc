@@ -1,0 +1,204 @@
+#include "platform/posix_platform.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/posix_child.h"
+#include "platform/posix_cleanup.h"
+#include "platform/posix_files.h"
+#include "platform/posix_search.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr long kInitialFreeMemory = 480000;
+
+std::optional<std::string> lookup(const std::vector<std::string>& environment,
+                                  std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name)) {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+std::array<std::optional<std::string>, kDriveCount> drive_settings(
+    const std::vector<std::string>& environment) {
+  std::array<std::optional<std::string>, kDriveCount> settings;
+  std::string name = "DOSDRIVE_A";
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    name.back() = static_cast<char>('A' + drive);
+    settings[static_cast<size_t>(drive)] = lookup(environment, name);
+  }
+  return settings;
+}
+
+std::string working_directory() {
+  std::string path(PATH_MAX, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return "";
+  path.resize(path.find('\0'));
+  return path;
+}
+
+}  // namespace
+
+std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
+  PosixSetup setup;
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    setup.environment.emplace_back(*entry);
+  }
+  if (argv0 != nullptr) setup.argv0 = argv0;
+  tzset();
+  install_exit_handlers();
+  return std::make_unique<PosixPlatform>(std::move(setup));
+}
+
+PosixPlatform::PosixPlatform(PosixSetup setup)
+    : environment_(std::move(setup.environment)),
+      drives_(drive_settings(environment_), working_directory()),
+      console_(setup.output_fd, isatty(setup.output_fd) ? PosixConsole::Mode::kTerminal
+                                                        : PosixConsole::Mode::kTranscript),
+      keyboard_(setup.input_fd) {
+  std::optional<std::string> executable = real_host_path(setup.executable);
+  if (!executable && setup.argv0.find('/') != std::string::npos) {
+    executable = real_host_path(setup.argv0);
+  }
+  if (executable) program_path_ = drives_.dos_path_of(*executable);
+}
+
+PosixPlatform::~PosixPlatform() { console_.finish(); }
+
+int PosixPlatform::current_drive() { return drives_.current(); }
+
+bool PosixPlatform::select_drive(int drive) { return drives_.select(drive); }
+
+std::string PosixPlatform::current_directory(int drive) {
+  return drives_.current_directory(drive);
+}
+
+bool PosixPlatform::change_directory(std::string_view dos_path) {
+  return drives_.change_directory(dos_path);
+}
+
+int PosixPlatform::dos_major_version() { return program_path_ ? 5 : 2; }
+
+std::optional<std::string> PosixPlatform::program_path() { return program_path_; }
+
+std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return nullptr;
+  return open_host_file(*entry, mode, file_mode);
+}
+
+std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return nullptr;
+  return create_host_replacement(entry->folder, entry->dos_name);
+}
+
+bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source || !source->exists || !is_regular_host_file(source->path()) || !target ||
+      target->exists) {
+    return false;
+  }
+  return rename(source->path().c_str(),
+                join_host_path(target->folder, target->dos_name).c_str()) == 0;
+}
+
+bool PosixPlatform::remove_file(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry || !entry->exists || !is_regular_host_file(entry->path())) return false;
+  return unlink(entry->path().c_str()) == 0;
+}
+
+std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
+  size_t split = pattern.find_last_of("\\/:");
+  split = split == std::string_view::npos ? 0 : split + 1;
+  std::string_view name = pattern.substr(split);
+  if (name.empty()) return {};
+  std::optional<std::string> folder = drives_.locate_folder(pattern.substr(0, split));
+  if (!folder) return {};
+  return find_host_files(*folder, name);
+}
+
+void PosixPlatform::remove_stale_temporaries() {
+  std::optional<std::string> folder = drives_.locate_folder("");
+  if (folder) remove_host_temporaries(*folder);
+}
+
+long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
+
+void PosixPlatform::console_set_cursor(int column, int row) { console_.set_cursor(column, row); }
+
+void PosixPlatform::console_print(std::string_view text) { console_.print(text); }
+
+void PosixPlatform::console_put_char_repeat(uint8_t character, int count) {
+  console_.put_char_repeat(character, count);
+}
+
+void PosixPlatform::console_blank(int top, int left, int bottom, int right) {
+  console_.blank(top, left, bottom, right);
+}
+
+int PosixPlatform::console_last_row() { return console_.last_row(); }
+
+void PosixPlatform::console_flush() { console_.flush(); }
+
+bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
+
+std::optional<uint8_t> PosixPlatform::read_key(bool echo) {
+  console_.flush();
+  std::optional<uint8_t> key = keyboard_.read_key();
+  if (key && echo) {
+    char shown = static_cast<char>(*key);
+    console_.print(std::string_view(&shown, 1));
+    console_.flush();
+  }
+  return key;
+}
+
+ChildOutcome PosixPlatform::run_silenced(std::string_view program,
+                                         const std::vector<ChildArgument>& argv) {
+  ChildOutcome outcome;
+  int null_device = open_null_device();
+  if (null_device < 0) {
+    outcome.kind = ChildOutcome::Kind::kNullDeviceFailed;
+    return outcome;
+  }
+  console_.flush();
+  std::vector<std::string> arguments;
+  bool resolved = true;
+  for (const ChildArgument& argument : argv) {
+    if (!argument.is_dos_path) {
+      arguments.push_back(argument.text);
+      continue;
+    }
+    std::optional<HostEntry> entry = drives_.locate(argument.text);
+    if (!entry) {
+      resolved = false;
+      break;
+    }
+    arguments.push_back(entry->path());
+  }
+  std::optional<std::string> file =
+      resolved ? find_on_path(lookup(environment_, "PATH").value_or(""), program) : std::nullopt;
+  if (file) outcome = run_host_program(*file, arguments, environment_, null_device);
+  close(null_device);
+  return outcome;
+}
+
+void PosixPlatform::exit_process(int status) {
+  console_.finish();
+  keyboard_.restore();
+  std::exit(status);
+}
+
+}  // namespace prtupg
