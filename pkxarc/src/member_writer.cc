@@ -1,0 +1,181 @@
+#include "member_writer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dos_names.h"
+
+namespace pkxarc {
+namespace {
+
+constexpr char kTempTemplate[] = ".pkxarc-XXXXXX";
+
+bool is_disk_full(int error_number) {
+  return error_number == ENOSPC || error_number == EDQUOT;
+}
+
+Status sync_directory() {
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    return Status::io_error;
+  }
+  int result = ::fsync(dir);
+  if (result != 0 && (errno == EINVAL || errno == ENOTSUP)) {
+    result = 0;  // the file system does not sync directories
+  }
+  const int saved = errno;
+  ::close(dir);
+  errno = saved;
+  return result == 0 ? Status::ok : Status::io_error;
+}
+
+}  // namespace
+
+MemberWriter::~MemberWriter() { abandon(); }
+
+Status MemberWriter::fail(const char* call, int error_number) {
+  failed_call_ = call;
+  error_number_ = error_number;
+  return is_disk_full(error_number) ? Status::disk_full : Status::io_error;
+}
+
+Status MemberWriter::open() {
+  abandon();
+  std::string name = kTempTemplate;
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return fail("mkstemp", errno);
+  }
+  fd_ = fd;
+  temp_name_ = name;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd_, 0666 & ~mask) != 0) {
+    const Status status = fail("fchmod", errno);
+    abandon();
+    return status;
+  }
+  return Status::ok;
+}
+
+Status MemberWriter::flush() {
+  std::size_t done = 0;
+  while (done < used_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return fail("write", errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  used_ = 0;
+  return Status::ok;
+}
+
+Status MemberWriter::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) {
+    return fail("write", EBADF);
+  }
+  while (!bytes.empty()) {
+    if (used_ == buffer_.size()) {
+      if (const Status status = flush(); status != Status::ok) {
+        return status;
+      }
+    }
+    const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
+    std::copy_n(bytes.begin(), n, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += n;
+    bytes = bytes.subspan(n);
+  }
+  return Status::ok;
+}
+
+Status MemberWriter::commit(const std::string& name, const std::time_t* mtime) {
+  if (fd_ < 0) {
+    return fail("commit", EBADF);
+  }
+  Status status = flush();
+  if (status == Status::ok && mtime != nullptr) {
+    const timespec times[2] = {{*mtime, 0}, {*mtime, 0}};
+    if (::futimens(fd_, times) != 0) {
+      status = fail("futimens", errno);
+    }
+  }
+  if (status == Status::ok && ::fsync(fd_) != 0) {
+    status = fail("fsync", errno);
+  }
+  if (status == Status::ok) {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0) {
+      status = fail("close", errno);
+    }
+  }
+  if (status == Status::ok && ::rename(temp_name_.c_str(), name.c_str()) != 0) {
+    status = fail("rename", errno);
+  }
+  if (status != Status::ok) {
+    abandon();
+    return status;
+  }
+  temp_name_.clear();
+  status = remove_other_case(name);
+  if (sync_directory() != Status::ok && status == Status::ok) {
+    status = fail("fsync", errno);
+  }
+  return status;
+}
+
+Status MemberWriter::remove_other_case(const std::string& name) {
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) {
+    return fail("opendir", errno);
+  }
+  std::vector<std::string> others;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (name != entry->d_name && equal_ignoring_case(name, entry->d_name)) {
+      others.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& other : others) {
+    struct stat info {};
+    if (::lstat(other.c_str(), &info) != 0) {
+      if (errno == ENOENT) {
+        continue;
+      }
+      return fail("lstat", errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+      return fail("unlink", EISDIR);
+    }
+    if (::unlink(other.c_str()) != 0 && errno != ENOENT) {
+      return fail("unlink", errno);
+    }
+  }
+  return Status::ok;
+}
+
+void MemberWriter::abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_name_.empty()) {
+    ::unlink(temp_name_.c_str());
+    temp_name_.clear();
+  }
+  used_ = 0;
+}
+
+}  // namespace pkxarc
