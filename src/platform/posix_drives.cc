@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <unordered_map>
 
 #include "platform/dos_names.h"
 
@@ -60,20 +62,72 @@ std::optional<std::string> real_host_path(const std::string& path) {
   return std::string(resolved);
 }
 
-std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
-  std::vector<std::string> names;
-  for (std::string& name : list_host_folder(folder)) {
-    if (name.size() == dos_name.size() && dos_upper(name) == dos_name) {
-      names.push_back(std::move(name));
-    }
+namespace {
+
+// The entries of each folder whose names are not in capitals, by their
+// name in capitals. A name in capitals is found with one lstat; only the
+// others need a listing of the folder, and listing the folder for every
+// lookup of a missing name would make a run quadratic in the number of
+// drivers. The program and its extractor create names in capitals only, so
+// a listing stays true while the program removes or renames such entries
+// (which it records here); it is taken afresh after a child process ran.
+class LowerCaseNames {
+ public:
+  const std::vector<std::string>* spellings(const std::string& folder,
+                                            std::string_view dos_name) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) it = folders_.emplace(folder, list(folder)).first;
+    auto names = it->second.find(std::string(dos_name));
+    return names == it->second.end() ? nullptr : &names->second;
   }
-  std::sort(names.begin(), names.end());
+  void forget(const std::string& folder, const std::string& name) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return;
+    auto names = it->second.find(dos_upper(name));
+    if (names == it->second.end()) return;
+    std::erase(names->second, name);
+    if (names->second.empty()) it->second.erase(names);
+  }
+  void forget_all() { folders_.clear(); }
+
+ private:
+  using Names = std::map<std::string, std::vector<std::string>>;
+  static Names list(const std::string& folder) {
+    Names names;
+    for (std::string& name : list_host_folder(folder)) {
+      std::string upper = dos_upper(name);
+      if (upper != name) names[upper].push_back(std::move(name));
+    }
+    for (auto& [upper, spellings] : names) std::sort(spellings.begin(), spellings.end());
+    return names;
+  }
+  std::unordered_map<std::string, Names> folders_;
+};
+
+LowerCaseNames& lower_case_names() {
+  static LowerCaseNames names;
   return names;
 }
 
-std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name) {
+}  // namespace
+
+std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
+  std::vector<std::string> names;
   struct stat info;
-  if (lstat(join_host_path(folder, dos_name).c_str(), &info) == 0) return std::string(dos_name);
+  if (lstat(join_host_path(folder, dos_name).c_str(), &info) == 0) names.emplace_back(dos_name);
+  if (const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name)) {
+    names.insert(names.end(), others->begin(), others->end());
+  }
+  return names;
+}
+
+void note_host_entry_gone(const std::string& folder, const std::string& name) {
+  if (dos_upper(name) != name) lower_case_names().forget(folder, name);
+}
+
+void forget_host_listings() { lower_case_names().forget_all(); }
+
+std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name) {
   std::vector<std::string> names = host_spellings(folder, dos_name);
   if (names.empty()) return std::nullopt;
   return names.front();

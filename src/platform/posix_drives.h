@@ -37,6 +37,14 @@ std::optional<std::string> real_host_path(const std::string& path);
 // ignoring ASCII case, in ascending byte order.
 std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name);
 
+// Records that the program removed or renamed the entry of that spelling,
+// so that later lookups in the folder do not find it.
+void note_host_entry_gone(const std::string& folder, const std::string& name);
+
+// Forgets what is known of every folder's entries, after something outside
+// the program (a child process) may have changed them.
+void forget_host_listings();
+
 // The host entry a DOS name stands for in the folder: its spelling, or
 // nullopt when no entry has that name.
 std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name);

@@ -115,7 +115,9 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
     // unlink() leaves a folder of the name alone.
     for (const std::string& other : host_spellings(folder_, dos_name_)) {
-      if (other != name) unlink(join_host_path(folder_, other).c_str());
+      if (other != name && unlink(join_host_path(folder_, other).c_str()) == 0) {
+        note_host_entry_gone(folder_, other);
+      }
     }
     return sync_folder(folder_);
   }

@@ -109,14 +109,19 @@ bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
       target->exists) {
     return false;
   }
-  return rename(source->path().c_str(),
-                join_host_path(target->folder, target->dos_name).c_str()) == 0;
+  if (rename(source->path().c_str(), join_host_path(target->folder, target->dos_name).c_str()) != 0) {
+    return false;
+  }
+  note_host_entry_gone(source->folder, source->name);
+  return true;
 }
 
 bool PosixPlatform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   if (!entry || !entry->exists || !is_regular_host_file(entry->path())) return false;
-  return unlink(entry->path().c_str()) == 0;
+  if (unlink(entry->path().c_str()) != 0) return false;
+  note_host_entry_gone(entry->folder, entry->name);
+  return true;
 }
 
 std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
@@ -190,7 +195,10 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   }
   std::optional<std::string> file =
       resolved ? find_on_path(lookup(environment_, "PATH").value_or(""), program) : std::nullopt;
-  if (file) outcome = run_host_program(*file, arguments, environment_, null_device);
+  if (file) {
+    outcome = run_host_program(*file, arguments, environment_, null_device);
+    forget_host_listings();  // the child may have added or removed entries
+  }
   close(null_device);
   return outcome;
 }
