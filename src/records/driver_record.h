@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "records/keyword_tables.h"
 #include "run/memory_guard.h"
 
 namespace prtupg {

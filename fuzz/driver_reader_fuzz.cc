@@ -1,0 +1,90 @@
+// Reads a fuzzed driver file; a driver that reads completely is written
+// back, read again and written again, which must give the same file, and a
+// write on a full disk must leave the driver as it was. Every block must be
+// given back.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "records/driver_file.h"
+#include "records/keyword_records.h"
+#include "support/test_world.h"
+
+namespace {
+
+using namespace prtupg;
+
+constexpr const char* kPath = "C:\\QUILLDIR\\FUZZ.DRV";
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool is_marker(std::string_view line) { return line.starts_with('#') || line.starts_with('-'); }
+
+// Whether the written file can be read back as it was written: every line
+// fits in one piece of the reader (a line end split off is harmless), and
+// no section was written empty (a section of zero values only or of
+// skipped texts writes no line, and an empty section does not read).
+bool reads_back(std::string_view text) {
+  std::string_view previous = "#";
+  while (!text.empty()) {
+    size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return true;
+    std::string_view line = text.substr(0, end);
+    if (line.size() > kLinePieceBytes) return false;
+    if (is_marker(previous) && (is_marker(line) || line.empty())) return false;
+    previous = line;
+    text.remove_prefix(end + 2);
+  }
+  return true;
+}
+
+void round_trip(TestWorld& world, const DriverRecord& record) {
+  Run& run = *world.run;
+  check(write_driver(run, record, true) == kOk);
+  std::string written = *world.platform.file(kPath);
+  if (!reads_back(written)) return;
+
+  DriverRecord again;
+  again.file_name = "FUZZ.DRV";
+  check(read_driver(run, again, "FUZZ.DRV") == kOk);
+  check(write_driver(run, again, true) == kOk);
+  check(*world.platform.file(kPath) == written);
+
+  // A full disk: the in-place write fails and the driver stays; the
+  // normal write fails, leaves no FUZZ.$$$ and keeps the driver.
+  world.platform.set_disk_capacity(world.platform.disk_used() + written.size() / 2);
+  check(write_driver(run, again, true) == kWriteFailed);
+  check(*world.platform.file(kPath) == written);
+  check(write_driver(run, again, false) == kFinalWriteFailed);
+  check(run.disk_write_failed);
+  check(!world.platform.has_file("C:\\QUILLDIR\\FUZZ.$$$"));
+  check(*world.platform.file(kPath) == written);
+  world.platform.set_disk_capacity(std::nullopt);
+
+  check(write_driver(run, again, false) == kOk);
+  check(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
+  check(!world.platform.has_file(kPath));
+  release_driver_record(run, again);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TestWorld world;
+  Run& run = *world.run;
+  run.memory.set_total(1L << 30);
+  long charged = run.memory.charged();
+  world.platform.put_file(kPath, std::string_view(reinterpret_cast<const char*>(data), size));
+
+  DriverRecord record;
+  record.file_name = "FUZZ.DRV";
+  StatusCode status = read_driver(run, record, "FUZZ.DRV");
+  check(record.holds_driver == (status == kOk));
+  if (status == kOk) round_trip(world, record);
+  release_driver_record(run, record);
+  check(run.memory.charged() == charged);
+  return 0;
+}

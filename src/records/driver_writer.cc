@@ -1,0 +1,69 @@
+// Writing a DriverRecord as a complete driver file.
+#include <string>
+
+#include "records/driver_file.h"
+#include "records/keyword_records.h"
+#include "run/run_state.h"
+
+namespace prtupg {
+
+namespace {
+
+// The file name with everything after its first "." replaced by the
+// extension; a name without a "." gets the extension appended.
+std::string output_name(std::string_view file_name, std::string_view extension) {
+  size_t dot = file_name.find('.');
+  std::string name(file_name.substr(0, dot == std::string_view::npos ? dot : dot + 1));
+  name += extension;
+  return name;
+}
+
+// The whole driver file: the main section, the symbol sets, the fonts in
+// grouped order with their numbered marker lines, an empty line and END.
+std::string driver_text(const DriverRecord& record) {
+  std::string out;
+  append_keyword_section(out, driver_string_keywords, driver_value_keywords, record.strings,
+                         record.values);
+  bool first_set = true;
+  for (const SymbolSetEntry* set = record.symbol_sets.get(); set; set = set->next.get()) {
+    out += first_set ? "######\r\n" : "------\r\n";
+    first_set = false;
+    append_keyword_section(out, symbol_set_string_keywords, symbol_set_value_keywords,
+                           set->strings, set->values);
+  }
+  long position = 0;
+  for (const FontGroup* group = record.font_groups.get(); group; group = group->next.get()) {
+    for (const FontEntry* font = group->fonts.get(); font; font = font->next.get()) {
+      bool first_of_group = font == group->fonts.get();
+      out += first_of_group ? '#' : '-';
+      out += std::to_string(++position);
+      out += first_of_group ? "####\r\n" : "----\r\n";
+      append_keyword_section(out, font_string_keywords, font_value_keywords, font->strings,
+                             font->values);
+    }
+  }
+  out += "\r\nEND\r\n";
+  return out;
+}
+
+}  // namespace
+
+StatusCode write_driver(Run& run, const DriverRecord& record, bool in_place) {
+  std::string name = output_name(record.file_name, in_place ? "DRV" : "$$$");
+  // The file is written under a temporary name and takes its own name only
+  // once it is complete; an uncommitted file is removed when dropped.
+  std::unique_ptr<ReplacementFile> file = run.platform.create_replacement(name);
+  if (!file) return kOutputCannotBeCreated;
+  bool complete = file->write(driver_text(record));
+  complete = complete && file->commit();
+  file.reset();
+  if (in_place) return complete ? kOk : kWriteFailed;
+  if (!complete) {
+    run.disk_write_failed = true;
+    return kFinalWriteFailed;
+  }
+  run.platform.remove_file(record.file_name);
+  return kOk;
+}
+
+}  // namespace prtupg
