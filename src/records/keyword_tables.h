@@ -46,6 +46,7 @@ inline constexpr std::string_view no_letters = "0NnFf";
 // Slot positions, named by their keywords.
 enum DriverString { kMFG = 0, kMOD, kTBL, kDOWN, kCLST, kSLST, kDriverFF };
 enum DriverValue { kPORT = 0, kACC, kWHERE, kDriverOR, kCART, kRESFNT, kLOAD, kFONTID };
+enum SymbolSetString { kTSN = 0 };
 enum SymbolSetValue { kTSI = 0, kTSA, kTSC };
 enum FontString { kTF = 0, kFS, kSMAP, kSRCF, kMAP, kKRN, kXLT, kSRCN, kStringSS };
 enum FontValue {
