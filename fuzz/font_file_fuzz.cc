@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {"\"Roman\"", nullptr, nullptr, 32767, 1},
         {nullptr, "\"Elite\"", "\"UK\"", 10, 0},
     };
-    for (const DriverFont& spec : fonts) {
+    for (const DriverFont& wanted : fonts) {
       FontEntry font;
-      if (spec.tf != nullptr) font.strings[kTF] = make_text(run, spec.tf);
-      if (spec.fs != nullptr) font.strings[kFS] = make_text(run, spec.fs);
-      if (spec.ss != nullptr) font.strings[kStringSS] = make_text(run, spec.ss);
-      font.values[kHT] = spec.ht;
-      font.values[kOR] = spec.orientation;
+      if (wanted.tf != nullptr) font.strings[kTF] = make_text(run, wanted.tf);
+      if (wanted.fs != nullptr) font.strings[kFS] = make_text(run, wanted.fs);
+      if (wanted.ss != nullptr) font.strings[kStringSS] = make_text(run, wanted.ss);
+      font.values[kHT] = wanted.ht;
+      font.values[kOR] = wanted.orientation;
       FontEntry* choice = nullptr;
       if (choose_font(font, candidates.get(), &choice) == kOk) transfer_font(run, *choice, font);
     }

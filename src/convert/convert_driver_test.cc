@@ -198,6 +198,17 @@ TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
                                }));
 }
 
+TEST_F(ConvertDriverTest, FailedInPlaceWriteKeepsTheDriverAndRunsNoSecondPass) {
+  const std::string text = driver("\"Epson\"", "\"FX-80\"",
+                                  dos_text({"#1####", "S-TF: :\"Script\"", "END"}));
+  put("EPSON.DRV", text);
+  platform().set_disk_capacity(platform().disk_used() + 16);
+  EXPECT_EQ(convert("EPSON.DRV"), kWriteFailed);
+  EXPECT_EQ(file("EPSON.DRV"), text);
+  EXPECT_FALSE(has("EPSON.$$$"));
+  EXPECT_FALSE(run().disk_write_failed);
+}
+
 TEST_F(ConvertDriverTest, NameListsNameTheFontFiles) {
   // Two drivers in a row: the first names name lists, the second none; the
   // second's source names are never looked up, and all its fonts are
@@ -384,6 +395,33 @@ TEST_F(ConvertDriverTest, NamesFromDataFilesMustBePlainBaseNames) {
           << label << ": " << key;
     }
   }
+}
+
+TEST(ConvertDriverRun, EveryDriverOfTheDirectoryIsConvertedOrKeptAsOld) {
+  TestWorld world;
+  FakePlatform& platform = world.platform;
+  platform.put_file("A:\\PRTUPG.001", "END\r\n");
+  auto put = [&](const std::string& name, const std::string& text) {
+    platform.put_file("C:\\QUILLDIR\\" + name, text);
+  };
+  put("PRINTER.MFG", kMfg);
+  put("EPSONF.FFF", kEpsonFonts);
+  const std::string fonts = dos_text({"#1####", "S-TF: :\"Roman\"", "S-FS: :\"Pica\"", "END"});
+  put("EPSON.DRV", driver("\"Epson Q\"", "\"FX-80\"", fonts));
+  put("STANDARD.DRV", driver("\"Epson\"", "\"FX-80\"", fonts));
+  const std::string zeta = driver("\"Zeta\"", "\"Z-1\"", fonts);
+  put("ZETA.DRV", zeta);
+
+  // The last driver's code is the run's: it ends with 2.
+  EXPECT_EQ(world.run_program(), kExitFailed);
+  std::string epson = world.driver_file("EPSON.DRV");
+  EXPECT_EQ(epson.rfind("S-MFG: :\"Epson\"\r\nS-MOD: :\"FX-80\"\r\nS-TBL: :\"FX80NEW\"\r\n", 0), 0u)
+      << epson;
+  EXPECT_NE(epson.find("S-MAP: :\"NEWMAP\""), std::string::npos);
+  EXPECT_EQ(world.driver_file("STANDARD.DRV"), epson);
+  EXPECT_EQ(world.driver_file("ZETA.OLD"), zeta);
+  EXPECT_FALSE(platform.has_file("C:\\QUILLDIR\\ZETA.DRV"));
+  EXPECT_EQ(world.driver_file("DRVERR.LST").rfind("ZETA.DRV : -122\r\n", 0), 0u);
 }
 
 }  // namespace

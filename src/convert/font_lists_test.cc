@@ -175,6 +175,7 @@ TEST_F(LoadFontFileTest, MarkerBeforeEndFailsKeepingTheEntriesRead) {
 
 TEST_F(LoadFontFileTest, FileThatCannotBeHadLeavesTheListInPlace) {
   put("NEW.FFF", dos_text({"S-FS: :\"A\"", "END"}));
+  world.platform.put_file("C:\\NEW.FFF", dos_text({"S-FS: :\"Outside\"", "END"}));
   ASSERT_EQ(load_font_file(run, list, "NEW"), kOk);
   FontEntry* held = list.get();
   for (std::string_view name : {"MISSING", "", "..\\NEW", "C:NEW", "/etc/passwd", "NEW.FFF",

@@ -12,7 +12,7 @@ namespace prtupg {
 namespace {
 
 // The fields of a font that matching looks at; nullptr: no string.
-struct FontSpec {
+struct FontFields {
   const char* fs = nullptr;
   const char* tf = nullptr;
   const char* ss = nullptr;
@@ -26,27 +26,27 @@ struct FontSpec {
 
 class FontMatchingTest : public ::testing::Test {
  protected:
-  std::unique_ptr<FontEntry> make_font(const FontSpec& spec) {
+  std::unique_ptr<FontEntry> make_font(const FontFields& fields) {
     auto font = std::make_unique<FontEntry>();
-    if (spec.fs != nullptr) font->strings[kFS] = make_text(run, spec.fs);
-    if (spec.tf != nullptr) font->strings[kTF] = make_text(run, spec.tf);
-    if (spec.ss != nullptr) font->strings[kStringSS] = make_text(run, spec.ss);
-    font->values[kOR] = spec.orientation;
-    font->values[kSCI] = spec.sci;
-    font->values[kHT] = spec.ht;
-    font->values[kWD] = spec.wd;
-    font->values[kST] = spec.st;
-    font->values[kWT] = spec.wt;
+    if (fields.fs != nullptr) font->strings[kFS] = make_text(run, fields.fs);
+    if (fields.tf != nullptr) font->strings[kTF] = make_text(run, fields.tf);
+    if (fields.ss != nullptr) font->strings[kStringSS] = make_text(run, fields.ss);
+    font->values[kOR] = fields.orientation;
+    font->values[kSCI] = fields.sci;
+    font->values[kHT] = fields.ht;
+    font->values[kWD] = fields.wd;
+    font->values[kST] = fields.st;
+    font->values[kWT] = fields.wt;
     return font;
   }
 
   // Replaces the candidate list; ordinals from 1.
-  void candidates(std::initializer_list<FontSpec> specs) {
+  void candidates(std::initializer_list<FontFields> wanted) {
     list.reset();
     std::unique_ptr<FontEntry>* tail = &list;
     int16_t ordinal = 1;
-    for (const FontSpec& spec : specs) {
-      *tail = make_font(spec);
+    for (const FontFields& fields : wanted) {
+      *tail = make_font(fields);
       (*tail)->ordinal = ordinal++;
       tail = &(*tail)->next;
     }
@@ -60,8 +60,8 @@ class FontMatchingTest : public ::testing::Test {
   }
 
   // The ordinal of the candidate chosen for the font, or the failure code.
-  int choose(const FontSpec& spec) {
-    auto font = make_font(spec);
+  int choose(const FontFields& fields) {
+    auto font = make_font(fields);
     FontEntry* choice = nullptr;
     StatusCode result = choose_font(*font, list.get(), &choice);
     if (result != kOk) return result;
@@ -93,9 +93,9 @@ TEST_F(FontMatchingTest, SameFontStringNeedsTheSameOrientation) {
 }
 
 TEST_F(FontMatchingTest, LowestScoreWinsWhereverItStands) {
-  const FontSpec font = {.ht = 12, .wd = 10, .st = 0, .wt = 0};
-  const FontSpec scores_12 = {.ht = 12, .wd = 12, .st = 1, .wt = 0};
-  const FontSpec scores_160 = {.ht = 10, .wd = 10, .st = 0, .wt = 0};
+  const FontFields font = {.ht = 12, .wd = 10, .st = 0, .wt = 0};
+  const FontFields scores_12 = {.ht = 12, .wd = 12, .st = 1, .wt = 0};
+  const FontFields scores_160 = {.ht = 10, .wd = 10, .st = 0, .wt = 0};
   auto f = make_font(font);
   EXPECT_EQ(font_score(*f, *make_font(scores_12)), 12);
   EXPECT_EQ(font_score(*f, *make_font(scores_160)), 160);
