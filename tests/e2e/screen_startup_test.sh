@@ -24,7 +24,7 @@ tmux_run "$PRTUPG; clear"
 sleep 0.5
 tmux_run "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo"
 tmux_wait_for "icanon" || fail "stty did not answer"
-check "line mode and echo restored" bash -c "tmux -L $TMUX_SOCKET capture-pane -p -t e2e | grep -qE '^icanon echo'"
+check "line mode and echo restored" bash -c "tmux -L $TMUX_SOCKET -f /dev/null capture-pane -p -t e2e | grep -qE '^icanon echo'"
 
 # A missing catalogue: the message below the frame and the code on row 17.
 tmux_start_program 80 25 "$WORK/world" "$PRTUPG C: A:"
