@@ -8,6 +8,7 @@
 #include "convert/font_matching.h"
 #include "convert/named_support_file.h"
 #include "convert/printer_lookup.h"
+#include "convert/support_indexes.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
@@ -33,25 +34,24 @@ constexpr ModelTransfer kModelTransfers[] = {
 // end of the run unwinding in tests), they are released and closed.
 struct Pass {
   NameLists lists;
-  std::unique_ptr<FontEntry> default_fonts;  // the default font file's fonts
-  std::unique_ptr<FontEntry> named_fonts;    // a font file a name list named
-  FontEntry* current_fonts = nullptr;        // the candidates for the font in hand
+  CandidateList default_fonts;        // the default font file's fonts
+  CandidateList named_fonts;          // a font file a name list named
+  FontEntry* current_fonts = nullptr; // the candidates for the font in hand
   std::string font_file_name;
 
   // Makes the default font list current, dropping a list a name list named.
   void use_default_fonts(Run& run) {
-    release_font_list(run, named_fonts);
-    current_fonts = default_fonts.get();
+    named_fonts.clear(run);
+    current_fonts = default_fonts.first;
   }
 
   void release(Run& run) {
-    release_font_list(run, default_fonts);
-    release_font_list(run, named_fonts);
+    default_fonts.clear(run);
+    named_fonts.clear(run);
     current_fonts = nullptr;
     if (lists.clst) lists.clst->close();
     if (lists.slst) lists.slst->close();
-    lists.clst.reset();
-    lists.slst.reset();
+    lists = NameLists();
   }
 };
 
@@ -75,13 +75,18 @@ std::string quoted_name(const TextSlot& slot) {
   return slot ? std::string(extract_quoted(slot->view())) : std::string();
 }
 
-// Opens the name list a driver string names; ends the run with `failure`
-// when the list cannot be had.
-std::unique_ptr<Stream> open_name_list(Run& run, const TextSlot& slot, StatusCode failure) {
-  if (!slot) return nullptr;
-  std::unique_ptr<Stream> list = open_named_support_file(run, quoted_name(slot), ".LST");
-  if (!list) terminate_run(run, failure);
-  return list;
+// Opens the name list a driver string names, as a file or as its index;
+// ends the run with `failure` when the list cannot be had.
+void open_name_list(Run& run, const TextSlot& slot, StatusCode failure,
+                    std::unique_ptr<Stream>* file, const IndexedNameList** index) {
+  if (!slot) return;
+  if (run.indexes.enabled) {
+    *index = index_name_list(run, quoted_name(slot));
+    if (*index == nullptr) terminate_run(run, failure);
+    return;
+  }
+  *file = open_named_support_file(run, quoted_name(slot), ".LST");
+  if (!*file) terminate_run(run, failure);
 }
 
 void show_progress_line(Console& console) {
@@ -114,12 +119,13 @@ StatusCode replace_fonts(Run& run, DriverRecord& record, Pass& pass, bool* retry
           pass.use_default_fonts(run);
         } else {
           pass.current_fonts = nullptr;
-          StatusCode loaded = load_font_file(run, pass.named_fonts, pass.font_file_name);
+          StatusCode loaded = load_font_candidates(run, FontListRole::kNamed,
+                                                   pass.font_file_name, pass.named_fonts);
           if (loaded != kOk) return loaded;
-          pass.current_fonts = pass.named_fonts.get();
+          pass.current_fonts = pass.named_fonts.first;
         }
       } else {
-        pass.current_fonts = pass.default_fonts.get();
+        pass.current_fonts = pass.default_fonts.first;
       }
 
       FontEntry* replacement = nullptr;
@@ -161,11 +167,14 @@ StatusCode convert_pass(Run& run, DriverRecord& record, std::string_view file_na
   release_model_strings(run);
 
   run.default_font_name = quoted_name(record.strings[kDriverFF]);
-  if (load_font_file(run, pass.default_fonts, run.default_font_name) != kOk) {
+  if (load_font_candidates(run, FontListRole::kDefault, run.default_font_name,
+                           pass.default_fonts) != kOk) {
     terminate_run(run, kDefaultFontFileFailed);
   }
-  pass.lists.clst = open_name_list(run, record.strings[kCLST], kClstListUnavailable);
-  pass.lists.slst = open_name_list(run, record.strings[kSLST], kSlstListUnavailable);
+  open_name_list(run, record.strings[kCLST], kClstListUnavailable, &pass.lists.clst,
+                 &pass.lists.clst_index);
+  open_name_list(run, record.strings[kSLST], kSlstListUnavailable, &pass.lists.slst,
+                 &pass.lists.slst_index);
 
   StatusCode replaced = replace_fonts(run, record, pass, retry);
   pass.release(run);

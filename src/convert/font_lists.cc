@@ -4,6 +4,7 @@
 
 #include "convert/canonical_names.h"
 #include "convert/named_support_file.h"
+#include "convert/support_indexes.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
 #include "run/error_log.h"
@@ -29,23 +30,32 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
   }
   bool uses_slst = font.strings[kSRCF].has_value();
   Stream* list = uses_slst ? lists.slst.get() : lists.clst.get();
-  if (list == nullptr) return kNameListNotOpen;
-  list->rewind();
+  const IndexedNameList* index = uses_slst ? lists.slst_index : lists.clst_index;
+  if (list == nullptr && index == nullptr) return kNameListNotOpen;
+  if (list != nullptr) list->rewind();
 
   if (looks_like_cartridge(source_name->view())) {
     StatusCode canonical = canonicalise_slot(run, source_name, kCartridgeTable);
     if (canonical != kOk) return canonical;
   }
   const std::string& sought = source_name->str();
+  int found = uses_slst ? kFoundInSlst : kFoundInClst;
 
-  int end_kind = kSectionEndedAtDash;
+  if (index != nullptr) {
+    auto section = index->first_font_file.find(sought);
+    if (section != index->first_font_file.end()) {
+      *font_file = section->second ? std::string(extract_quoted(*section->second)) : "";
+      return found;
+    }
+  }
+  int end_kind = list != nullptr ? kSectionEndedAtDash : kSectionEndedAtEnd;
   while (end_kind == kSectionEndedAtDash) {
     std::array<TextSlot, 2> section;
     end_kind = read_keyword_section(run, *list, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
     if (section[kNAM] && section[kNAM]->str() == sought) {
       *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
-      return uses_slst ? kFoundInSlst : kFoundInClst;
+      return found;
     }
   }
 

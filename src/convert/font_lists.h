@@ -18,12 +18,17 @@ namespace prtupg {
 
 struct Run;
 
-// The two font-name lists of a driver, each open or absent.
+struct IndexedNameList;
+
+// The two font-name lists of a driver, each open (as a file, or as its
+// index) or absent.
 struct NameLists {
   std::unique_ptr<Stream> clst;
   std::unique_ptr<Stream> slst;
+  const IndexedNameList* clst_index = nullptr;
+  const IndexedNameList* slst_index = nullptr;
 
-  bool any_open() const { return clst || slst; }
+  bool any_open() const { return clst || slst || clst_index || slst_index; }
 };
 
 // Results of find_font_file other than its failure codes.

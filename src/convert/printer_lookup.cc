@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "convert/support_indexes.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
 #include "run/run_state.h"
@@ -19,6 +20,7 @@ void release_model_strings(Run& run) {
 }
 
 bool find_printer_model(Run& run, const DriverRecord& record) {
+  if (run.indexes.enabled) return find_printer_model_indexed(run, record);
   if (!run.mfg_file) return false;
   Stream& file = *run.mfg_file;
   int end_kind = kSectionEndedAtHash;

@@ -12,8 +12,11 @@
 namespace prtupg {
 namespace {
 
-class PrinterLookupTest : public ::testing::Test {
+// Every lookup gives the same with and without the index of the file.
+class PrinterLookupTest : public ::testing::TestWithParam<bool> {
  protected:
+  PrinterLookupTest() { run.indexes.enabled = GetParam(); }
+
   void use_mfg_file(const std::string& text) {
     world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", text);
     run.mfg_file = world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kRead,
@@ -62,7 +65,7 @@ const std::string kTwoMakers = dos_text({
     "S-MOD: :\"AFTER-END\"",
 });
 
-TEST_F(PrinterLookupTest, FindsTheModelInALaterBlockAndReleasesTheOthers) {
+TEST_P(PrinterLookupTest, FindsTheModelInALaterBlockAndReleasesTheOthers) {
   use_mfg_file(kTwoMakers);
   long charged = run.memory.charged();
   ASSERT_TRUE(find("\"Epson\"", "\"FX-80\""));
@@ -84,13 +87,15 @@ TEST_F(PrinterLookupTest, FindsTheModelInALaterBlockAndReleasesTheOthers) {
   record.strings[kMOD].reset();
   EXPECT_EQ(run.memory.charged(), charged);
 
-  // The file stays after the model found.
-  std::string line;
-  run.mfg_file->read_line(&line, 254);
-  EXPECT_EQ(line, "S-MOD: :\"MX-100\"\r\n");
+  // Read afresh, the file stays after the model found.
+  if (!run.indexes.enabled) {
+    std::string line;
+    run.mfg_file->read_line(&line, 254);
+    EXPECT_EQ(line, "S-MOD: :\"MX-100\"\r\n");
+  }
 }
 
-TEST_F(PrinterLookupTest, ComparesWholeNamesWithinTheirOwnManufacturer) {
+TEST_P(PrinterLookupTest, ComparesWholeNamesWithinTheirOwnManufacturer) {
   use_mfg_file(kTwoMakers);
   struct Case {
     std::string_view mfg, mod;
@@ -113,7 +118,7 @@ TEST_F(PrinterLookupTest, ComparesWholeNamesWithinTheirOwnManufacturer) {
   for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(model_string(slot), "<none>");
 }
 
-TEST_F(PrinterLookupTest, PassesOverManufacturersWithoutModelsAndSearchesLaterBlocks) {
+TEST_P(PrinterLookupTest, PassesOverManufacturersWithoutModelsAndSearchesLaterBlocks) {
   use_mfg_file(dos_text({
       "S-MFG: :\"Bare\"",
       "#",
@@ -133,7 +138,7 @@ TEST_F(PrinterLookupTest, PassesOverManufacturersWithoutModelsAndSearchesLaterBl
   EXPECT_FALSE(find("\"Bare\"", "\"FX-80\""));
 }
 
-TEST_F(PrinterLookupTest, SectionWithoutKnownKeywordEndsTheSearch) {
+TEST_P(PrinterLookupTest, SectionWithoutKnownKeywordEndsTheSearch) {
   struct Case {
     std::string name;
     std::string text;
@@ -149,7 +154,7 @@ TEST_F(PrinterLookupTest, SectionWithoutKnownKeywordEndsTheSearch) {
   }
 }
 
-TEST_F(PrinterLookupTest, ManufacturerSectionWithoutNameMatchesNothing) {
+TEST_P(PrinterLookupTest, ManufacturerSectionWithoutNameMatchesNothing) {
   // The second block gives no MFG value; it does not count as Epson's.
   use_mfg_file(dos_text({
       "S-MFG: :\"Epson\"",
@@ -163,7 +168,7 @@ TEST_F(PrinterLookupTest, ManufacturerSectionWithoutNameMatchesNothing) {
   EXPECT_FALSE(run.mfg_name);
 }
 
-TEST_F(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
+TEST_P(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
   record.strings[kTBL] = make_text(run, "\"OLD\"");
   record.strings[kCLST] = make_text(run, "\"SAME\"");
   const char* same_text = record.strings[kCLST]->str().data();
@@ -189,6 +194,8 @@ TEST_F(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
   EXPECT_EQ(update_model_string(run, refused, record, kSLST), kNoMemoryForModelCopy);
   run.memory.refuse_allocations_after(-1);
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, PrinterLookupTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace prtupg

@@ -33,6 +33,7 @@ bool archive_in_drive(Run& run, const DisketteEntry& diskette, const std::string
 int run_extractor(Run& run, const std::string& archive_path) {
   // What was printed so far must reach the screen, not the null device.
   run.platform.console_flush();
+  ++run.fetch_generation;  // whatever it gives, files may have changed
   ChildOutcome outcome = run.platform.run_silenced(
       "pkxarc", {{"pkxarc.exe"}, {"-r"}, {archive_path, true}, {"*.*"}});
   switch (outcome.kind) {

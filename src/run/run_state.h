@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "convert/support_indexes.h"
 #include "diskettes/catalogue.h"
 #include "platform/platform.h"
 #include "run/error_log.h"
@@ -55,6 +56,10 @@ struct Run {
   std::array<TextSlot, 6> model_strings;
   std::array<int16_t, 1> model_values{};
   std::string default_font_name;
+
+  // Moves on every time the extractor runs, since it may replace files.
+  unsigned fetch_generation = 0;
+  SupportIndexes indexes;
 };
 
 }  // namespace prtupg

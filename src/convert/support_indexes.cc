@@ -1,0 +1,159 @@
+#include "convert/support_indexes.h"
+
+#include <span>
+
+#include "convert/font_lists.h"
+#include "convert/named_support_file.h"
+#include "records/keyword_records.h"
+#include "records/keyword_tables.h"
+#include "run/run_state.h"
+
+namespace prtupg {
+
+namespace {
+
+std::optional<std::string> text_of(const TextSlot& slot) {
+  return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+}
+
+// Reads the whole manufacturers file as the lookup reads it, recording
+// every model section it reaches.
+void index_manufacturers_file(Run& run) {
+  SupportIndexes& indexes = run.indexes;
+  indexes.mfg_indexed = true;
+  Stream& file = *run.mfg_file;
+  file.rewind();
+  int end_kind = kSectionEndedAtHash;
+  while (end_kind == kSectionEndedAtHash) {
+    TextSlot maker_slot;
+    end_kind = read_keyword_section(run, file, maker_string_keywords, maker_value_keywords,
+                                    std::span<TextSlot>(&maker_slot, 1), {});
+    std::optional<std::string> maker = text_of(maker_slot);
+    indexes.last_maker = maker;
+    while (end_kind == kSectionEndedAtDash) {
+      std::array<TextSlot, 6> strings;
+      std::array<int16_t, 1> values{};
+      end_kind = read_keyword_section(run, file, model_string_keywords, model_value_keywords,
+                                      strings, values);
+      IndexedModel model;
+      model.maker = maker;
+      for (size_t i = 0; i < strings.size(); ++i) model.strings[i] = text_of(strings[i]);
+      model.cart = values[0];
+      if (model.maker && model.strings[kModelMOD]) {
+        indexes.first_model[*model.maker].try_emplace(*model.strings[kModelMOD],
+                                                      indexes.models.size());
+      }
+      indexes.models.push_back(std::move(model));
+    }
+  }
+}
+
+// The fonts of a loaded list with their texts and blocks no longer charged.
+void uncharge(FontEntry* font) {
+  for (; font != nullptr; font = font->next.get()) {
+    font->block.release();
+    for (TextSlot& slot : font->strings) {
+      if (slot) slot = Text(Block(), slot->str());
+    }
+  }
+}
+
+void clear_matched(FontEntry* font) {
+  for (; font != nullptr; font = font->next.get()) font->matched = false;
+}
+
+}  // namespace
+
+void CandidateList::clear(Run& run) {
+  release_font_list(run, owned);
+  first = nullptr;
+}
+
+bool find_printer_model_indexed(Run& run, const DriverRecord& record) {
+  if (!run.mfg_file) return false;
+  SupportIndexes& indexes = run.indexes;
+  if (!indexes.mfg_indexed) index_manufacturers_file(run);
+
+  const IndexedModel* found = nullptr;
+  const TextSlot& maker = record.strings[kMFG];
+  const TextSlot& model = record.strings[kMOD];
+  if (maker && model) {
+    auto models = indexes.first_model.find(maker->str());
+    if (models != indexes.first_model.end()) {
+      auto position = models->second.find(model->str());
+      if (position != models->second.end()) found = &indexes.models[position->second];
+    }
+  }
+  release_text(run.mfg_name);
+  const std::optional<std::string>& maker_read = found ? found->maker : indexes.last_maker;
+  if (maker_read) run.mfg_name = make_text(run, *maker_read);
+  if (!found) return false;
+  for (size_t i = 0; i < found->strings.size(); ++i) {
+    release_text(run.model_strings[i]);
+    if (found->strings[i]) run.model_strings[i] = make_text(run, *found->strings[i]);
+  }
+  run.model_values[0] = found->cart;
+  return true;
+}
+
+StatusCode load_font_candidates(Run& run, FontListRole role, std::string_view base_name,
+                                CandidateList& list) {
+  if (!run.indexes.enabled) {
+    StatusCode loaded = load_font_file(run, list.owned, base_name);
+    list.first = list.owned.get();
+    return loaded;
+  }
+  auto& files = run.indexes.font_files[static_cast<size_t>(role)];
+  auto it = files.find(std::string(base_name));
+  if (it == files.end() || it->second.generation != run.fetch_generation) {
+    unsigned before = run.fetch_generation;
+    std::unique_ptr<FontEntry> fonts;
+    StatusCode loaded = load_font_file(run, fonts, base_name);
+    if (loaded != kOk && loaded != kSectionNoKeyword) {
+      if (loaded == kFontFileUnavailable) return loaded;  // the list keeps what it held
+      list.clear(run);
+      list.owned = std::move(fonts);
+      list.first = list.owned.get();
+      return loaded;
+    }
+    uncharge(fonts.get());
+    IndexedFontFile& indexed = files[std::string(base_name)];
+    // An open that fetched the file is not taken as current: the next use
+    // opens it again, with its stamp test.
+    indexed.generation = before;
+    indexed.result = loaded;
+    indexed.fonts = std::move(fonts);
+    it = files.find(std::string(base_name));
+  }
+  list.clear(run);
+  clear_matched(it->second.fonts.get());
+  list.first = it->second.fonts.get();
+  return it->second.result;
+}
+
+const IndexedNameList* index_name_list(Run& run, std::string_view base_name) {
+  auto& lists = run.indexes.name_lists;
+  auto it = lists.find(std::string(base_name));
+  if (it != lists.end() && it->second.generation == run.fetch_generation) return &it->second;
+
+  unsigned before = run.fetch_generation;
+  std::unique_ptr<Stream> file = open_named_support_file(run, base_name, ".LST");
+  if (!file) return nullptr;
+  IndexedNameList index;
+  index.generation = before;
+  int end_kind = kSectionEndedAtDash;
+  while (end_kind == kSectionEndedAtDash) {
+    std::array<TextSlot, 2> section;
+    end_kind = read_keyword_section(run, *file, font_list_string_keywords,
+                                    font_list_value_keywords, section, {});
+    if (section[kNAM]) {
+      index.first_font_file.try_emplace(section[kNAM]->str(), text_of(section[kListFF]));
+    }
+  }
+  file->close();
+  IndexedNameList& stored = lists[std::string(base_name)];
+  stored = std::move(index);
+  return &stored;
+}
+
+}  // namespace prtupg

@@ -1,0 +1,97 @@
+// Indexes over the support files that a run reads again and again: the
+// manufacturers file (scanned for every driver), the font-name lists
+// (scanned for every font with a source name) and the font files (loaded
+// afresh for every font a list sends to them, and once per pass for the
+// default font file).
+//
+// Each index gives exactly what reading the file afresh gives: the same
+// first match in file order, the same end of a search at a section without
+// a known keyword, candidate lists with every matched flag clear. A file is
+// indexed only from an open that fetched nothing, and every index of a
+// file that a fetch from diskette may have replaced is dropped (the run's
+// fetch_generation moves on with every extractor run), so the next use
+// opens the file again, with its stamp test, as reading afresh would.
+// Indexes hold their own copies of the texts, not charged to the budget.
+#ifndef PRTUPG_CONVERT_SUPPORT_INDEXES_H_
+#define PRTUPG_CONVERT_SUPPORT_INDEXES_H_
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "records/driver_record.h"
+#include "run/status_codes.h"
+
+namespace prtupg {
+
+struct Run;
+
+// One model section of the manufacturers file as the lookup reads it.
+struct IndexedModel {
+  std::optional<std::string> maker;                  // its block's MFG text
+  std::array<std::optional<std::string>, 6> strings;  // MOD, TBL, CLST, SLST, FF, DOWN
+  int16_t cart = 0;
+};
+
+// The sections of a font-name list up to the first that ends the search.
+struct IndexedNameList {
+  unsigned generation = 0;
+  // For each NAM text, the FF text of its first section (nullopt: none).
+  std::unordered_map<std::string, std::optional<std::string>> first_font_file;
+};
+
+// A font file's fonts as loading the file gives them.
+struct IndexedFontFile {
+  unsigned generation = 0;
+  StatusCode result = kOk;  // what loading it gives: 0, or -124
+  std::unique_ptr<FontEntry> fonts;
+};
+
+// The roles a font list plays in one pass. A pass may hold the same font
+// file in both roles at once, each with matched flags of its own, so each
+// role has copies of its own.
+enum class FontListRole { kDefault = 0, kNamed = 1 };
+
+struct SupportIndexes {
+  bool enabled = true;  // tests switch the indexes off to compare results
+
+  bool mfg_indexed = false;
+  std::vector<IndexedModel> models;
+  std::optional<std::string> last_maker;  // the maker read last when nothing matches
+  // For each MFG text, for each MOD text, the first model's position.
+  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> first_model;
+
+  std::unordered_map<std::string, IndexedNameList> name_lists;
+  std::array<std::unordered_map<std::string, IndexedFontFile>, 2> font_files;  // by role
+};
+
+// A candidate list handed to the matching: loaded for this use (owned), or
+// an index's copy with every matched flag clear.
+struct CandidateList {
+  std::unique_ptr<FontEntry> owned;
+  FontEntry* first = nullptr;
+
+  void clear(Run& run);
+};
+
+// As find_printer_model, from the index of mfg_file (built at the first
+// call, from the beginning of the file).
+bool find_printer_model_indexed(Run& run, const DriverRecord& record);
+
+// As load_font_file of the base name into the list, served from the index
+// when the file was indexed since the last fetch.
+StatusCode load_font_candidates(Run& run, FontListRole role, std::string_view base_name,
+                                CandidateList& list);
+
+// The index of the name list BASE.LST: from the index when it was indexed
+// since the last fetch, otherwise the file is opened (as a name list is)
+// and read. Null when the file cannot be had.
+const IndexedNameList* index_name_list(Run& run, std::string_view base_name);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_CONVERT_SUPPORT_INDEXES_H_
