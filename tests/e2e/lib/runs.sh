@@ -3,6 +3,7 @@
 # Source after common.sh.
 
 FIXTURES="$SOURCE_DIR/tests/fixtures"
+TIMEOUT=$(command -v timeout)
 
 # A fresh world in $1 from tests/fixtures/$2 (its C and A folders).
 make_world_from() {  # make_world_from DIR FIXTURE
@@ -34,7 +35,7 @@ run_with_path() {  # run_with_path PATH_VALUE DIR ARGS...
   local search=$1 dir=$2
   shift 2
   OUTPUT=$(cd "$dir" && printf '%s' "${STDIN_TEXT:-}" |
-    PATH="$search" timeout 60 "$PRTUPG" "$@")
+    PATH="$search" "$TIMEOUT" 60 "$PRTUPG" "$@")
   STATUS=$?
 }
 
@@ -56,6 +57,11 @@ has_line() {  # has_line LINE
 # How many transcript lines are exactly the given line.
 count_lines() {  # count_lines LINE
   grep -cxF -- "$1" <<<"$OUTPUT"
+}
+
+# How many times the text stands in the transcript.
+count_text() {  # count_text TEXT
+  grep -oF -- "$1" <<<"$OUTPUT" | wc -l
 }
 
 # The closing lines of a log: the termination lines for the code (none for
