@@ -20,39 +20,29 @@ valid_list() {  # valid_list PATH: a list that names ACMEF for the source "Cart"
 }
 
 # The fixture's support files, a manufacturers file whose only model names
-# the given CLST, SLST and FF, a list BADLIST.LST whose FF is the fourth
-# name, and one driver whose font needs the CLST list. Files that the odd
-# names could reach, inside and outside the driver directory, are valid,
-# so that using one would show as success. The catalogue lists the odd
-# names with an archive that is not in the drive, so that any fetch shows.
-make_path_world() {  # make_path_world CLST SLST FF LIST_FF
+# the given CLST, SLST and FF (none when empty), a list BADLIST.LST whose FF
+# is the fourth name, and one driver, with the given line in its main
+# section, whose font needs the CLST list. Files that the odd names could
+# reach, inside and outside the driver directory, are valid, so that using
+# one would show as success. The catalogue lists the odd names with an
+# archive that is not in the drive, so that any fetch shows.
+make_path_world() {  # make_path_world CLST SLST FF LIST_FF [DRIVER_LINE]
   make_world_from "$world" conversion
   rm "$drive"/*.DRV
-  crlf_file "$drive/PRINTER.MFG" <<EOF
-S-MFG: :"Test"
------
-S-MOD: :"T1"
-S-TBL: :"T"
-S-CLST: :"$1"
-S-SLST: :"$2"
-S-FF: :"$3"
-END
-EOF
+  {
+    printf '%s\n' 'S-MFG: :"Test"' '-----' 'S-MOD: :"T1"' 'S-TBL: :"T"'
+    [ -n "$1" ] && echo "S-CLST: :\"$1\""
+    [ -n "$2" ] && echo "S-SLST: :\"$2\""
+    [ -n "$3" ] && echo "S-FF: :\"$3\""
+    echo END
+  } | crlf_file "$drive/PRINTER.MFG"
   printf '%s\n' 'S-NAM: :"Cart"' "S-FF: :\"$4\"" END | crlf_file "$drive/BADLIST.LST"
-  crlf_file "$drive/T.DRV" <<'EOF'
-S-MFG: :"Test"
-S-MOD: :"T1"
-S-TBL: :"T"
-######
-S-TSN: :"ASCII"
-#1####
-S-TF: :"Courier"
-S-FS: :"Courier 10"
-S-SRCN: :"Cart"
-V-WD: :10
-V-HT: :12
-END
-EOF
+  {
+    printf '%s\n' 'S-MFG: :"Test"' 'S-MOD: :"T1"' 'S-TBL: :"T"'
+    [ -n "${5:-}" ] && printf '%s\n' "$5"
+    printf '%s\n' '######' 'S-TSN: :"ASCII"' '#1####' 'S-TF: :"Courier"' \
+      'S-FS: :"Courier 10"' 'S-SRCN: :"Cart"' 'V-WD: :10' 'V-HT: :12' END
+  } | crlf_file "$drive/T.DRV"
   local dir
   for dir in "$world" "$world/C" "$drive"; do
     valid_list "$dir/X.LST"
@@ -75,7 +65,7 @@ EOF
   touch "$WORK/canary"
 }
 
-run_case() {  # run_case CLST SLST FF LIST_FF
+run_case() {  # run_case CLST SLST FF LIST_FF [DRIVER_LINE]
   make_path_world "$@"
   if [ "$have_strace" = 1 ]; then
     OUTPUT=$(cd "$world" && PATH="$BIN_DIR:/usr/bin:/bin" timeout 60 \
@@ -112,10 +102,12 @@ trace_clean() {
   ! grep -oE '"[^"]*"' "$trace" | grep -qE 'passwd|EVIL|FONTS|X\.LST|\.\.'
 }
 
-# Each case: what it shows, the CLST, SLST, FF and list FF names, and the
-# code: raised (the run's code, on the transcript) or logged for T.DRV.
-while IFS='|' read -r what clst slst ff list_ff code; do
-  run_case "$clst" "$slst" "$ff" "$list_ff"
+# Each case: what it shows, the model's CLST, SLST and FF names, the list's
+# FF name, a line of the driver's own main section (its names count where
+# the model gives none), and the code: raised (the run's code, on the
+# transcript) or logged for T.DRV.
+while IFS='|' read -r what clst slst ff list_ff driver_line code; do
+  run_case "$clst" "$slst" "$ff" "$list_ff" "$driver_line"
   if [ "$code" = -107 ]; then
     check_eq "$what: logged" "T.DRV : -107
 $(expected_log_end -107 1)" "$(log_without_memory "$drive")"
@@ -129,16 +121,18 @@ $(expected_log_end -107 1)" "$(log_without_memory "$drive")"
   check "$what: nothing outside changed" outside_untouched
   check "$what: nothing outside opened" trace_clean
 done <<'EOF'
-a CLST up a directory|..\X|ACMESOFT|ACMEF|ACMEF|-109
-a CLST with a forward slash|../X|ACMESOFT|ACMEF|ACMEF|-109
-a CLST with a dot|X.LST|ACMESOFT|ACMEF|ACMEF|-109
-a CLST with nine characters|BADLISTXX|ACMESOFT|ACMEF|ACMEF|-109
-an absolute SLST|BADLIST|/etc/passwd|ACMEF|ACMEF|-110
-an SLST with a drive and a path|BADLIST|C:\QUILLDIR\BADLIST|ACMEF|ACMEF|-110
-an FF with a drive|BADLIST|ACMESOFT|C:FONTS|ACMEF|-111
-an FF up a directory|BADLIST|ACMESOFT|..\FONTS|ACMEF|-111
-a list's FF up a directory|BADLIST|ACMESOFT|ACMEF|..\EVIL|-107
-a list's absolute FF|BADLIST|ACMESOFT|ACMEF|/tmp/EVIL|-107
+a CLST up a directory|..\X|ACMESOFT|ACMEF|ACMEF||-109
+a CLST with a forward slash|../X|ACMESOFT|ACMEF|ACMEF||-109
+a CLST with a dot|X.LST|ACMESOFT|ACMEF|ACMEF||-109
+a CLST with nine characters|BADLISTXX|ACMESOFT|ACMEF|ACMEF||-109
+a driver's own absolute CLST||ACMESOFT|ACMEF|ACMEF|S-CLST: :"/etc/passwd"|-109
+an absolute SLST|BADLIST|/etc/passwd|ACMEF|ACMEF||-110
+an SLST with a drive and a path|BADLIST|C:\QUILLDIR\BADLIST|ACMEF|ACMEF||-110
+an FF with a drive|BADLIST|ACMESOFT|C:FONTS|ACMEF||-111
+an FF up a directory|BADLIST|ACMESOFT|..\FONTS|ACMEF||-111
+a driver's own FF with a drive|BADLIST|ACMESOFT||ACMEF|S-FF: :"C:FONTS"|-111
+a list's FF up a directory|BADLIST|ACMESOFT|ACMEF|..\EVIL||-107
+a list's absolute FF|BADLIST|ACMESOFT|ACMEF|/tmp/EVIL||-107
 EOF
 
 # The same world with plain names converts: the cases fail by their names.
