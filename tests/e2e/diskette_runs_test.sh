@@ -106,6 +106,30 @@ same stamp|1991-06-01 12:00:00|$stamp_1200|no
 one second later, same step|1991-06-01 12:00:01|$stamp_1200|no
 EOF
 
+# A missing EPSF.FFF is fetched when the conversion needs it.
+make_diskette_world
+install_support PRINTER.MFG "$source_dir/PRINTER.MFG" '1991-06-01 12:00:00'
+run_prtupg_in "$world" C: A:
+converted_ok "missing EPSF.FFF"
+fetched_once "missing EPSF.FFF"
+check "missing EPSF.FFF: fetched" is_archive_copy EPSF.FFF
+
+# The archive not in the drive and the fetch given up: a stale PRINTER.MFG
+# is not used (-121) but stays on the disk; a missing font file ends the
+# run with -111.
+make_diskette_world
+rm "$world/A/DISK1.ARC"
+install_support PRINTER.MFG "$source_dir/PRINTER.MFG" '1991-06-01 12:00:02'
+STDIN_TEXT=" x" run_prtupg_in "$world" C: A:
+check "stale PRINTER.MFG refused: -121" has_line " (-121)"
+check "stale PRINTER.MFG refused: the copy stays" cmp -s "$source_dir/PRINTER.MFG" "$drive/PRINTER.MFG"
+make_diskette_world
+rm "$world/A/DISK1.ARC"
+install_support PRINTER.MFG "$source_dir/PRINTER.MFG" '1991-06-01 12:00:00'
+STDIN_TEXT=" x" run_prtupg_in "$world" C: A:
+check "missing EPSF.FFF refused: -111" has_line " (-111)"
+check_eq "missing EPSF.FFF refused: log" "$(expected_log_end -111 1)" "$(log_without_memory "$drive")"
+
 # The archive missing from A:: the insert prompt (its key not echoed), the
 # retry prompt (its key echoed in capitals), R to look again, X to quit;
 # then -121 for PRINTER.MFG. Each case: the keys and the prompt lines.

@@ -114,6 +114,21 @@ check "DELTA kept" unchanged_as DELTA.DRV DELTA.OLD
 check "ECHO kept" unchanged_as ECHO.DRV ECHO.OLD
 check_eq "exit 0 after logged failures" 0 "$STATUS"
 
+# Host names in other cases (copied from a DOS disk): the drivers and an
+# earlier .OLD are found whatever their case, and after the exchange each
+# name is carried by exactly one host file.
+make_drivers STANDARD.DRV=good GOLF.DRV=nomodel
+mv "$drive/STANDARD.DRV" "$drive/standard.drv"
+mv "$drive/GOLF.DRV" "$drive/Golf.Drv"
+printf 'earlier run\r\n' >"$drive/golf.old"
+run_prtupg_in "$world" C: A:
+check_eq "other cases: exit 0" 0 "$STATUS"
+check_eq "other cases: one host file per name" \
+  "ACMECART.LST ACMECB.FFF ACMEF.FFF ACMESOFT.LST ACMESP.FFF DRVERR.LST EPSF.FFF GOLF.OLD PRINTER.MFG STANDARD.DRV ZETAF.FFF" \
+  "$(files_in "$drive" | tr a-z A-Z)"
+check "other cases: converted" cmp "$converted" "$drive/STANDARD.DRV"
+check "other cases: the failed driver replaced the earlier .OLD" unchanged_as GOLF.DRV GOLF.OLD
+
 # A run where the only driver is STANDARD.DRV and it fails: no STANDARD.DRV
 # after the exchange, exit 2.
 make_drivers STANDARD.DRV=nomodel

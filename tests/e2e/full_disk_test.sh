@@ -5,6 +5,8 @@
 #   exchange), and neither NAME.$$$ nor a temporary file is left.
 #   The in-place write of a first pass fails: the driver keeps its previous
 #   contents, its log line has -1, and the run goes on.
+#   The extractor cannot unpack a missing PRINTER.MFG: it exits 7, the run
+#   ends with -121 and the disk-space messages, and no partial file is left.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/runs.sh"
 
@@ -146,5 +148,37 @@ mount_drive $((needed + 1)) || fail "tmpfs could not be mounted again"
 run_prtupg_in "$world" C: A:
 check_eq "one page more: both converted" "$(expected_log_end 0 0)" "$(log_without_memory "$drive")"
 unmount
+
+# The extractor meets the full disk: PRINTER.MFG, missing and listed, is in
+# the archive but takes two pages where one is free. The real pkxarc exits
+# 7, leaving no partial file; the run ends with -121 and the disk-space
+# messages.
+if command -v arc >/dev/null; then
+  archive_src="$WORK/archive"
+  mkdir -p "$archive_src"
+  {
+    for i in $(seq 1 120); do printf '.. Padding line %03d of a large manufacturers file\n' "$i"; done
+    tr -d '\r' <"$source_dir/PRINTER.MFG"
+  } | crlf_file "$archive_src/PRINTER.MFG"
+  touch -d '1991-06-01 12:00:00' "$archive_src/PRINTER.MFG"
+  (cd "$archive_src" && arc a DISK1.ARC PRINTER.MFG >/dev/null) || fail "arc could not build the archive"
+  make_layout STANDARD.DRV=small
+  rm "$WORK/layout/C/QUILLDIR/PRINTER.MFG"
+  cp "$archive_src/DISK1.ARC" "$WORK/layout/A/"
+  printf '%s\r\n' '#' DISK1.ARC 1 'PRINTER.MFG 76C1' END >"$WORK/layout/A/PRTUPG.001"
+  check "the member takes two pages" test "$(pages_of "$archive_src/PRINTER.MFG")" = 2
+  mount_drive 1 || fail "tmpfs could not be mounted again"
+  run_prtupg_in "$world" C: A:
+  check "extractor on a full disk: -121" has_line " (-121)"
+  check "extractor on a full disk: write-failure list" \
+    grep -qF "probably because of insufficient disk space." <<<"$OUTPUT"
+  check "extractor on a full disk: recommendation" grep -qF "$recommendation" <<<"$OUTPUT"
+  check_eq "extractor on a full disk: no partial member, no temporary file" \
+    "DRVERR.LST EPSF.FFF STANDARD.OLD" "$(files_in "$drive")"
+  check "extractor on a full disk: the driver intact" unchanged STANDARD.DRV STANDARD.OLD
+  unmount
+else
+  echo "skipped: the extractor on a full disk needs arc"
+fi
 
 finish
