@@ -106,6 +106,22 @@ same stamp|1991-06-01 12:00:00|$stamp_1200|no
 one second later, same step|1991-06-01 12:00:01|$stamp_1200|no
 EOF
 
+# The stamp is taken in local time: 10:00 UTC is 12:00 two hours east of
+# Greenwich, and current there.
+for zone_case in "UTC+2|1991-06-01 10:00:00 UTC|no" "UTC+2|1991-06-01 12:00:00 UTC|yes"; do
+  IFS='|' read -r zone time fetched <<<"$zone_case"
+  make_diskette_world
+  install_support PRINTER.MFG "$source_dir/PRINTER.MFG" "$time"
+  install_support EPSF.FFF "$source_dir/EPSF.FFF" "$time"
+  TZ=XYZ-2 run_prtupg_in "$world" C: A:
+  if [ "$fetched" = yes ]; then
+    check_eq "$zone, $time: fetched" 1 "$(count_text "unpacking files...")"
+  else
+    check_eq "$zone, $time: current" 0 "$(count_text "unpacking files...")"
+  fi
+  check_eq "$zone, $time: converted" 0 "$STATUS"
+done
+
 # A missing EPSF.FFF is fetched when the conversion needs it.
 make_diskette_world
 install_support PRINTER.MFG "$source_dir/PRINTER.MFG" '1991-06-01 12:00:00'
@@ -153,6 +169,18 @@ other keys at the retry prompt|  rx|$insert\n$retry\n$retry R\n$insert\n$retry X
 lower and upper case|aRbX|$insert\n$retry R\n$insert\n$retry X
 end of input quits| |$insert\n$retry X
 EOF
+
+# An archive name in the catalogue that is not a plain file name is an
+# archive not in the drive, even when a file lies where it points.
+for archive_name in '..\DISK1.ARC' '../DISK1.ARC' 'A:DISK1.ARC' '\DISK1.ARC'; do
+  make_diskette_world
+  printf '%s\r\n' '#' "$archive_name" 2 "PRINTER.MFG $stamp_1200" END >"$world/A/PRTUPG.001"
+  cp "$archive_src/DISK1.ARC" "$world/"
+  STDIN_TEXT=" x" run_prtupg_in "$world" C: A:
+  check "archive $archive_name: asked for" has_line "$insert"
+  check_eq "archive $archive_name: not unpacked" 0 "$(count_text "unpacking files...")"
+  check "archive $archive_name: -121" has_line " (-121)"
+done
 
 # A pkxarc in the driver directory, in the working directory and in
 # relative and empty PATH entries is never run; the one on PATH is.
