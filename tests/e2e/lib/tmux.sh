@@ -1,6 +1,19 @@
 # Helpers for tests of the screen in a real terminal (tmux).
 TMUX_SOCKET="prtupg-e2e-$$"
 tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
+# Ends the running server, if any, and starts a new one with the session
+# given by the arguments of new-session. A server that is still shutting
+# down refuses the new session ("server exited unexpectedly"), so the start
+# is tried again for up to two seconds.
+tmux_new_server() {  # tmux_new_server NEW_SESSION_ARGS...
+  local i
+  tmux_cmd kill-server 2>/dev/null
+  for i in $(seq 1 20); do
+    tmux_cmd new-session "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  tmux_cmd new-session "$@"
+}
 require_tmux() {
   if ! command -v tmux >/dev/null; then
     echo "skipped: tmux is not installed"
@@ -11,8 +24,7 @@ require_tmux() {
 
 # Starts a shell in a detached session of the given size, in directory $3.
 tmux_start() {  # tmux_start COLUMNS ROWS DIR
-  tmux_cmd kill-server 2>/dev/null
-  tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
+  tmux_new_server -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin PS1='$ ' bash --norc --noprofile"
   tmux_cmd set-option -t e2e remain-on-exit on >/dev/null
   sleep 0.3
@@ -43,8 +55,7 @@ tmux_wait_for() {
 # overwrites what it leaves); its exit status lands in $WORK/status.
 tmux_start_program() {  # tmux_start_program COLUMNS ROWS DIR COMMAND
   rm -f "$WORK/status"
-  tmux_cmd kill-server 2>/dev/null
-  tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
+  tmux_new_server -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin bash --norc --noprofile -c '$4; echo \$? > $WORK/status; exec sleep 600'"
 }
 # Waits until the program started by tmux_start_program has ended; prints
