@@ -14,6 +14,7 @@ drive="$world/C/QUILLDIR"
 trace="$WORK/trace.txt"
 have_strace=0
 command -v strace >/dev/null && have_strace=1
+[ "$have_strace" = 1 ] || echo "note: strace is not installed; the opens are not traced"
 
 valid_list() {  # valid_list PATH: a list that names ACMEF for the source "Cart"
   printf '%s\n' 'S-NAM: :"Cart"' 'S-FF: :"ACMEF"' END | crlf_file "$1"
@@ -67,13 +68,7 @@ EOF
 
 run_case() {  # run_case CLST SLST FF LIST_FF [DRIVER_LINE]
   make_path_world "$@"
-  if [ "$have_strace" = 1 ]; then
-    OUTPUT=$(cd "$world" && PATH="$BIN_DIR:/usr/bin:/bin" timeout 60 \
-      strace -f -qq -e trace=%file -o "$trace" "$PRTUPG" C: A: </dev/null)
-    STATUS=$?
-  else
-    run_prtupg_in "$world" C: A:
-  fi
+  run_prtupg_in "$world" C: A:
 }
 
 # Nothing outside the driver directory changed: no file newer than the
@@ -89,15 +84,21 @@ outside_untouched() {
     cmp -s "$WORK/outside/before/C/X.LST" "$world/C/X.LST"
 }
 
-# No call that opens, creates, renames or removes names a path outside the
-# drive folder, apart from the loader's libraries, the zone file, the null
-# device and the catalogue; no call at all names an odd name's target.
-trace_clean() {
+# The same case run again under strace: no call that opens, creates,
+# renames or removes names a path outside the drive folder, apart from the
+# loader's libraries, the zone file, the null device, the process's own
+# /proc entries (the sanitizers read them) and the catalogue; no call at
+# all names an odd name's target. Leak checking cannot run under ptrace;
+# the untraced run has done it.
+trace_clean() {  # trace_clean CLST SLST FF LIST_FF [DRIVER_LINE]
   [ "$have_strace" = 1 ] || return 0
+  make_path_world "$@"
+  (cd "$world" && PATH="$BIN_DIR:/usr/bin:/bin" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    timeout 60 strace -f -qq -e trace=%file -o "$trace" "$PRTUPG" C: A: </dev/null >/dev/null)
   local bad
   bad=$(grep -E '^[0-9]+ +(open|openat|openat2|creat|rename|renameat2?|unlink|unlinkat|link|linkat|symlink|symlinkat|mkdir|mkdirat|truncate|chmod|fchmodat|utimensat)\(' "$trace" |
     grep -oE '"[^"]*"' | tr -d '"' |
-    grep -vE "^($drive(/.*)?|$world/A/PRTUPG\.001|/etc/ld\.so\.(cache|preload)|/etc/localtime|/usr/share/zoneinfo/.*|/dev/null|/dev/tty|(/usr)?/lib(64|/x86_64-linux-gnu)?/[^/]+|)$")
+    grep -vE "^($drive(/.*)?|$world/A/PRTUPG\.001|/etc/ld\.so\.(cache|preload)|/etc/localtime|/usr/share/zoneinfo/.*|/dev/null|/dev/tty|/proc/self/[a-z]+|(/usr)?/lib(64|/x86_64-linux-gnu)?/[^/]+|)$")
   [ -z "$bad" ] || { echo "opened outside: $bad" >&2; return 1; }
   ! grep -oE '"[^"]*"' "$trace" | grep -qE 'passwd|EVIL|FONTS|X\.LST|\.\.'
 }
@@ -119,7 +120,7 @@ $(expected_log_end -107 1)" "$(log_without_memory "$drive")"
   check "$what: no fetch asked for" bash -c '! grep -qE "Insert Diskette|unpacking" <<<"$1"' _ "$OUTPUT"
   check "$what: driver kept" cmp -s "$WORK/outside/before/C/QUILLDIR/T.DRV" "$drive/T.OLD"
   check "$what: nothing outside changed" outside_untouched
-  check "$what: nothing outside opened" trace_clean
+  check "$what: nothing outside opened" trace_clean "$clst" "$slst" "$ff" "$list_ff" "$driver_line"
 done <<'EOF'
 a CLST up a directory|..\X|ACMESOFT|ACMEF|ACMEF||-109
 a CLST with a forward slash|../X|ACMESOFT|ACMEF|ACMEF||-109
@@ -140,6 +141,6 @@ run_case BADLIST ACMESOFT ACMEF ACMEF
 check_eq "plain names convert" 2 "$STATUS"
 check "plain names: T converted" test -f "$drive/T.DRV"
 check "plain names: completed" has_line "Driver upgrade completed."
-check "plain names: nothing outside opened" trace_clean
+check "plain names: nothing outside opened" trace_clean BADLIST ACMESOFT ACMEF ACMEF
 
 finish
