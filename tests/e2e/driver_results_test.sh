@@ -114,6 +114,20 @@ check "DELTA kept" unchanged_as DELTA.DRV DELTA.OLD
 check "ECHO kept" unchanged_as ECHO.DRV ECHO.OLD
 check_eq "exit 0 after logged failures" 0 "$STATUS"
 
+# A folder that holds the name NAME.$$$: the converted driver cannot be
+# created (-120, logged), which is no lack of disk space; the run goes on.
+make_drivers ALPHA.DRV=good STANDARD.DRV=good
+mkdir "$drive/ALPHA.\$\$\$"
+run_prtupg_in "$world" C: A:
+check_eq "folder in the way: -120 logged, the run goes on" "ALPHA.DRV : -120
+$(expected_log_end 0 1)" "$(log_without_memory "$drive")"
+check "folder in the way: driver kept" unchanged_as ALPHA.DRV ALPHA.OLD
+check "folder in the way: the next driver converted" cmp "$converted" "$drive/STANDARD.DRV"
+check "folder in the way: no disk-space messages" \
+  bash -c '! grep -qE "insufficient disk space|Recommendation" <<<"$1"' _ "$OUTPUT"
+check "folder in the way: the folder stays" test -d "$drive/ALPHA.\$\$\$"
+check_eq "folder in the way: exit 0" 0 "$STATUS"
+
 # Host names in other cases (copied from a DOS disk): the drivers and an
 # earlier .OLD are found whatever their case, and after the exchange each
 # name is carried by exactly one host file.
