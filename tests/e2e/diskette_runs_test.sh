@@ -122,6 +122,18 @@ for zone_case in "UTC+2|1991-06-01 10:00:00 UTC|no" "UTC+2|1991-06-01 12:00:00 U
   check_eq "$zone, $time: converted" 0 "$STATUS"
 done
 
+# Many fetches leave no handle open: with a catalogue stamp that the
+# unpacked copy never matches, each of 60 drivers fetches EPSF.FFF again,
+# under a limit of 24 open files.
+make_diskette_world 76C2
+install_support PRINTER.MFG "$source_dir/PRINTER.MFG" '1991-06-01 12:00:00'
+rm "$drive/STANDARD.DRV"
+for i in $(seq -f '%02g' 1 60); do cp "$source_dir/EPSONX.DRV" "$drive/D$i.DRV"; done
+OUTPUT=$(cd "$world" && ulimit -n 24 && PATH="$real_path" timeout 60 "$PRTUPG" C: A: </dev/null)
+check_eq "60 fetches: one per driver" 60 "$(count_text "unpacking files...")"
+check_eq "60 fetches: every driver converted" "$(expected_log_end 0 0)" "$(log_without_memory "$drive")"
+check "60 fetches: the last one too" cmp -s "$converted" "$drive/D60.DRV"
+
 # A missing EPSF.FFF is fetched when the conversion needs it.
 make_diskette_world
 install_support PRINTER.MFG "$source_dir/PRINTER.MFG" '1991-06-01 12:00:00'
