@@ -203,7 +203,6 @@ for dir in "$drive" "$world"; do
     chmod +x "$dir/$name"
   done
 done
-cp -R "$world/C" "$WORK/c-before"
 run_with_path ".::C/QUILLDIR:QUILLDIR:$real_path" "$world" C: A:
 check "no pkxarc of the driver or working directory run" test ! -e "$WORK/marker"
 check "the pkxarc on PATH fetched PRINTER.MFG" is_archive_copy PRINTER.MFG
@@ -262,14 +261,14 @@ for exit_status in 7 1; do
   check "$what: its output silenced" bash -c '! grep -qF "EXTRACTOR SAYS" <<<"$1"' _ "$OUTPUT"
   check "$what: -121 for PRINTER.MFG" has_line " (-121)"
   check_eq "$what: exit status" 2 "$STATUS"
-  evaluation=$(sed -n '/^Upgrade process completed/,$p' <<<"$OUTPUT")
   if [ "$exit_status" = 7 ]; then
-    check "$what: write-failure list" grep -qF "working...
+    check "$what: write-failure list" has_block "Upgrade process completed, evaluating results...
+working...
 $write_failure
-One or more of your printer drivers" <<<"$evaluation"
-    check "$what: recommendation" grep -qF "updated? (Y/N)
+One or more of your printer drivers were not successfully"
+    check "$what: recommendation" has_block "updated? (Y/N)
 $recommendation
-Driver upgrade terminated before successful completion." <<<"$evaluation"
+Driver upgrade terminated before successful completion."
   else
     check "$what: no disk-space messages" \
       bash -c '! grep -qE "insufficient disk space|Recommendation" <<<"$1"' _ "$OUTPUT"

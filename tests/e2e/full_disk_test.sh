@@ -113,10 +113,13 @@ fi
 run_prtupg_in "$world" C: A:
 check "-129 on the frame's bottom line" has_line " (-129)"
 check_eq "exit status" 2 "$STATUS"
-check "write-failure list" grep -qF "A failure occurred writing to disk during driver upgrading,
-probably because of insufficient disk space." <<<"$OUTPUT"
-check "recommendation" grep -qF "$recommendation
-Driver upgrade terminated before successful completion." <<<"$OUTPUT"
+check "write-failure list" has_block "working...
+A failure occurred writing to disk during driver upgrading,
+probably because of insufficient disk space.
+One or more of your printer drivers were not successfully"
+check "recommendation" has_block "updated? (Y/N)
+$recommendation
+Driver upgrade terminated before successful completion."
 check_eq "log: -129 raised, not logged per driver" "$(expected_log_end -129 2)" \
   "$(log_without_memory "$drive")"
 check "the driver read intact as .OLD" unchanged BIG.DRV BIG.OLD
@@ -171,8 +174,9 @@ if command -v arc >/dev/null; then
   run_prtupg_in "$world" C: A:
   check "extractor on a full disk: -121" has_line " (-121)"
   check "extractor on a full disk: write-failure list" \
-    grep -qF "probably because of insufficient disk space." <<<"$OUTPUT"
-  check "extractor on a full disk: recommendation" grep -qF "$recommendation" <<<"$OUTPUT"
+    has_line "probably because of insufficient disk space."
+  check "extractor on a full disk: recommendation" has_block "$recommendation
+Driver upgrade terminated before successful completion."
   check_eq "extractor on a full disk: no partial member, no temporary file" \
     "DRVERR.LST EPSF.FFF STANDARD.OLD" "$(files_in "$drive")"
   check "extractor on a full disk: the driver intact" unchanged STANDARD.DRV STANDARD.OLD

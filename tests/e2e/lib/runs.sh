@@ -54,6 +54,12 @@ has_line() {  # has_line LINE
   grep -qxF -- "$1" <<<"$OUTPUT"
 }
 
+# True when the transcript in $OUTPUT holds the lines of the block, one
+# after the other.
+has_block() {  # has_block LINES
+  [[ $'\n'"$OUTPUT"$'\n' == *$'\n'"$1"$'\n'* ]]
+}
+
 # How many transcript lines are exactly the given line.
 count_lines() {  # count_lines LINE
   grep -cxF -- "$1" <<<"$OUTPUT"
