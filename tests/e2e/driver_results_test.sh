@@ -17,16 +17,16 @@ converted="$FIXTURES/conversion/expected/EPSONX.DRV"
 make_drivers() {  # make_drivers NAME=KIND...
   make_world_from "$world" conversion
   rm "$drive"/*.DRV
-  local spec name
-  for spec in "$@"; do
-    name=${spec%%=*}
-    case ${spec#*=} in
+  local driver name
+  for driver in "$@"; do
+    name=${driver%%=*}
+    case ${driver#*=} in
       good) cp "$FIXTURES/conversion/C/QUILLDIR/EPSONX.DRV" "$drive/$name" ;;
       nomodel) write_driver_file "$drive/$name" 'S-MFG: :"Epson"' 'S-MOD: :"FX-99"' 'S-TBL: :"T"' ;;
       notbl) write_driver_file "$drive/$name" 'S-MFG: :"Epson"' 'S-MOD: :"FX-80"' ;;
       unlisted | nofontfile)
         local source='"Pluggable No. 1318050"'
-        [ "${spec#*=}" = nofontfile ] && source='"Acme Cart A"'
+        [ "${driver#*=}" = nofontfile ] && source='"Acme Cart A"'
         crlf_file "$drive/$name" <<EOF
 S-MFG: :"Acme"
 S-MOD: :"Laser 1"

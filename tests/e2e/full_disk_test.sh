@@ -60,16 +60,16 @@ pages_of() {  # pages_of FILE...: the pages the files take on tmpfs
 # drivers named (each NAME=big, NAME=retry or NAME=small), and converts a
 # copy on an ordinary disk to learn the size of each converted driver.
 make_layout() {  # make_layout NAME=KIND...
-  local layout="$WORK/layout/C/QUILLDIR" spec
+  local layout="$WORK/layout/C/QUILLDIR" driver
   rm -rf "$WORK/layout" "$WORK/dry"
   mkdir -p "$layout" "$WORK/layout/A"
   printf 'END\r\n' >"$WORK/layout/A/PRTUPG.001"
   cp "$source_dir/PRINTER.MFG" "$source_dir/EPSF.FFF" "$layout/"
-  for spec in "$@"; do
-    case ${spec#*=} in
-      big) write_big_driver "$layout/${spec%%=*}" ;;
-      retry) write_big_driver "$layout/${spec%%=*}" retry ;;
-      small) cp "$source_dir/EPSONX.DRV" "$layout/${spec%%=*}" ;;
+  for driver in "$@"; do
+    case ${driver#*=} in
+      big) write_big_driver "$layout/${driver%%=*}" ;;
+      retry) write_big_driver "$layout/${driver%%=*}" retry ;;
+      small) cp "$source_dir/EPSONX.DRV" "$layout/${driver%%=*}" ;;
     esac
   done
   cp -R "$WORK/layout" "$WORK/dry"
