@@ -130,7 +130,8 @@ class Platform {
   virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                             FileMode file_mode) = 0;
   // Starts the replacement of a file's contents (see ReplacementFile), in
-  // binary mode. Returns null when the temporary file cannot be created.
+  // binary mode. Returns null when the file cannot be created: a folder
+  // holds its name, or the temporary file cannot be created.
   virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) = 0;
   // Renames a file. Fails, returning false, when the target name exists or
   // the source is missing.

@@ -29,6 +29,8 @@ std::vector<std::string> list_host_folder(const std::string& folder);
 
 // True for a regular file; a symbolic link is none.
 bool is_regular_host_file(const std::string& path);
+// True for a folder; a symbolic link is none.
+bool is_host_folder(const std::string& path);
 
 // The real path (links resolved) of an existing entry.
 std::optional<std::string> real_host_path(const std::string& path);

@@ -192,13 +192,22 @@ TEST_F(PosixFilesTest, AbandonedOrFailedReplacementLeavesTheTargetAsItWas) {
   EXPECT_EQ(folder_names(scratch_ / "C"), std::vector<std::string>{"DRIVER.DRV"});
   EXPECT_EQ(read_file(scratch_ / "C/DRIVER.DRV"), "old");
 
-  fs::create_directories(scratch_ / "C/FOLDER.DRV/inside");
+  // A folder that took the name while the file was written.
   auto failing = platform().create_replacement("C:\\FOLDER.DRV");
   ASSERT_NE(failing, nullptr);
   EXPECT_TRUE(failing->write("data"));
+  fs::create_directories(scratch_ / "C/FOLDER.DRV/inside");
   EXPECT_FALSE(failing->commit());
   EXPECT_EQ(folder_names(scratch_ / "C"), (std::vector<std::string>{"DRIVER.DRV", "FOLDER.DRV"}));
   EXPECT_EQ(platform().create_replacement("C:\\MISSING\\X.DRV"), nullptr);
+}
+
+TEST_F(PosixFilesTest, NoReplacementTakesTheNameOfAFolder) {
+  fs::create_directories(scratch_ / "C/FOLDER.DRV/inside");
+  EXPECT_EQ(platform().create_replacement("C:\\FOLDER.DRV"), nullptr);
+  EXPECT_EQ(platform().create_replacement("C:\\folder.drv"), nullptr);
+  EXPECT_EQ(folder_names(scratch_ / "C"), std::vector<std::string>{"FOLDER.DRV"});
+  EXPECT_TRUE(fs::is_directory(scratch_ / "C/FOLDER.DRV/inside"));
 }
 
 TEST_F(PosixFilesTest, ReplacementLeavesOneFileOfTheName) {

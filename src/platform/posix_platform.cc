@@ -98,7 +98,9 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
 
 std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) return nullptr;
+  // No file can take the name of a folder, as under MS-DOS: the replacement
+  // could never be committed.
+  if (!entry || (entry->exists && is_host_folder(entry->path()))) return nullptr;
   return create_host_replacement(entry->folder, entry->dos_name);
 }
 

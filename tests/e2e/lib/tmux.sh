@@ -5,11 +5,20 @@ TMUX_SOCKET_BASE="prtupg-e2e-$$"
 TMUX_SERVERS=0
 TMUX_SOCKET="$TMUX_SOCKET_BASE-0"
 tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
-tmux_new_server() {
+# Ends the running server, if any, and starts a new one, on a socket of
+# its own, with the session given by the arguments of new-session. A new
+# session is tried again for up to two seconds, should the server refuse it.
+tmux_new_server() {  # tmux_new_server NEW_SESSION_ARGS...
+  local i
   tmux_cmd kill-server 2>/dev/null
   TMUX_SERVERS=$((TMUX_SERVERS + 1))
   TMUX_SOCKET="$TMUX_SOCKET_BASE-$TMUX_SERVERS"
   cleanup_hooks+=("tmux -L $TMUX_SOCKET kill-server 2>/dev/null")
+  for i in $(seq 1 20); do
+    tmux_cmd new-session "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  tmux_cmd new-session "$@"
 }
 require_tmux() {
   if ! command -v tmux >/dev/null; then
@@ -20,8 +29,7 @@ require_tmux() {
 
 # Starts a shell in a detached session of the given size, in directory $3.
 tmux_start() {  # tmux_start COLUMNS ROWS DIR
-  tmux_new_server
-  tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
+  tmux_new_server -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin PS1='$ ' bash --norc --noprofile"
   tmux_cmd set-option -t e2e remain-on-exit on >/dev/null
   sleep 0.3
@@ -52,8 +60,7 @@ tmux_wait_for() {
 # overwrites what it leaves); its exit status lands in $WORK/status.
 tmux_start_program() {  # tmux_start_program COLUMNS ROWS DIR COMMAND
   rm -f "$WORK/status"
-  tmux_new_server
-  tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
+  tmux_new_server -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin bash --norc --noprofile -c '$4; echo \$? > $WORK/status; exec sleep 600'"
 }
 # Waits until the program started by tmux_start_program has ended; prints

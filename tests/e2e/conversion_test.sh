@@ -1,0 +1,49 @@
+# Whole runs that convert drivers: each converted driver byte for byte
+# against its expected file (tests/fixtures/conversion/expected).
+#   EPSONX.DRV  "Epson X" written as "Epson"; the model's TBL, FF and DOWN
+#               copied; one font replaced by its FS ahead of a better score,
+#               one by the score 12 that beats 160, one by the only candidate
+#               of its TF left; its SS value kept, USED never copied, its PT
+#               cleared; TSI 2 and 3 following fonts 2 and 3 to positions 3
+#               and 2.
+#   SECOND.DRV  two fonts without a candidate: the first pass rewrites the
+#               driver in place, the second pass regroups the font that took
+#               its candidate's TF and writes the result; the TSI values follow.
+#   CART.DRV    a cartridge font through the CLST list (its variant source
+#               name canonicalised), a soft font through the SLST list, the
+#               old CLST replaced by the model's, DOWN kept.
+source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/runs.sh"
+
+expected_dir="$FIXTURES/conversion/expected"
+world="$WORK/world"
+drive="$world/C/QUILLDIR"
+make_world_from "$world" conversion
+run_prtupg_in "$world" C: A:
+
+for name in EPSONX SECOND CART; do
+  check "$name converted byte for byte" cmp "$expected_dir/$name.DRV" "$drive/$name.DRV"
+done
+check_eq "driver directory after the run" \
+  "ACMECART.LST ACMECB.FFF ACMEF.FFF ACMESOFT.LST ACMESP.FFF CART.DRV DRVERR.LST EPSF.FFF EPSONX.DRV PRINTER.MFG SECOND.DRV ZETAF.FFF" \
+  "$(files_in "$drive")"
+check_eq "log of a run where every driver converted" "$(expected_log_end 0 0)" \
+  "$(log_without_memory "$drive")"
+check "completed" has_line "Driver upgrade completed."
+check "no question when every driver converted" bash -c '! grep -qF "(Y/N)" <<<"$1"' _ "$OUTPUT"
+# One progress line per font group and pass: SECOND.DRV has three groups in
+# the first pass and two in the second.
+second_progress=$(grep -A1 -xF "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -1)
+check_eq "SECOND.DRV converted in two passes" 5 "$(grep -o 'working\.\.\.' <<<"$second_progress" | wc -l)"
+check_eq "no STANDARD.DRV: exit status 2" 2 "$STATUS"
+
+# The same drivers with EPSONX.DRV as STANDARD.DRV: exit status 0, and the
+# converted file is the same.
+make_world_from "$world" conversion
+mv "$drive/EPSONX.DRV" "$drive/STANDARD.DRV"
+run_prtupg_in "$world" C: A:
+check_eq "STANDARD.DRV converted: exit status 0" 0 "$STATUS"
+check "STANDARD.DRV byte for byte" cmp "$expected_dir/EPSONX.DRV" "$drive/STANDARD.DRV"
+check "completed with STANDARD.DRV" has_line "Driver upgrade completed."
+
+finish
