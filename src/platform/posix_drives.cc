@@ -133,6 +133,8 @@ void note_host_entry_gone(const std::string& folder, const std::string& name) {
 void forget_host_listings() { lower_case_names().forget_all(); }
 
 std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name) {
+  struct stat info;
+  if (lstat(join_host_path(folder, dos_name).c_str(), &info) == 0) return std::string(dos_name);
   std::vector<std::string> names = host_spellings(folder, dos_name);
   if (names.empty()) return std::nullopt;
   return names.front();
