@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 require_tmux
 
-blanks() { printf '%*s' "$1" ''; }
 
 # The sample world (DIABLO.DRV is not updated) with more drivers whose
 # printer is unknown: $2 names in all, DIABLO.OLD first.

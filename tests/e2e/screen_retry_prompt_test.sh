@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 require_tmux
 
-blanks() { printf '%*s' "$1" ''; }
 
 world="$WORK/world"
 make_sample_world "$world"

@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 require_tmux
 
-blanks() { printf '%*s' "$1" ''; }
 repeat() { local i; for i in $(seq "$2"); do printf '%s' "$1"; done; }
 
 world="$WORK/world"

@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 require_tmux
 
-blanks() { printf '%*s' "$1" ''; }
 check_frame() {
   check_eq "$1: rows above the frame blank" "$(blanks 80)$(blanks 80)" "$(tmux_text 0 0 80)$(tmux_text 0 1 80)"
   check_eq "$1: top line with the title" "╔═══════════════ Quillan Driver Upgrade Program" "$(tmux_text 4 2 47)"

@@ -92,6 +92,8 @@ tmux_wait_until() {  # tmux_wait_until CONDITION
   tmux_screen >&2
   return 1
 }
+# N blanks, as tmux_text shows an empty stretch of a row.
+blanks() { printf '%*s' "$1" ''; }
 # Waits until row ROW shows TEXT from column COL.
 tmux_wait_text() {  # tmux_wait_text COL ROW TEXT
   tmux_wait_until "[ \"\$(tmux_text $1 $2 ${#3})\" == $(printf '%q' "$3") ]"
