@@ -26,7 +26,7 @@ require_tmux() {
 tmux_start() {  # tmux_start COLUMNS ROWS DIR
   tmux_new_server
   tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
-    "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin PS1='$ ' bash --norc --noprofile"
+    "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile"
   tmux_cmd set-option -t e2e remain-on-exit on >/dev/null
   sleep 0.3
 }
