@@ -3,6 +3,13 @@
 # C: (the hard disk, with C:\QUILLDIR) and A: (the distribution diskette).
 # The originals under examples/ are never touched. Afterwards it shows what
 # the run changed: the converted drivers, the .OLD files and the log.
+#
+# In a terminal the program draws its screen there and asks its question;
+# the script then waits for Enter, so that the final screen stays in view.
+# With standard input not a terminal the question is answered N.
+#
+# PRTUPG_BUILD_DIR: the build folder (default build/, built when the
+# programs are missing); PRTUPG_SAMPLE_DIR: the copy (default out/sample/).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -10,6 +17,7 @@ build=${PRTUPG_BUILD_DIR:-$top/build}
 work=${PRTUPG_SAMPLE_DIR:-$top/out/sample}
 
 if [ ! -x "$build/prtupg" ] || [ ! -x "$build/pkxarc" ]; then
+  echo "Building prtupg and pkxarc in $build ..." >&2
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j"$(nproc)" --target prtupg pkxarc >/dev/null
 fi
@@ -26,15 +34,35 @@ cp -R "$work/C" "$work/C.before"
 cd "$work"
 status=0
 PATH="$build:$PATH" "$build/prtupg" C: A: || status=$?
+if [ -t 0 ] && [ -t 1 ]; then
+  read -r -p $'\r'"prtupg exited with status $status. Press Enter to see what changed. " _ || true
+else
+  echo
+  echo "prtupg exited with status $status"
+fi
+
+# The names of the files in folder $1 matching the pattern $2, on one line.
+names() { (cd "$1" && shopt -s nullglob && for f in $2; do printf ' %s' "$f"; done); }
+new_files() {
+  local f
+  for f in C/QUILLDIR/*; do
+    f=${f##*/}
+    case $f in *.DRV | *.OLD | DRVERR.LST) continue ;; esac
+    [ -e "C.before/QUILLDIR/$f" ] || printf ' %s' "$f"
+  done
+}
+
 echo
-echo "prtupg exited with status $status"
+echo "== What changed in C:\\QUILLDIR ($work/C/QUILLDIR)"
+echo "converted (NAME.DRV, the old contents replaced):$(names C/QUILLDIR '*.DRV')"
+echo "not updated (the driver as it was, renamed NAME.OLD):$(names C/QUILLDIR '*.OLD')"
+echo "fetched from the diskette A:\\DISK1.ARC:$(new_files)"
 echo
-echo "== C:\\QUILLDIR after the run"
-ls -l C/QUILLDIR
+echo "== The log C:\\QUILLDIR\\DRVERR.LST"
+tr -d '\r' <C/QUILLDIR/DRVERR.LST
 echo
-echo "== DRVERR.LST"
-tr -d '\r' < C/QUILLDIR/DRVERR.LST
+echo "== One converted driver, before and after: PROPRINT.DRV"
+diff -u --strip-trailing-cr C.before/QUILLDIR/PROPRINT.DRV C/QUILLDIR/PROPRINT.DRV || true
 echo
-echo "== What changed (diff of the driver directory before and after)"
-diff -r --strip-trailing-cr C.before/QUILLDIR C/QUILLDIR || true
+echo "Every change: diff -ru --strip-trailing-cr $work/C.before $work/C"
 exit "$status"

@@ -20,7 +20,10 @@ constexpr char kDefaultAttributes[] = "\x1b[0m";
 
 }  // namespace
 
-PosixConsole::PosixConsole(int fd, Mode mode) : fd_(fd), mode_(mode) { update_size(); }
+PosixConsole::PosixConsole(int fd, Mode mode) : fd_(fd), mode_(mode) {
+  update_size();
+  if (mode_ == Mode::kTerminal) cells_.assign(static_cast<size_t>(rows_) * kScreenColumns, ' ');
+}
 
 void PosixConsole::update_size() {
   if (mode_ != Mode::kTerminal) return;
@@ -30,7 +33,30 @@ void PosixConsole::update_size() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
     terminal_column_ = terminal_row_ = -1;
+    cells_.resize(static_cast<size_t>(rows_) * kScreenColumns, ' ');
   }
+}
+
+void PosixConsole::take_terminal_events() {
+  if (take_window_size_change()) update_size();
+  if (take_continued()) redraw();
+}
+
+void PosixConsole::redraw() {
+  if (mode_ != Mode::kTerminal || !touched_) return;
+  update_size();
+  pending_ += kDefaultAttributes;
+  attributes_reset_ = true;
+  int columns = std::min(columns_, kScreenColumns);
+  for (int row = 0; row < rows_; ++row) {
+    terminal_column_ = terminal_row_ = -1;
+    move_terminal_cursor(0, row);
+    for (int column = 0; column < columns; ++column) {
+      append_cp437_utf8(&pending_, cells_[static_cast<size_t>(row * kScreenColumns + column)]);
+    }
+  }
+  terminal_column_ = columns < columns_ ? columns : -1;
+  terminal_row_ = columns < columns_ ? rows_ - 1 : -1;
 }
 
 void PosixConsole::set_cursor(int column, int row) {
@@ -42,7 +68,7 @@ void PosixConsole::set_cursor(int column, int row) {
 }
 
 void PosixConsole::print(std::string_view text) {
-  if (take_window_size_change()) update_size();
+  take_terminal_events();
   touched_ = true;
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
@@ -76,7 +102,7 @@ void PosixConsole::print(std::string_view text) {
 
 void PosixConsole::put_char_repeat(uint8_t character, int count) {
   if (mode_ != Mode::kTerminal) return;
-  if (take_window_size_change()) update_size();
+  take_terminal_events();
   touched_ = true;
   for (int i = 0; i < count; ++i) {
     int position = column_ + i;
@@ -87,6 +113,7 @@ void PosixConsole::put_char_repeat(uint8_t character, int count) {
 
 void PosixConsole::blank(int top, int left, int bottom, int right) {
   if (mode_ != Mode::kTerminal) return;
+  take_terminal_events();
   update_size();
   top = std::max(top, 0);
   left = std::max(left, 0);
@@ -99,6 +126,7 @@ void PosixConsole::blank(int top, int left, int bottom, int right) {
   for (int row = top; row <= bottom; ++row) {
     move_terminal_cursor(left, row);
     pending_.append(static_cast<size_t>(right - left + 1), ' ');
+    std::fill_n(cells_.begin() + row * kScreenColumns + left, right - left + 1, ' ');
     terminal_column_ = right + 1;
     if (terminal_column_ >= columns_) terminal_column_ = terminal_row_ = -1;
   }
@@ -121,6 +149,7 @@ void PosixConsole::draw(uint8_t character, int column, int row) {
   }
   move_terminal_cursor(column, row);
   append_cp437_utf8(&pending_, character);
+  cells_[static_cast<size_t>(row * kScreenColumns + column)] = character;
   // After the terminal's last column the cursor waits to wrap; the next
   // character there would scroll at the bottom row, so the position is
   // always given again.
@@ -143,6 +172,7 @@ void PosixConsole::end_transcript_line() {
 }
 
 void PosixConsole::flush() {
+  if (mode_ == Mode::kTerminal) take_terminal_events();
   if (mode_ == Mode::kTerminal && touched_) {
     // Show the cursor where the program left it, or as near as the window
     // allows.

@@ -13,6 +13,10 @@
 //
 // Output is collected and written out by flush(), and by any call 50 ms or
 // more after the last write, so that progress shows during long work.
+//
+// On a terminal the console keeps the characters of the cells it drew, so
+// that it can draw the screen anew after others used the terminal (the
+// shell, while the program was stopped by Ctrl-Z).
 #ifndef PRTUPG_PLATFORM_POSIX_CONSOLE_H_
 #define PRTUPG_PLATFORM_POSIX_CONSOLE_H_
 
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace prtupg {
 
@@ -46,9 +51,13 @@ class PosixConsole {
   void flush();
   // Ends the transcript's open line, then flushes: for the process's end.
   void finish();
+  // Draws every cell of the screen again (a terminal the program has used).
+  void redraw();
 
  private:
   void update_size();
+  // Redraws the screen once the process has been continued after a stop.
+  void take_terminal_events();
   void draw(uint8_t character, int column, int row);
   void move_terminal_cursor(int column, int row);
   void end_transcript_line();
@@ -72,6 +81,8 @@ class PosixConsole {
   // Whether the program has used the screen, so that the terminal's cursor
   // is to be shown at the console's.
   bool touched_ = false;
+  // The characters drawn, 80 to a row, one row per terminal row.
+  std::vector<uint8_t> cells_;
   std::string pending_;
   std::chrono::steady_clock::time_point last_flush_;
 };

@@ -136,6 +136,7 @@ class TerminalConsoleTest : public ::testing::Test {
     console_.reset();
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
+    slave_ = master_ = -1;
   }
 
   // Flushes the console and feeds what it wrote to the model.
@@ -258,6 +259,34 @@ TEST_F(TerminalConsoleTest, FollowsAChangeOfWindowSize) {
   EXPECT_EQ(screen.cell(80, 0), ".");
   EXPECT_EQ(screen.cell(79, 49), " ");
   EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
+}
+
+TEST_F(TerminalConsoleTest, RedrawsEveryCellAfterOthersWroteOnTheTerminal) {
+  for (auto [rows, columns] : {std::pair{25, 80}, std::pair{10, 40}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    open_terminal(rows, columns);
+    ScreenModel drawn(rows, columns);
+    console_->blank(0, 0, 50, 80);
+    console_->set_cursor(4, 2);
+    console_->put_char_repeat(0xCD, 70);
+    console_->set_cursor(6, 7);
+    console_->print("Updating driver: CAF\x82.DRV");
+    console_->blank(7, 10, 7, 12);
+    console_->set_cursor(0, 9);
+    console_->print(std::string(80, 'w'));
+    console_->set_cursor(21, 8);
+    render(&drawn);
+
+    // A terminal the shell wrote over: the model starts from unknown cells.
+    ScreenModel redrawn(rows, columns);
+    console_->redraw();
+    render(&redrawn);
+    for (int row = 0; row < rows; ++row) EXPECT_EQ(redrawn.row(row), drawn.row(row)) << row;
+    EXPECT_EQ(redrawn.cursor_column, drawn.cursor_column);
+    EXPECT_EQ(redrawn.cursor_row, drawn.cursor_row);
+    EXPECT_TRUE(redrawn.faults.empty()) << redrawn.faults.front();
+    TearDown();
+  }
 }
 
 TEST_F(TerminalConsoleTest, BlanksInTheDefaultColours) {

@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "platform/posix_cleanup.h"
-#include "platform/posix_io.h"
 
 namespace prtupg {
 
@@ -26,6 +25,7 @@ PosixKeyboard::PosixKeyboard(int fd) : fd_(fd) {
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   raw_ = tcsetattr(fd_, TCSANOW, &settings) == 0;
+  if (raw_) remember_active_terminal(settings);
 }
 
 PosixKeyboard::~PosixKeyboard() { restore(); }
@@ -45,14 +45,19 @@ bool PosixKeyboard::key_waiting() {
   return ready > 0 && (entry.revents & POLLIN) != 0;
 }
 
-std::optional<uint8_t> PosixKeyboard::read_key() {
+std::optional<uint8_t> PosixKeyboard::read_key(const std::function<void()>& on_continued) {
   if (at_end_) return std::nullopt;
   unsigned char key = 0;
-  if (read_retrying(fd_, &key, 1) != 1) {
+  for (;;) {
+    ssize_t got = ::read(fd_, &key, 1);
+    if (got == 1) return key;
+    if (got < 0 && errno == EINTR) {
+      if (take_continued() && on_continued) on_continued();
+      continue;
+    }
     at_end_ = true;
     return std::nullopt;
   }
-  return key;
 }
 
 }  // namespace prtupg

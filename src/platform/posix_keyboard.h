@@ -9,6 +9,7 @@
 #define PRTUPG_PLATFORM_POSIX_KEYBOARD_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace prtupg {
@@ -24,8 +25,10 @@ class PosixKeyboard {
 
   // True when a key can be read at once (a terminal only).
   bool key_waiting();
-  // Waits for the next key; nullopt at the end of the input.
-  std::optional<uint8_t> read_key();
+  // Waits for the next key; nullopt at the end of the input. When the
+  // process is continued after a stop during the wait, on_continued runs
+  // and the wait goes on.
+  std::optional<uint8_t> read_key(const std::function<void()>& on_continued = {});
   // Puts the terminal's settings back, as they were before the keyboard.
   void restore();
 

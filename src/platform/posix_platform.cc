@@ -163,7 +163,10 @@ bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
 
 std::optional<uint8_t> PosixPlatform::read_key(bool echo) {
   console_.flush();
-  std::optional<uint8_t> key = keyboard_.read_key();
+  std::optional<uint8_t> key = keyboard_.read_key([this] {
+    console_.redraw();
+    console_.flush();
+  });
   if (key && echo) {
     char shown = static_cast<char>(*key);
     console_.print(std::string_view(&shown, 1));

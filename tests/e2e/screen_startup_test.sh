@@ -21,7 +21,8 @@ check_eq "usage row 11" "to upgrade the drivers on C: from diskettes on A:" "$(t
 # The shell is usable afterwards: echo and line mode are back.
 tmux_start 80 25 "$WORK/world"
 tmux_run "$PRTUPG; clear"
-sleep 0.5
+# The program has ended once the cleared screen shows the prompt alone.
+tmux_wait_until '[ "$(tmux_screen | head -n 1)" == "\$" ]' || fail "the program did not end"
 tmux_run "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo"
 tmux_wait_for "icanon" || fail "stty did not answer"
 check "line mode and echo restored" bash -c "tmux -L $TMUX_SOCKET -f /dev/null capture-pane -p -t e2e | grep -qE '^icanon echo'"

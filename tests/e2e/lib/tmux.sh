@@ -1,46 +1,45 @@
 # Helpers for tests of the screen in a real terminal (tmux).
-# Each session gets a server of its own, so that a server still shutting
-# down never takes a new session with it.
-TMUX_SOCKET_BASE="prtupg-e2e-$$"
-TMUX_SERVERS=0
-TMUX_SOCKET="$TMUX_SOCKET_BASE-0"
+# Each session gets a server of its own: a server that was just told to
+# exit may still answer on its socket for a moment and take a new session
+# down with it.
+TMUX_SOCKET="prtupg-e2e-$$-0"
+tmux_servers=0
 tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
-# Ends the running server, if any, and starts a new one, on a socket of
-# its own, with the session given by the arguments of new-session. A new
-# session is tried again for up to two seconds, should the server refuse it.
-tmux_new_server() {  # tmux_new_server NEW_SESSION_ARGS...
-  local i
+tmux_new_server() {
   tmux_cmd kill-server 2>/dev/null
-  TMUX_SERVERS=$((TMUX_SERVERS + 1))
-  TMUX_SOCKET="$TMUX_SOCKET_BASE-$TMUX_SERVERS"
-  cleanup_hooks+=("tmux -L $TMUX_SOCKET kill-server 2>/dev/null")
-  for i in $(seq 1 20); do
-    tmux_cmd new-session "$@" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  tmux_cmd new-session "$@"
+  tmux_servers=$((tmux_servers + 1))
+  TMUX_SOCKET="prtupg-e2e-$$-$tmux_servers"
+}
+tmux_kill_servers() {
+  local i
+  for i in $(seq 0 "$tmux_servers"); do tmux -L "prtupg-e2e-$$-$i" kill-server 2>/dev/null; done
 }
 require_tmux() {
   if ! command -v tmux >/dev/null; then
     echo "skipped: tmux is not installed"
     exit 0
   fi
+  cleanup_hooks+=("tmux_kill_servers")
 }
 
 # Starts a shell in a detached session of the given size, in directory $3.
 tmux_start() {  # tmux_start COLUMNS ROWS DIR
-  tmux_new_server -d -s e2e -x "$1" -y "$2" -c "$3" \
-    "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin PS1='$ ' bash --norc --noprofile"
+  tmux_new_server
+  tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
+    "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile"
   tmux_cmd set-option -t e2e remain-on-exit on >/dev/null
   sleep 0.3
 }
 tmux_type() { tmux_cmd send-keys -t e2e "$@"; }
 tmux_run() { tmux_cmd send-keys -t e2e -l "$1"; tmux_cmd send-keys -t e2e Enter; }
 tmux_screen() { tmux_cmd capture-pane -p -t e2e; }
-# The text of screen row ROW (0-based) from column COL, LEN characters.
+# The text of screen row ROW (0-based) from column COL, LEN characters;
+# cells never written count as blanks.
 tmux_text() {  # tmux_text COL ROW LEN
-  local line
+  local line short
   line=$(tmux_screen | sed -n "$(($2 + 1))p")
+  short=$(($1 + $3 - ${#line}))
+  [ "$short" -gt 0 ] && line+=$(printf '%*s' "$short" '')
   printf '%s' "${line:$1:$3}"
 }
 tmux_cursor() { tmux_cmd display-message -p -t e2e '#{cursor_x} #{cursor_y}'; }
@@ -57,11 +56,18 @@ tmux_wait_for() {
 }
 
 # Starts the command alone in a session of the given size (no shell prompt
-# overwrites what it leaves); its exit status lands in $WORK/status.
+# overwrites what it leaves); its exit status lands in $WORK/status. Every
+# byte the command writes to the terminal is also kept in $WORK/tty.log (the
+# command starts once that log is in place). PATH is $TMUX_PATH (default: the
+# build folder) followed by /usr/bin:/bin. The command must hold no single
+# quote.
 tmux_start_program() {  # tmux_start_program COLUMNS ROWS DIR COMMAND
-  rm -f "$WORK/status"
-  tmux_new_server -d -s e2e -x "$1" -y "$2" -c "$3" \
-    "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin bash --norc --noprofile -c '$4; echo \$? > $WORK/status; exec sleep 600'"
+  rm -f "$WORK/status" "$WORK/go" "$WORK/tty.log"
+  tmux_new_server
+  tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
+    "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=${TMUX_PATH:-$BIN_DIR}:/usr/bin:/bin bash --norc --noprofile -c 'until [ -e $WORK/go ]; do sleep 0.02; done; $4; echo \$? > $WORK/status; exec sleep 600'"
+  tmux_cmd pipe-pane -o -t e2e "cat >> $WORK/tty.log"
+  touch "$WORK/go"
 }
 # Waits until the program started by tmux_start_program has ended; prints
 # its exit status.
@@ -74,3 +80,37 @@ tmux_wait_exit() {
   echo "timeout"
   return 1
 }
+
+# Waits (up to 10 seconds) until the shell condition holds.
+tmux_wait_until() {  # tmux_wait_until CONDITION
+  local i
+  for i in $(seq 1 100); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting until [$1]; screen:" >&2
+  tmux_screen >&2
+  return 1
+}
+# N blanks, as tmux_text shows an empty stretch of a row.
+blanks() { printf '%*s' "$1" ''; }
+# Waits until row ROW shows TEXT from column COL.
+tmux_wait_text() {  # tmux_wait_text COL ROW TEXT
+  tmux_wait_until "[ \"\$(tmux_text $1 $2 ${#3})\" == $(printf '%q' "$3") ]"
+}
+# The number of lines that scrolled off the top of the pane.
+tmux_history_size() { tmux_cmd display-message -p -t e2e '#{history_size}'; }
+# The settings of the pane's terminal, as stty -g gives them.
+tmux_tty_settings() { stty -g <"$(tmux_cmd display-message -p -t e2e '#{pane_tty}')"; }
+# The settings a fresh pane starts with.
+tmux_default_tty_settings() {
+  tmux_cmd new-session -d -s reference -x 80 -y 25 "sleep 60"
+  stty -g <"$(tmux_cmd display-message -p -t reference '#{pane_tty}')"
+  tmux_cmd kill-session -t reference
+}
+# How often the text occurs in what the program wrote to the terminal, with
+# the escape sequences taken out.
+tmux_log_count() {  # tmux_log_count TEXT
+  tmux_plain_log | grep -oF -- "$1" | wc -l
+}
+tmux_plain_log() { sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$WORK/tty.log" 2>/dev/null; }
