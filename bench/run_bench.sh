@@ -74,7 +74,9 @@ runs=${runs:-5}
 for n in "$runs" "$drivers" "$fonts" "$makers" "$models" "$candidates" "$entries" "$seed" "$timeout"; do
   [[ $n =~ ^[0-9]+$ ]] || { echo "not a number: $n" >&2; exit 64; }
 done
-[ "$runs" -ge 1 ] && [ "$drivers" -ge 2 ] || { echo "need --runs >= 1 and --drivers >= 2" >&2; exit 64; }
+if [ "$runs" -lt 1 ] || [ "$drivers" -lt 2 ]; then
+  echo "need --runs >= 1 and --drivers >= 2" >&2; exit 64
+fi
 
 [ -x "$prtupg" ] || { echo "no program at $prtupg (build it, or give --prtupg)" >&2; exit 66; }
 prtupg=$(cd "$(dirname "$prtupg")" && pwd)/$(basename "$prtupg")
