@@ -190,7 +190,7 @@ for (( round = 1; round <= runs; round++ )); do
     # The generator begins every driver with a comment line, which the
     # program's writer never writes: a .DRV that still has it is unconverted.
     untouched=0
-    [ ${#drv[@]} -eq 0 ] || untouched=$(grep -l -F '.. Printer driver' "${drv[@]}" | wc -l)
+    [ ${#drv[@]} -eq 0 ] || untouched=$({ grep -l -F '.. Printer driver' "${drv[@]}" || true; } | wc -l)
     converted=$(( ${#drv[@]} - untouched ))
     if [ "$w" = base ] && [ "$converted" -gt 0 ]; then
       out_bytes=$(cat "${drv[@]}" | wc -c)
