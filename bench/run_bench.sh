@@ -16,6 +16,9 @@
 #
 # and every program run must exit with 0 or 2 and leave every driver
 # converted: as many .DRV files as drivers, each rewritten by the program.
+# Beside each time ratio it shows the ratio of processor time (user and
+# system), which waits for the disk do not blur: it tells the growth of
+# the work itself.
 #
 # Exits 0 whatever the figures (it is a measurement) unless --check is
 # given; then it exits 1 when a figure fails.
@@ -95,17 +98,18 @@ if [ ! -x "$floor_bin" ] || [ "$here/io_floor.cc" -nt "$floor_bin" ]; then
 fi
 
 # Runs a command in a folder with standard input from /dev/null and standard
-# output to a file; prints "seconds peak_kb status". The peak memory comes
-# from /usr/bin/time, whose own small size is all that a fork before the
-# exec can add; without it, from getrusage, which then counts the size of
-# this Python launcher as well (about 10 MB).
+# output to a file; prints "seconds peak_kb status cpu_seconds". Peak memory
+# and processor time (user and system) come from /usr/bin/time, whose own
+# small size is all that a fork before the exec can add; without it, from
+# getrusage, which then counts the size of this Python launcher as well
+# (about 10 MB).
 timer_py='
 import os, resource, signal, subprocess, sys, threading, time
 cwd, out, limit, cmd = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4:]
 memfile = out + ".kb"
 gnu_time = os.access("/usr/bin/time", os.X_OK)
 if gnu_time:
-    cmd = ["/usr/bin/time", "-f", "%M", "-o", memfile] + cmd
+    cmd = ["/usr/bin/time", "-f", "%M %U %S", "-o", memfile] + cmd
 with open(os.devnull, "rb") as stdin, open(out, "wb") as stdout:
     start = time.monotonic()
     child = subprocess.Popen(cmd, cwd=cwd, stdin=stdin, stdout=stdout,
@@ -122,13 +126,15 @@ with open(os.devnull, "rb") as stdin, open(out, "wb") as stdout:
     timer.cancel()
     if expired:
         status = "timeout"
-kb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+kb, cpu = usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 if gnu_time:
     try:
-        kb = int(open(memfile).read().split()[-1])
+        words = open(memfile).read().split()[-3:]
+        kb, cpu = int(words[0]), float(words[1]) + float(words[2])
     except (OSError, ValueError, IndexError):
         kb = 0
-print("%.4f %d %s" % (seconds, kb, status))
+print("%.4f %d %s %.2f" % (seconds, kb, status, cpu))
 '
 timed() { python3 -c "$timer_py" "$@"; }
 
@@ -174,15 +180,15 @@ for (( round = 1; round <= runs; round++ )); do
   for w in base floor "${worlds[@]:1}"; do
     if [ "$w" = floor ]; then
       fresh_copy base
-      read -r secs kb status < <(timed "$copy" "$work/floor.out" 60 \
+      read -r secs kb status cpu < <(timed "$copy" "$work/floor.out" 60 \
         "$floor_bin" C/QUILLDIR C/QUILLDIR "$out_bytes" "$out_files")
-      echo "floor $secs $kb $status $out_files $out_files" >> "$results"
-      printf '  round %d  %-8s %8.3f s %9d KB  status %s  wrote %s bytes in %s files (as the %s)\n' \
-        "$round" "floor" "$secs" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind"
+      echo "floor $secs $kb $status $cpu $out_files $out_files" >> "$results"
+      printf '  round %d  %-8s %8.3f s %7.2f s cpu %7d KB  status %s  wrote %s bytes in %s files (as the %s)\n' \
+        "$round" "floor" "$secs" "$cpu" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind"
       continue
     fi
     fresh_copy "$w"
-    read -r secs kb status < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
+    read -r secs kb status cpu < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
     q=$copy/C/QUILLDIR
     shopt -s nullglob
     drv=("$q"/*.DRV) old=("$q"/*.OLD) tmp=("$q"/*.\$\$\$)
@@ -197,14 +203,14 @@ for (( round = 1; round <= runs; round++ )); do
       out_files=${#drv[@]}
       out_kind="converted drivers"
     fi
-    echo "$w $secs $kb $status $converted ${wdrivers[$w]}" >> "$results"
+    echo "$w $secs $kb $status $cpu $converted ${wdrivers[$w]}" >> "$results"
     note=""
     if [ "$converted" != "${wdrivers[$w]}" ] || { [ "$status" != 0 ] && [ "$status" != 2 ]; }; then
       note="  NOT CONVERTED: ${#drv[@]} .DRV ($untouched unchanged), ${#old[@]} .OLD, ${#tmp[@]} .\$\$\$"
       [ -f "$q/DRVERR.LST" ] && note="$note; log: $(tr -d '\r' < "$q/DRVERR.LST" | tail -n 6 | tr '\n' '|')"
     fi
-    printf '  round %d  %-8s %8.3f s %9d KB  status %s  converted %s/%s%s\n' \
-      "$round" "$w" "$secs" "$kb" "$status" "$converted" "${wdrivers[$w]}" "$note"
+    printf '  round %d  %-8s %8.3f s %7.2f s cpu %7d KB  status %s  converted %s/%s%s\n' \
+      "$round" "$w" "$secs" "$cpu" "$kb" "$status" "$converted" "${wdrivers[$w]}" "$note"
   done
 done
 echo
@@ -215,42 +221,49 @@ import statistics, sys
 path, drivers, half, check = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1"
 runs = {}
 for line in open(path):
-    w, secs, kb, status, converted, expected = line.split()
-    runs.setdefault(w, []).append((float(secs), int(kb), status, int(converted), int(expected)))
-t = {w: statistics.median(r[0] for r in rs) for w, rs in runs.items()}
-m = {w: statistics.median(r[1] for r in rs) for w, rs in runs.items()}
-statuses = sorted({r[2] for w, rs in runs.items() if w != "floor" for r in rs})
-converted = all(r[2] in ("0", "2") and r[3] == r[4]
-                for w, rs in runs.items() if w != "floor" for r in rs)
-floor_ok = all(r[2] == "0" for r in runs["floor"])
+    w, secs, kb, status, cpu, converted, expected = line.split()
+    runs.setdefault(w, []).append({"secs": float(secs), "kb": int(kb), "status": status,
+                                   "cpu": float(cpu), "ok": converted == expected})
+def median(w, key):
+    return statistics.median(r[key] for r in runs[w])
+program = [r for w, rs in runs.items() if w != "floor" for r in rs]
+statuses = sorted({r["status"] for r in program})
+converted = all(r["status"] in ("0", "2") and r["ok"] for r in program)
+floor_ok = all(r["status"] == "0" for r in runs["floor"])
 
-print("Median times: program %.3f s, I/O floor %.3f s; twice the drivers %.3f s, "
-      "PRINTER.MFG x4 %.3f s, candidates x4 %.3f s" %
-      (t["base"], t["floor"], t["doubled"], t["makers4"], t["cands4"]))
-print("Peak memory: %d KB at %d drivers, %d KB at %d drivers, %d KB at %d drivers" %
-      (m["halved"], half, m["base"], drivers, m["doubled"], 2 * drivers))
+names = {"base": "%d drivers" % drivers, "floor": "I/O floor", "doubled": "%d drivers" % (2 * drivers),
+         "makers4": "PRINTER.MFG x4", "cands4": "candidates x4", "halved": "%d drivers" % half}
+print("%-16s %10s %-16s %10s %10s" % ("World", "time", " fastest-slowest", "cpu time", "peak KB"))
+for w in ("base", "floor", "doubled", "makers4", "cands4", "halved"):
+    secs = [r["secs"] for r in runs[w]]
+    print("%-16s %9.3fs %7.3f-%-8.3f %9.2fs %10d" % (names[w], median(w, "secs"), min(secs),
+          max(secs), median(w, "cpu"), median(w, "kb")))
 print()
+
 rows = []
-def figure(name, value, shown, target, ok):
-    rows.append((name, shown, target, "PASS" if ok else "FAIL"))
-ratio = t["base"] / t["floor"] if t["floor"] > 0 else float("inf")
-figure("time / I/O floor (%d drivers)" % drivers, ratio, "%.2fx" % ratio, "<= 3", ratio <= 3)
+def figure(name, shown, target, ok, cpu=""):
+    rows.append((name, shown, target, "PASS" if ok else "FAIL", cpu))
+def ratio(a, b, key="secs"):
+    return median(a, key) / median(b, key) if median(b, key) > 0 else float("inf")
+r = ratio("base", "floor")
+figure("time / I/O floor (%d drivers)" % drivers, "%.2fx" % r, "<= 3", r <= 3)
 for key, name, limit in (("doubled", "twice the drivers: time ratio", 2.2),
                          ("makers4", "PRINTER.MFG x4: time ratio", 1.3),
                          ("cands4", "candidates x4: time ratio", 2.5)):
-    r = t[key] / t["base"]
-    figure(name, r, "%.2fx" % r, "<= %g" % limit, r <= limit)
-change = (m["doubled"] - m["halved"]) / m["halved"] if m["halved"] else float("inf")
-figure("peak memory %d -> %d drivers" % (half, 2 * drivers), change, "%+.1f%%" % (100 * change),
+    r = ratio(key, "base")
+    figure(name, "%.2fx" % r, "<= %g" % limit, r <= limit, "%.2fx" % ratio(key, "base", "cpu"))
+low, high = median("halved", "kb"), median("doubled", "kb")
+change = (high - low) / low if low else float("inf")
+figure("peak memory %d -> %d drivers" % (half, 2 * drivers), "%+.1f%%" % (100 * change),
        "within 10%", abs(change) <= 0.10)
-figure("every driver converted, status 0 or 2", converted,
-       "yes (status %s)" % "/".join(statuses) if converted else "no (status %s)" % "/".join(statuses),
+figure("every driver converted, status 0 or 2",
+       "%s (status %s)" % ("yes" if converted else "no", "/".join(statuses)),
        "yes", converted and floor_ok)
-width = max(len(r[0]) for r in rows)
-print("%-*s  %-16s %-11s %s" % (width, "Figure", "Value", "Target", "Result"))
-for name, shown, target, result in rows:
-    print("%-*s  %-16s %-11s %s" % (width, name, shown, target, result))
-failed = any(r[3] == "FAIL" for r in rows)
+width = max(len(row[0]) for row in rows)
+print("%-*s  %-16s %-11s %-6s %s" % (width, "Figure", "Value", "Target", "Result", "cpu time ratio"))
+for name, shown, target, result, cpu in rows:
+    print("%-*s  %-16s %-11s %-6s %s" % (width, name, shown, target, result, cpu))
+failed = any(row[3] == "FAIL" for row in rows)
 sys.exit(1 if failed and check else 0)
 EOF
 rc=$?
