@@ -35,7 +35,7 @@ usage: $0 [options]
   --check            exit 1 when a figure fails its target
   --runs N           rounds of alternating runs (default 5; 2 with --quick)
   --work DIR         work folder (default: bench-work beside the program)
-  --keep             keep the generated worlds and the last copies
+  --keep             keep the generated worlds and the copy of every run
   --timeout SECONDS  limit of one program run (default 900)
   --drivers N --fonts N --makers N --models N --candidates N
   --list-entries N --seed N
@@ -163,9 +163,15 @@ echo
 
 results=$work/results.txt
 : > "$results"
-copy=$work/run
-fresh_copy() {
-  rm -rf "$copy"
+# The copies stay until every run is done: deleting thousands of files just
+# before a timed run slows down the creation of files in it on some file
+# systems (ext4 without a journal passes over every inode freed in the last
+# minute when it allocates one), which would blur every figure.
+copies=$work/runs
+rm -rf "$copies"
+mkdir -p "$copies"
+fresh_copy() {  # world, round
+  copy=$copies/$2-$1
   cp -a "$work/worlds/$1" "$copy"
   sync
 }
@@ -179,7 +185,7 @@ out_bytes=$(cat "${inputs[@]}" | wc -c) out_files=${#inputs[@]} out_kind="input 
 for (( round = 1; round <= runs; round++ )); do
   for w in base floor "${worlds[@]:1}"; do
     if [ "$w" = floor ]; then
-      fresh_copy base
+      fresh_copy base "$round-floor"
       read -r secs kb status cpu < <(timed "$copy" "$work/floor.out" 60 \
         "$floor_bin" C/QUILLDIR C/QUILLDIR "$out_bytes" "$out_files")
       echo "floor $secs $kb $status $cpu $out_files $out_files" >> "$results"
@@ -187,7 +193,7 @@ for (( round = 1; round <= runs; round++ )); do
         "$round" "floor" "$secs" "$cpu" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind"
       continue
     fi
-    fresh_copy "$w"
+    fresh_copy "$w" "$round"
     read -r secs kb status cpu < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
     q=$copy/C/QUILLDIR
     shopt -s nullglob
@@ -270,6 +276,6 @@ rc=$?
 set -e
 
 if [ "$keep" = 0 ]; then
-  rm -rf "$work/worlds" "$copy"
+  rm -rf "$work/worlds" "$copies"
 fi
 exit "$rc"
