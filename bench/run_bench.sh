@@ -16,9 +16,9 @@
 #
 # and every program run must exit with 0 or 2 and leave every driver
 # converted: as many .DRV files as drivers, each rewritten by the program.
-# Beside each time ratio it shows the ratio of processor time (user and
-# system), which waits for the disk do not blur: it tells the growth of
-# the work itself.
+# Beside each time ratio it shows the ratios of processor time in the
+# program (user) and in the kernel for it (sys), which waits for the disk
+# do not blur: they tell the growth of the work itself.
 #
 # Exits 0 whatever the figures (it is a measurement) unless --check is
 # given; then it exits 1 when a figure fails.
@@ -98,7 +98,7 @@ if [ ! -x "$floor_bin" ] || [ "$here/io_floor.cc" -nt "$floor_bin" ]; then
 fi
 
 # Runs a command in a folder with standard input from /dev/null and standard
-# output to a file; prints "seconds peak_kb status cpu_seconds". Peak memory
+# output to a file; prints "seconds peak_kb status user sys". Peak memory
 # and processor time (user and system) come from /usr/bin/time, whose own
 # small size is all that a fork before the exec can add; without it, from
 # getrusage, which then counts the size of this Python launcher as well
@@ -127,14 +127,14 @@ with open(os.devnull, "rb") as stdin, open(out, "wb") as stdout:
     if expired:
         status = "timeout"
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-kb, cpu = usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+kb, user, system = usage.ru_maxrss, usage.ru_utime, usage.ru_stime
 if gnu_time:
     try:
         words = open(memfile).read().split()[-3:]
-        kb, cpu = int(words[0]), float(words[1]) + float(words[2])
+        kb, user, system = int(words[0]), float(words[1]), float(words[2])
     except (OSError, ValueError, IndexError):
         kb = 0
-print("%.4f %d %s %.2f" % (seconds, kb, status, cpu))
+print("%.4f %d %s %.2f %.2f" % (seconds, kb, status, user, system))
 '
 timed() { python3 -c "$timer_py" "$@"; }
 
@@ -186,15 +186,15 @@ for (( round = 1; round <= runs; round++ )); do
   for w in base floor "${worlds[@]:1}"; do
     if [ "$w" = floor ]; then
       fresh_copy base "$round-floor"
-      read -r secs kb status cpu < <(timed "$copy" "$work/floor.out" 60 \
+      read -r secs kb status user sys < <(timed "$copy" "$work/floor.out" 60 \
         "$floor_bin" C/QUILLDIR C/QUILLDIR "$out_bytes" "$out_files")
-      echo "floor $secs $kb $status $cpu $out_files $out_files" >> "$results"
-      printf '  round %d  %-8s %8.3f s %7.2f s cpu %7d KB  status %s  wrote %s bytes in %s files (as the %s)\n' \
-        "$round" "floor" "$secs" "$cpu" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind"
+      echo "floor $secs $kb $status $user $sys $out_files $out_files" >> "$results"
+      printf '  round %d  %-8s %7.3f s (user %5.2f, sys %5.2f) %7d KB  status %s  wrote %s bytes in %s files (as the %s)\n' \
+        "$round" "floor" "$secs" "$user" "$sys" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind"
       continue
     fi
     fresh_copy "$w" "$round"
-    read -r secs kb status cpu < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
+    read -r secs kb status user sys < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
     q=$copy/C/QUILLDIR
     shopt -s nullglob
     drv=("$q"/*.DRV) old=("$q"/*.OLD) tmp=("$q"/*.\$\$\$)
@@ -209,14 +209,14 @@ for (( round = 1; round <= runs; round++ )); do
       out_files=${#drv[@]}
       out_kind="converted drivers"
     fi
-    echo "$w $secs $kb $status $cpu $converted ${wdrivers[$w]}" >> "$results"
+    echo "$w $secs $kb $status $user $sys $converted ${wdrivers[$w]}" >> "$results"
     note=""
     if [ "$converted" != "${wdrivers[$w]}" ] || { [ "$status" != 0 ] && [ "$status" != 2 ]; }; then
       note="  NOT CONVERTED: ${#drv[@]} .DRV ($untouched unchanged), ${#old[@]} .OLD, ${#tmp[@]} .\$\$\$"
       [ -f "$q/DRVERR.LST" ] && note="$note; log: $(tr -d '\r' < "$q/DRVERR.LST" | tail -n 6 | tr '\n' '|')"
     fi
-    printf '  round %d  %-8s %8.3f s %7.2f s cpu %7d KB  status %s  converted %s/%s%s\n' \
-      "$round" "$w" "$secs" "$cpu" "$kb" "$status" "$converted" "${wdrivers[$w]}" "$note"
+    printf '  round %d  %-8s %7.3f s (user %5.2f, sys %5.2f) %7d KB  status %s  converted %s/%s%s\n' \
+      "$round" "$w" "$secs" "$user" "$sys" "$kb" "$status" "$converted" "${wdrivers[$w]}" "$note"
   done
 done
 echo
@@ -227,9 +227,10 @@ import statistics, sys
 path, drivers, half, check = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1"
 runs = {}
 for line in open(path):
-    w, secs, kb, status, cpu, converted, expected = line.split()
+    w, secs, kb, status, user, system, converted, expected = line.split()
     runs.setdefault(w, []).append({"secs": float(secs), "kb": int(kb), "status": status,
-                                   "cpu": float(cpu), "ok": converted == expected})
+                                   "user": float(user), "sys": float(system),
+                                   "ok": converted == expected})
 def median(w, key):
     return statistics.median(r[key] for r in runs[w])
 program = [r for w, rs in runs.items() if w != "floor" for r in rs]
@@ -239,16 +240,17 @@ floor_ok = all(r["status"] == "0" for r in runs["floor"])
 
 names = {"base": "%d drivers" % drivers, "floor": "I/O floor", "doubled": "%d drivers" % (2 * drivers),
          "makers4": "PRINTER.MFG x4", "cands4": "candidates x4", "halved": "%d drivers" % half}
-print("%-16s %10s %-16s %10s %10s" % ("World", "time", " fastest-slowest", "cpu time", "peak KB"))
+print("%-16s %10s %-16s %8s %8s %10s" % ("World", "time", " fastest-slowest", "user", "sys",
+                                        "peak KB"))
 for w in ("base", "floor", "doubled", "makers4", "cands4", "halved"):
     secs = [r["secs"] for r in runs[w]]
-    print("%-16s %9.3fs %7.3f-%-8.3f %9.2fs %10d" % (names[w], median(w, "secs"), min(secs),
-          max(secs), median(w, "cpu"), median(w, "kb")))
+    print("%-16s %9.3fs %7.3f-%-8.3f %7.2fs %7.2fs %10d" % (names[w], median(w, "secs"),
+          min(secs), max(secs), median(w, "user"), median(w, "sys"), median(w, "kb")))
 print()
 
 rows = []
-def figure(name, shown, target, ok, cpu=""):
-    rows.append((name, shown, target, "PASS" if ok else "FAIL", cpu))
+def figure(name, shown, target, ok, processor=""):
+    rows.append((name, shown, target, "PASS" if ok else "FAIL", processor))
 def ratio(a, b, key="secs"):
     return median(a, key) / median(b, key) if median(b, key) > 0 else float("inf")
 r = ratio("base", "floor")
@@ -257,7 +259,8 @@ for key, name, limit in (("doubled", "twice the drivers: time ratio", 2.2),
                          ("makers4", "PRINTER.MFG x4: time ratio", 1.3),
                          ("cands4", "candidates x4: time ratio", 2.5)):
     r = ratio(key, "base")
-    figure(name, "%.2fx" % r, "<= %g" % limit, r <= limit, "%.2fx" % ratio(key, "base", "cpu"))
+    figure(name, "%.2fx" % r, "<= %g" % limit, r <= limit, "user %.2fx, sys %.2fx"
+           % (ratio(key, "base", "user"), ratio(key, "base", "sys")))
 low, high = median("halved", "kb"), median("doubled", "kb")
 change = (high - low) / low if low else float("inf")
 figure("peak memory %d -> %d drivers" % (half, 2 * drivers), "%+.1f%%" % (100 * change),
@@ -266,9 +269,9 @@ figure("every driver converted, status 0 or 2",
        "%s (status %s)" % ("yes" if converted else "no", "/".join(statuses)),
        "yes", converted and floor_ok)
 width = max(len(row[0]) for row in rows)
-print("%-*s  %-16s %-11s %-6s %s" % (width, "Figure", "Value", "Target", "Result", "cpu time ratio"))
-for name, shown, target, result, cpu in rows:
-    print("%-*s  %-16s %-11s %-6s %s" % (width, name, shown, target, result, cpu))
+print("%-*s  %-16s %-11s %-6s %s" % (width, "Figure", "Value", "Target", "Result", "processor time ratios"))
+for name, shown, target, result, processor in rows:
+    print("%-*s  %-16s %-11s %-6s %s" % (width, name, shown, target, result, processor))
 failed = any(row[3] == "FAIL" for row in rows)
 sys.exit(1 if failed and check else 0)
 EOF
