@@ -20,6 +20,11 @@
 # program (user) and in the kernel for it (sys), which waits for the disk
 # do not blur: they tell the growth of the work itself.
 #
+# On ext4 without a journal, creating a file passes over every inode freed
+# in the last minutes, so each run's deletions slow the next run's file
+# creation by an amount that varies; the sys times show it. A work folder
+# on a file system with a journal (--work) gives steadier figures.
+#
 # Exits 0 whatever the figures (it is a measurement) unless --check is
 # given; then it exits 1 when a figure fails.
 set -euo pipefail
