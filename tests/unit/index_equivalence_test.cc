@@ -1,8 +1,12 @@
 // The indexes over the support files change nothing but speed: whole runs
 // with and without them leave the same files, log and screen output.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,30 @@ TEST(IndexEquivalenceTest, TrickyWorld) {
   EXPECT_EQ(indexed.extractor_runs, 1u);
   EXPECT_NE(indexed.files["EPS0.DRV"].find("S-FS: :\"New Roman\""), std::string::npos);
   EXPECT_NE(indexed.files["EPS0.DRV"].find("S-TBL: :\"FIRST\""), std::string::npos);
+}
+
+// A generated world of many drivers, names and candidates, as the
+// benchmark makes them.
+TEST(IndexEquivalenceTest, GeneratedWorld) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("prtupg-index-world-" + std::to_string(::getpid()));
+  std::string command = std::string("python3 ") + PRTUPG_SOURCE_DIR +
+                        "/bench/generate_world.py --drivers 60 --fonts 12 --makers 20 "
+                        "--models 5 --candidates 30 --list-entries 20 --seed 7 " +
+                        folder.string() + " >/dev/null";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "python3 cannot generate the world";
+  auto make = [&folder](FakePlatform& platform) {
+    platform.add_drive('C');
+    platform.add_drive('A');
+    load_host_tree(platform, (folder / "C").string(), "C:\\", DosDateTime{});
+    load_host_tree(platform, (folder / "A").string(), "A:\\", DosDateTime{});
+    platform.select_drive(2);
+    platform.change_directory("C:\\");
+  };
+  expect_same_with_and_without_indexes(make);
+  Outcome indexed = run_world(make, true);
+  EXPECT_EQ(indexed.status, 0);
+  fs::remove_all(folder);
 }
 
 }  // namespace
