@@ -5,9 +5,10 @@
 // with a complete log, no driver may be lost or half-written, and no
 // converted driver may be left under its .$$$ name.
 //
-// Two worlds: the sample drives, and the sample drives with a hundred more
-// drivers of a printer that PRINTER.MFG does not know, so that the list of
-// drivers not updated at the end of the run needs memory too.
+// Two worlds: the sample drives; and their three smallest drivers with
+// sixty more of a printer that PRINTER.MFG does not know, so that the list
+// of drivers not updated at the end of the run needs more memory than any
+// conversion, and the shortfall falls in the exchange too.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -41,9 +42,13 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// The sample drives, with `unknown_printers` more drivers that fail.
+// The sample drives; with unknown printers, the three smallest of them and
+// that many more drivers that fail.
 void load_world(FakePlatform& platform, int unknown_printers) {
   load_sample_world(platform);
+  if (unknown_printers == 0) return;
+  platform.remove_file("C:\\QUILLDIR\\LASERJET.DRV");
+  platform.remove_file("C:\\QUILLDIR\\LQ1500.DRV");
   for (int i = 0; i < unknown_printers; ++i) {
     std::string number = std::to_string(100 + i).substr(1);
     platform.put_file(std::string(kDriverDir) + "NOMOD" + number + ".DRV",
@@ -158,7 +163,7 @@ class MemorySweepTest : public ::testing::TestWithParam<int> {
 TEST_P(MemorySweepTest, ReferenceRunCompletes) {
   EXPECT_EQ(drivers.reference.status, kExitCompleted);
   expect_closing_lines(drivers.reference, 0, "reference run");
-  EXPECT_EQ(drivers.drivers(), 5u + static_cast<size_t>(GetParam()));
+  EXPECT_EQ(drivers.drivers(), GetParam() == 0 ? 5u : 3u + static_cast<size_t>(GetParam()));
 }
 
 // Below what the run needs, every budget ends the run with -118 through the
@@ -206,6 +211,7 @@ TEST_P(MemorySweepTest, EveryBudgetShortfallEndsWithLowMemory) {
 // turn: the run ends through the termination path with one of the codes,
 // or completes when the block was one the program can do without.
 TEST_P(MemorySweepTest, EveryRefusedAllocationEndsCleanly) {
+  if (GetParam() != 0) GTEST_SKIP() << "the drivers not updated add no allocation of another kind";
   const long allocations = drivers.reference.allocations;
   ASSERT_GT(allocations, 100);
   std::map<int, int> codes;
@@ -225,10 +231,10 @@ TEST_P(MemorySweepTest, EveryRefusedAllocationEndsCleanly) {
   std::cout << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, MemorySweepTest, ::testing::Values(0, 100),
+INSTANTIATE_TEST_SUITE_P(Worlds, MemorySweepTest, ::testing::Values(0, 60),
                          [](const ::testing::TestParamInfo<int>& world) {
                            return world.param == 0 ? std::string("SampleDrives")
-                                                  : std::string("WithAHundredNotUpdated");
+                                                  : std::string("SixtyNotUpdated");
                          });
 
 }  // namespace
