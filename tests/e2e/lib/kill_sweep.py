@@ -21,6 +21,22 @@ import driver_world  # noqa: E402
 import recovery_check  # noqa: E402
 
 
+def wait_for_exchange(quill, process, timeout):
+    """Waits until the exchange at the end of the run has begun: a new
+    NAME.OLD, or fewer NAME.$$$ than before. False when the run ended or
+    the time ran out first."""
+    known_old = {n for n in os.listdir(quill) if n.endswith(".OLD")}
+    most_new = 0
+    deadline = time.monotonic() + timeout
+    while process.poll() is None and time.monotonic() < deadline:
+        names = os.listdir(quill)
+        new = sum(1 for n in names if n.endswith(".$$$"))
+        if new < most_new or any(n.endswith(".OLD") and n not in known_old for n in names):
+            return True
+        most_new = max(most_new, new)
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("prtupg")
@@ -31,6 +47,8 @@ def main():
     parser.add_argument("--chain", type=int, default=5, help="kills before a completing run")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--time-limit", type=float, default=60)
+    parser.add_argument("--exchange-share", type=float, default=0.25,
+                        help="share of the kills aimed at the exchange at the end of a run")
     args = parser.parse_args()
 
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
@@ -50,7 +68,7 @@ def main():
     full_run = time.monotonic() - t0
 
     quill = os.path.join(world, "C", "QUILLDIR")
-    kills = runs_completed_early = chains = checked = 0
+    kills = runs_completed_early = chains = checked = aimed_kills = 0
     lost_total = []
     moments = {}
     problems_total = []
@@ -66,8 +84,15 @@ def main():
             if kills >= args.kills or time.monotonic() >= stop_at:
                 break
             process = program.start(world)
-            delay = rng.uniform(0, estimate * 1.1)
-            time.sleep(delay)
+            t_start = time.monotonic()
+            aimed = rng.random() < args.exchange_share
+            if aimed:
+                aimed = wait_for_exchange(quill, process, full_run * 3)
+                if aimed:
+                    time.sleep(rng.uniform(0, 0.003))
+            else:
+                time.sleep(rng.uniform(0, estimate * 1.1))
+            delay = time.monotonic() - t_start
             if process.poll() is None:
                 process.send_signal(signal.SIGKILL)
             process.wait()
@@ -76,6 +101,7 @@ def main():
                 estimate = full_run
             else:
                 kills += 1
+                aimed_kills += aimed
                 estimate = max(estimate - delay, 0.02)
             problems, lost = recovery_check.check_directory(quill, expectations)
             for seen in recovery_check.situations(quill, expectations):
@@ -102,7 +128,8 @@ def main():
     elapsed = time.monotonic() - started
     for problem in problems_total[:40]:
         print("FAIL:", problem)
-    print(f"kills survived: {kills}, chains completed by a re-run: {chains}, "
+    print(f"kills survived: {kills} ({aimed_kills} once the exchange had begun), "
+          f"chains completed by a re-run: {chains}, "
           f"runs that ended before their kill: {runs_completed_early}, "
           f"drivers checked: {checked}, drivers lost: {len(lost_total)}, "
           f"uninterrupted run {full_run:.2f} s, total {elapsed:.1f} s")

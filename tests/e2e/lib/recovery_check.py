@@ -257,11 +257,9 @@ def situations(quill, expectations):
         seen.add("a temporary file")
     for name in expectations.names:
         base = base_of(name)
-        drv, old, new = (base + ext in present for ext in EXTENSIONS)
+        drv, new = base + ".DRV" in present, base + ".$$$" in present
         if drv and new:
             seen.add("NAME.$$$ beside NAME.DRV")
-        if old and new:
-            seen.add("NAME.OLD beside NAME.$$$ (exchange under way)")
         if drv:
             labels = expectations.labels(name, read(os.path.join(quill, name))) or set()
             if "first pass" in labels and not labels & {"original", "converted"}:
