@@ -210,8 +210,10 @@ TEST_P(MemorySweepTest, EveryBudgetShortfallEndsWithLowMemory) {
 // An allocator that gives no block, at each of the run's allocations in
 // turn: the run ends through the termination path with one of the codes,
 // or completes when the block was one the program can do without.
-TEST_P(MemorySweepTest, EveryRefusedAllocationEndsCleanly) {
-  if (GetParam() != 0) GTEST_SKIP() << "the drivers not updated add no allocation of another kind";
+// On the sample drives: the drivers not updated of the other world add no
+// allocation of another kind.
+TEST(MemoryRefusalSweepTest, EveryRefusedAllocationEndsCleanly) {
+  KnownDrivers drivers(0);
   const long allocations = drivers.reference.allocations;
   ASSERT_GT(allocations, 100);
   std::map<int, int> codes;
