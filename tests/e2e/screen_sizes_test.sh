@@ -9,10 +9,7 @@ require_tmux
 session=0
 for size in "80 24" "132 40" "40 12"; do
   read -r columns rows <<<"$size"
-  # A server of its own for each terminal.
   session=$((session + 1))
-  TMUX_SOCKET="prtupg-e2e-$$-sizes-$session"
-  cleanup_hooks+=("tmux -L $TMUX_SOCKET kill-server 2>/dev/null")
   world="$WORK/world$session"
   make_sample_world "$world"
   tmux_start_program "$columns" "$rows" "$world" "$PRTUPG C: A:"
@@ -36,6 +33,5 @@ for size in "80 24" "132 40" "40 12"; do
     check_eq "$size: the frame clipped at the terminal's edge" "$columns" \
       "$(tmux_screen | python3 -c 'import sys; print(max(len(l.rstrip("\n")) for l in sys.stdin))')"
   fi
-  tmux_cmd kill-server 2>/dev/null
 done
 finish

@@ -1,17 +1,30 @@
 # Helpers for tests of the screen in a real terminal (tmux).
-TMUX_SOCKET="prtupg-e2e-$$"
+# Each session gets a server of its own: a server being killed may still
+# remove its socket after a new server has taken the same name.
+TMUX_SOCKET_BASE="prtupg-e2e-$$"
+TMUX_SERVERS=0
+TMUX_SOCKET="$TMUX_SOCKET_BASE-0"
 tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
+tmux_new_server() {
+  tmux_cmd kill-server 2>/dev/null
+  TMUX_SERVERS=$((TMUX_SERVERS + 1))
+  TMUX_SOCKET="$TMUX_SOCKET_BASE-$TMUX_SERVERS"
+}
+tmux_kill_all() {
+  local i
+  for i in $(seq 0 "$TMUX_SERVERS"); do tmux -L "$TMUX_SOCKET_BASE-$i" kill-server 2>/dev/null; done
+}
 require_tmux() {
   if ! command -v tmux >/dev/null; then
     echo "skipped: tmux is not installed"
     exit 0
   fi
-  cleanup_hooks+=("tmux -L $TMUX_SOCKET kill-server 2>/dev/null")
+  cleanup_hooks+=("tmux_kill_all")
 }
 
 # Starts a shell in a detached session of the given size, in directory $3.
 tmux_start() {  # tmux_start COLUMNS ROWS DIR
-  tmux_cmd kill-server 2>/dev/null
+  tmux_new_server
   tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin PS1='$ ' bash --norc --noprofile"
   tmux_cmd set-option -t e2e remain-on-exit on >/dev/null
@@ -43,7 +56,7 @@ tmux_wait_for() {
 # overwrites what it leaves); its exit status lands in $WORK/status.
 tmux_start_program() {  # tmux_start_program COLUMNS ROWS DIR COMMAND
   rm -f "$WORK/status"
-  tmux_cmd kill-server 2>/dev/null
+  tmux_new_server
   tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=$BIN_DIR:/usr/bin:/bin bash --norc --noprofile -c '$4; echo \$? > $WORK/status; exec sleep 600'"
 }
