@@ -103,9 +103,9 @@ def main():
                 kills += 1
                 aimed_kills += aimed
                 estimate = max(estimate - delay, 0.02)
+                for seen in recovery_check.situations(quill, expectations):
+                    moments[seen] = moments.get(seen, 0) + 1
             problems, lost = recovery_check.check_directory(quill, expectations)
-            for seen in recovery_check.situations(quill, expectations):
-                moments[seen] = moments.get(seen, 0) + 1
             checked += len(expectations.names)
             lost_total += lost
             problems_total += [f"after kill {kills}: {p}" for p in problems]
