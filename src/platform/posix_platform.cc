@@ -10,6 +10,7 @@
 #include "platform/posix_cleanup.h"
 #include "platform/posix_files.h"
 #include "platform/posix_search.h"
+#include "platform/posix_standard_streams.h"
 
 namespace prtupg {
 
@@ -48,6 +49,7 @@ std::string working_directory() {
 }  // namespace
 
 std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
+  open_closed_standard_streams();
   PosixSetup setup;
   for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     setup.environment.emplace_back(*entry);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "records/keyword_records.h"
+#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -85,7 +86,9 @@ bool read_record_line(Run& run, std::string_view line, const Slots& slots) {
   if (is_string) {
     if (slot >= slots.string_slots.size()) return true;
     TextSlot copy = copy_trimmed(run, value);
-    if (copy) slots.string_slots[slot] = std::move(copy);
+    // The value is not empty, so no copy means the allocator gave no block.
+    if (!copy) terminate_run(run, kMemoryShort);
+    slots.string_slots[slot] = std::move(copy);
     return true;
   }
   if (slot >= slots.value_slots.size()) return true;

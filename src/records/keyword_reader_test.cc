@@ -160,17 +160,20 @@ TEST_F(KeywordReaderTest, SlotsNotMentionedKeepTheirContents) {
   EXPECT_EQ(values[kPORT], 1);
 }
 
-TEST_F(KeywordReaderTest, RefusedCopyStoresNothing) {
+// A section with a text left out would be taken for what the file says (a
+// driver written back without it, a candidate font without its name).
+TEST_F(KeywordReaderTest, RefusedCopyEndsTheRunWithLowMemory) {
   open("S-MFG: :new\r\nS-MOD: :x\r\n");
   std::array<TextSlot, 7> strings;
-  strings[kMFG] = make_text(*world.run, "old");
   std::array<int16_t, 8> values{};
   world.run->memory.refuse_allocations_after(0);
-  EXPECT_EQ(read_keyword_section(*world.run, *file, driver_string_keywords,
-                                 driver_value_keywords, strings, values),
-            0);
-  EXPECT_EQ(strings[kMFG]->str(), "old");
-  EXPECT_FALSE(strings[kMOD]);
+  std::optional<int> status = world.exit_status_of([&] {
+    read_keyword_section(*world.run, *file, driver_string_keywords, driver_value_keywords,
+                         strings, values);
+  });
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -118\r\n"),
+            std::string::npos);
 }
 
 TEST_F(KeywordReaderTest, ReplacedTextGivesItsBlockBack) {

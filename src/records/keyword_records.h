@@ -28,7 +28,9 @@ inline constexpr size_t kLinePieceBytes = 254;
 
 // Reads one section from the file's current position into the slots: 0, 1
 // or 2 as above, or -124 when no line of the section had a known keyword.
-// Slots the section does not mention keep what they held.
+// Slots the section does not mention keep what they held. A text that gets
+// no block ends the run with -118: a section read with a text left out
+// would be taken for what the file says.
 int read_keyword_section(Run& run, Stream& file, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
                          std::span<int16_t> value_slots);

@@ -37,6 +37,22 @@ std::string with_extension(const std::string& name, std::string_view extension) 
   return name.substr(0, name.find('.')) + std::string(extension);
 }
 
+// Gives a driver not updated the extension .OLD, deleting an earlier
+// NAME.OLD that stands in the way. Returns the new name.
+std::string keep_as_old(Platform& platform, const std::string& name) {
+  std::string old_name = with_extension(name, ".OLD");
+  if (!platform.rename_file(name, old_name)) {
+    platform.remove_file(old_name);
+    platform.rename_file(name, old_name);
+  }
+  return old_name;
+}
+
+// A converted driver takes the extension .DRV; when that fails, it stays.
+void put_in_place(Platform& platform, const std::string& name) {
+  platform.rename_file(name, with_extension(name, ".DRV"));
+}
+
 void discard_waiting_keys(Platform& platform) {
   while (platform.key_waiting()) platform.read_key(true);
 }
@@ -78,11 +94,7 @@ int evaluate_results(Run& run) {
   NotUpdatedEntry* tail = nullptr;
   for (const std::string& name : platform.find_files("*.drv")) {
     spin(run, spinner);
-    std::string old_name = with_extension(name, ".OLD");
-    if (!platform.rename_file(name, old_name)) {
-      platform.remove_file(old_name);
-      platform.rename_file(name, old_name);
-    }
+    std::string old_name = keep_as_old(platform, name);
     ++not_updated;
     auto entry = std::make_unique<NotUpdatedEntry>();
     entry->block = checked_alloc(run, kNotUpdatedEntryBlock);
@@ -97,7 +109,7 @@ int evaluate_results(Run& run) {
   }
   for (const std::string& name : platform.find_files("*.$$$")) {
     spin(run, spinner);
-    platform.rename_file(name, with_extension(name, ".DRV"));
+    put_in_place(platform, name);
   }
 
   console.message_line = 5;
@@ -115,6 +127,12 @@ int evaluate_results(Run& run) {
   }
   if (answer == 'Y') show_not_updated_list(run, head.get());
   return not_updated;
+}
+
+void finish_exchange(Run& run) {
+  Platform& platform = run.platform;
+  for (const std::string& name : platform.find_files("*.drv")) keep_as_old(platform, name);
+  for (const std::string& name : platform.find_files("*.$$$")) put_in_place(platform, name);
 }
 
 }  // namespace prtupg

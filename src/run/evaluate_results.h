@@ -24,6 +24,10 @@ struct NotUpdatedEntry {
 // request. Returns the number of *.DRV files found.
 int evaluate_results(Run& run);
 
+// The renames of evaluate_results alone, with nothing shown, listed or
+// allocated: for a run that ran out of memory during the exchange.
+void finish_exchange(Run& run);
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_RUN_EVALUATE_RESULTS_H_

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run_state.h"
+#include "run/terminate_run.h"
 #include "support/test_world.h"
 
 namespace prtupg {
@@ -48,6 +49,26 @@ TEST_F(EvaluateResultsTest, ExchangeRenamesAndReplacesAnOldOld) {
   EXPECT_EQ(world.driver_file("B.DRV"), "B.$$$");
   EXPECT_FALSE(has("A.DRV"));
   EXPECT_FALSE(has("B.$$$"));
+}
+
+// Memory running out while the list of drivers not updated is built ends
+// the run with -118; the renames need no memory, so the exchange is still
+// finished and no converted driver is left under its .$$$ name.
+TEST_F(EvaluateResultsTest, LowMemoryDuringTheExchangeStillFinishesIt) {
+  for (const char* name : {"A.DRV", "B.DRV", "C.DRV", "D.$$$", "E.$$$"}) put(name);
+  // Room for one list entry.
+  world.run->memory.set_total(world.run->memory.charged() + kSafetyMargin +
+                              static_cast<long>(kNotUpdatedEntryBlock) + 15);
+  std::optional<int> status = world.exit_status_of([&] { terminate_run(*world.run, 0); });
+  EXPECT_EQ(status, 2);
+  for (const char* name : {"A.OLD", "B.OLD", "C.OLD", "D.DRV", "E.DRV"}) {
+    EXPECT_EQ(world.driver_file(name).substr(0, 1), std::string(name).substr(0, 1)) << name;
+  }
+  for (const char* name : {"A.DRV", "B.DRV", "C.DRV", "D.$$$", "E.$$$"}) {
+    EXPECT_FALSE(has(name)) << name;
+  }
+  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -118\r\n"),
+            std::string::npos);
 }
 
 TEST_F(EvaluateResultsTest, QuestionRowsWithAndWithoutTheWriteFailure) {

@@ -31,16 +31,20 @@ class MemoryBudget {
   void refuse_allocations_after(long count) { refuse_after_ = count; }
   // Counts one allocation; true when the allocator refuses it.
   bool allocator_refuses() {
+    ++allocations_;
     if (refuse_after_ < 0) return false;
     if (refuse_after_ == 0) return true;
     --refuse_after_;
     return false;
   }
+  // The allocations asked of the allocator so far.
+  long allocations() const { return allocations_; }
 
  private:
   long total_ = 0;
   long charged_ = 0;
   long refuse_after_ = -1;
+  long allocations_ = 0;
 };
 
 // A block of memory charged to the budget; the charge is given back when the

@@ -32,12 +32,20 @@ bool file_exists(Run& run, std::string_view path) {
 void terminate_run(Run& run, StatusCode code) {
   Console& console = run.console;
   // A failure raised while the run is already ending (memory running out
-  // during the exchange) must not start the exchange again.
+  // during the exchange) must not start the exchange again, only finish it.
   bool reentered = run.terminating;
   run.terminating = true;
 
   int not_updated = 0;
-  if (run.directory_switched && !reentered) not_updated = evaluate_results(run);
+  if (run.directory_switched) {
+    if (!reentered) {
+      not_updated = evaluate_results(run);
+    } else {
+      // Memory ran out while the exchange listed the drivers not updated;
+      // the renames need none, so every driver still gets its place.
+      finish_exchange(run);
+    }
+  }
 
   if (code != kOk) log_error(run, code, "Terminated with ");
   if (not_updated != 0) log_error(run, not_updated, "_was_good returned");

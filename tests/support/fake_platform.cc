@@ -114,6 +114,7 @@ class FakeReplacement : public ReplacementFile {
     auto file = std::make_shared<FakeFile>();
     file->data = contents_;
     files[key_] = file;
+    platform_->commits.emplace_back(key_, contents_);
     return true;
   }
 

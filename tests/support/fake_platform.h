@@ -52,6 +52,9 @@ class FakePlatform : public Platform {
   void set_disk_capacity(std::optional<size_t> bytes) { disk_capacity_ = bytes; }
   // Files ever opened (absolute keys), for tests that check what was read.
   const std::vector<std::string>& opened_files() const { return opened_; }
+  // Every replacement committed, in order: the file's absolute key and the
+  // contents it took.
+  std::vector<std::pair<std::string, std::string>> commits;
   // Streams opened and not yet closed or destroyed.
   int open_streams() const { return open_streams_; }
   void stream_opened() { ++open_streams_; }

@@ -24,6 +24,7 @@ TestWorld::TestWorld() {
 
 int TestWorld::run_program(std::vector<std::string> args) {
   run = std::make_unique<Run>(platform);
+  if (prepare_run) prepare_run(*run);
   std::optional<int> status = exit_status_of([&] { run_upgrade(*run, args); });
   return status.value_or(-1);
 }

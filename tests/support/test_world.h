@@ -4,6 +4,7 @@
 #ifndef PRTUPG_TESTS_SUPPORT_TEST_WORLD_H_
 #define PRTUPG_TESTS_SUPPORT_TEST_WORLD_H_
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ class TestWorld {
   // Runs the whole program in-process on a fresh Run with the arguments
   // ("PRTUPG", "C:", "A:" by default) and returns its exit status.
   int run_program(std::vector<std::string> args = {"PRTUPG", "C:", "A:"});
+  // Called with each fresh Run of run_program before the program starts
+  // (to make its allocator refuse, for instance).
+  std::function<void(Run&)> prepare_run;
 
   // The contents of a file of the driver directory, or "" when missing.
   std::string driver_file(const std::string& name) const;
