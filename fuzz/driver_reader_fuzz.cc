@@ -24,9 +24,8 @@ void check(bool condition) {
 bool is_marker(std::string_view line) { return line.starts_with('#') || line.starts_with('-'); }
 
 // Whether the written file can be read back as it was written: every line
-// fits in one piece of the reader (a line end split off is harmless), and
-// no section was written empty (a section of zero values only or of
-// skipped texts writes no line, and an empty section does not read).
+// fits in one piece of the reader (a line end split off is harmless). No
+// section is ever written empty.
 bool reads_back(std::string_view text) {
   std::string_view previous = "#";
   while (!text.empty()) {
@@ -34,7 +33,7 @@ bool reads_back(std::string_view text) {
     if (end == std::string_view::npos) return true;
     std::string_view line = text.substr(0, end);
     if (line.size() > kLinePieceBytes) return false;
-    if (is_marker(previous) && (is_marker(line) || line.empty())) return false;
+    check(!(is_marker(previous) && (is_marker(line) || line.empty())));
     previous = line;
     text.remove_prefix(end + 2);
   }

@@ -1,4 +1,5 @@
 // Writing a DriverRecord as a complete driver file.
+#include <array>
 #include <string>
 
 #include "records/driver_file.h"
@@ -18,6 +19,23 @@ std::string output_name(std::string_view file_name, std::string_view extension) 
   return name;
 }
 
+// Appends a symbol-set or font section. A section whose slots are all
+// empty or 0 has no record line, and a section without one does not read
+// back (it would end the second pass of the conversion, and the run); it
+// gets a line that names its first keyword and stores nothing.
+template <size_t S, size_t V>
+void append_kept_section(std::string& out, KeywordTable string_keywords,
+                         KeywordTable value_keywords, const std::array<TextSlot, S>& strings,
+                         const std::array<int16_t, V>& values) {
+  size_t before = out.size();
+  append_keyword_section(out, string_keywords, value_keywords, strings, values);
+  if (out.size() == before) {
+    out += "S-";
+    out += string_keywords.front();
+    out += ": :{none}\r\n";
+  }
+}
+
 // The whole driver file: the main section, the symbol sets, the fonts in
 // grouped order with their numbered marker lines, an empty line and END.
 std::string driver_text(const DriverRecord& record) {
@@ -28,8 +46,8 @@ std::string driver_text(const DriverRecord& record) {
   for (const SymbolSetEntry* set = record.symbol_sets.get(); set; set = set->next.get()) {
     out += first_set ? "######\r\n" : "------\r\n";
     first_set = false;
-    append_keyword_section(out, symbol_set_string_keywords, symbol_set_value_keywords,
-                           set->strings, set->values);
+    append_kept_section(out, symbol_set_string_keywords, symbol_set_value_keywords,
+                        set->strings, set->values);
   }
   long position = 0;
   for (const FontGroup* group = record.font_groups.get(); group; group = group->next.get()) {
@@ -38,8 +56,8 @@ std::string driver_text(const DriverRecord& record) {
       out += first_of_group ? '#' : '-';
       out += std::to_string(++position);
       out += first_of_group ? "####\r\n" : "----\r\n";
-      append_keyword_section(out, font_string_keywords, font_value_keywords, font->strings,
-                             font->values);
+      append_kept_section(out, font_string_keywords, font_value_keywords, font->strings,
+                          font->values);
     }
   }
   out += "\r\nEND\r\n";

@@ -217,6 +217,28 @@ TEST_F(DriverWriterTest, RoundTripKeepsTheRecord) {
   release_driver_record(run(), again);
 }
 
+TEST_F(DriverWriterTest, SectionsOfNothingButZerosStillReadBack) {
+  // A symbol set and a font that hold only zero values are read, but have
+  // no record line to write; they are kept by a line that stores nothing.
+  ASSERT_EQ(read("S-TBL: :T\r\n######\r\nV-TSI: :0\r\n#1####\r\nS-FS: :{x}\r\n"
+                 "-2----\r\nS-FS: :f\r\nEND\r\n"),
+            0);
+  ASSERT_EQ(write_driver(run(), record, true), 0);
+  EXPECT_EQ(world.platform.file(kDriverPath),
+            "S-TBL: :T\r\nV-RESFNT: :1\r\nV-LOAD: :1\r\nV-FONTID: :27000\r\n"
+            "######\r\nS-TSN: :{none}\r\n#1####\r\nS-TF: :{none}\r\n"
+            "-2----\r\nS-FS: :f\r\n\r\nEND\r\n");
+  DriverRecord again;
+  again.file_name = "EPSON.DRV";
+  ASSERT_EQ(read_driver(run(), again, "EPSON.DRV"), 0);
+  ASSERT_TRUE(again.symbol_sets);
+  EXPECT_FALSE(again.symbol_sets->strings[0]);
+  ASSERT_TRUE(again.font_groups && again.font_groups->fonts && again.font_groups->fonts->next);
+  EXPECT_FALSE(again.font_groups->fonts->strings[kFS]);
+  EXPECT_EQ(text_of(again.font_groups->fonts->next->strings[kFS]), "f");
+  release_driver_record(run(), again);
+}
+
 TEST_F(DriverWriterTest, OutputNames) {
   record.strings[kMFG] = make_text(run(), "Epson");
   const std::vector<std::pair<std::string, std::string>> cases = {
