@@ -55,20 +55,6 @@ struct Pass {
   }
 };
 
-// Empties the record for the next driver; its own block stays.
-void clear_record(Run& run, DriverRecord& record) {
-  if (record.holds_driver) {
-    release_driver_record(run, record);
-    return;
-  }
-  record.file_name.clear();
-  for (TextSlot& slot : record.strings) release_text(slot);
-  record.values.fill(0);
-  record.font_groups.reset();
-  record.symbol_sets.reset();
-  record.holds_driver = false;
-}
-
 // The base name a driver string gives: the text between its quotes, or
 // nothing when the driver has no such string.
 std::string quoted_name(const TextSlot& slot) {
@@ -144,7 +130,9 @@ StatusCode replace_fonts(Run& run, DriverRecord& record, Pass& pass, bool* retry
 StatusCode convert_pass(Run& run, DriverRecord& record, std::string_view file_name, bool* retry) {
   Pass pass;
 
-  clear_record(run, record);
+  // Releases the previous driver's contents; a record that holds none is
+  // only filled with zeros.
+  release_driver_record(run, record);
   record.file_name = std::string(file_name);
   StatusCode read = read_driver(run, record, file_name);
   if (read != kOk) terminate_run(run, read);
