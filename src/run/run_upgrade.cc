@@ -56,14 +56,14 @@ void show_centred(Console& console, int row, std::string_view text) {
 // tell where that is, in the current directory of the diskette drive.
 std::string catalogue_path(Run& run) {
   std::optional<std::string> own_path = run.platform.program_path();
-  if (run.platform.dos_major_version() <= 2 || !own_path) {
-    return run.diskette_root.substr(0, 2) + "PRTUPG.001";
+  if (run.platform.dos_major_version() > 2 && own_path && own_path->size() >= 2 &&
+      (*own_path)[1] == ':') {
+    size_t last_separator = own_path->find_last_of('\\');
+    if (last_separator != std::string::npos) {
+      return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
+    }
   }
-  size_t last_separator = own_path->find_last_of('\\');
-  if (last_separator == std::string::npos || own_path->size() < 2 || (*own_path)[1] != ':') {
-    return run.diskette_root.substr(0, 2) + "PRTUPG.001";
-  }
-  return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
+  return run.diskette_root.substr(0, 2) + "PRTUPG.001";
 }
 
 void show_updating(Console& console, const std::string& name, bool first) {
