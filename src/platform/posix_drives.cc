@@ -116,10 +116,18 @@ LowerCaseNames& lower_case_names() {
 
 }  // namespace
 
+namespace {
+
+bool host_entry_exists(const std::string& folder, std::string_view name) {
+  struct stat info;
+  return lstat(join_host_path(folder, name).c_str(), &info) == 0;
+}
+
+}  // namespace
+
 std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
   std::vector<std::string> names;
-  struct stat info;
-  if (lstat(join_host_path(folder, dos_name).c_str(), &info) == 0) names.emplace_back(dos_name);
+  if (host_entry_exists(folder, dos_name)) names.emplace_back(dos_name);
   if (const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name)) {
     names.insert(names.end(), others->begin(), others->end());
   }
@@ -133,11 +141,12 @@ void note_host_entry_gone(const std::string& folder, const std::string& name) {
 void forget_host_listings() { lower_case_names().forget_all(); }
 
 std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name) {
-  struct stat info;
-  if (lstat(join_host_path(folder, dos_name).c_str(), &info) == 0) return std::string(dos_name);
-  std::vector<std::string> names = host_spellings(folder, dos_name);
-  if (names.empty()) return std::nullopt;
-  return names.front();
+  // The spelling in capitals sorts before every other, so only a missing
+  // one needs the other spellings.
+  if (host_entry_exists(folder, dos_name)) return std::string(dos_name);
+  const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name);
+  if (others == nullptr || others->empty()) return std::nullopt;
+  return others->front();
 }
 
 PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
