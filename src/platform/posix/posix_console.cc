@@ -1,4 +1,4 @@
-#include "platform/posix_console.h"
+#include "platform/posix/posix_console.h"
 
 #include <sys/ioctl.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "platform/posix_cleanup.h"
-#include "platform/posix_io.h"
+#include "platform/posix/posix_cleanup.h"
+#include "platform/posix/posix_io.h"
 
 namespace prtupg {
 

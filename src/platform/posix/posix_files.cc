@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/posix_cleanup.h"
-#include "platform/posix_io.h"
+#include "platform/posix/posix_cleanup.h"
+#include "platform/posix/posix_io.h"
 
 namespace prtupg {
 

@@ -1,7 +1,7 @@
 // Child processes: a program found on the PATH, run with its standard output
 // on the null device.
-#ifndef PRTUPG_PLATFORM_POSIX_CHILD_H_
-#define PRTUPG_PLATFORM_POSIX_CHILD_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_
 
 #include <optional>
 #include <string>
@@ -30,4 +30,4 @@ ChildOutcome run_host_program(const std::string& file, const std::vector<std::st
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_CHILD_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_

@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix_cleanup.h"
-#include "platform/posix_testing.h"
+#include "platform/posix/posix_cleanup.h"
+#include "support/posix_testing.h"
 
 namespace prtupg {
 namespace {

@@ -17,8 +17,8 @@
 // On a terminal the console keeps the characters of the cells it drew, so
 // that it can draw the screen anew after others used the terminal (the
 // shell, while the program was stopped by Ctrl-Z).
-#ifndef PRTUPG_PLATFORM_POSIX_CONSOLE_H_
-#define PRTUPG_PLATFORM_POSIX_CONSOLE_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_CONSOLE_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_CONSOLE_H_
 
 #include <chrono>
 #include <cstdint>
@@ -89,4 +89,4 @@ class PosixConsole {
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_CONSOLE_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_CONSOLE_H_

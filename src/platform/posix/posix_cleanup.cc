@@ -1,4 +1,4 @@
-#include "platform/posix_cleanup.h"
+#include "platform/posix/posix_cleanup.h"
 
 #include <limits.h>
 #include <signal.h>

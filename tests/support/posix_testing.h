@@ -1,7 +1,7 @@
 // Helpers for the tests of the POSIX platform: a scratch folder per test,
 // which is the working directory while it exists, and small file helpers.
-#ifndef PRTUPG_PLATFORM_POSIX_TESTING_H_
-#define PRTUPG_PLATFORM_POSIX_TESTING_H_
+#ifndef PRTUPG_TESTS_SUPPORT_POSIX_TESTING_H_
+#define PRTUPG_TESTS_SUPPORT_POSIX_TESTING_H_
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace prtupg::testing {
 
@@ -135,4 +135,4 @@ inline std::string read_rest(Stream& stream) {
 
 }  // namespace prtupg::testing
 
-#endif  // PRTUPG_PLATFORM_POSIX_TESTING_H_
+#endif  // PRTUPG_TESTS_SUPPORT_POSIX_TESTING_H_

@@ -1,4 +1,4 @@
-#include "platform/posix_child.h"
+#include "platform/posix/posix_child.h"
 
 #include <fcntl.h>
 #include <spawn.h>

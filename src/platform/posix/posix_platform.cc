@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <unistd.h>
 
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/posix_child.h"
-#include "platform/posix_cleanup.h"
-#include "platform/posix_files.h"
-#include "platform/posix_search.h"
-#include "platform/posix_standard_streams.h"
+#include "platform/posix/posix_child.h"
+#include "platform/posix/posix_cleanup.h"
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_search.h"
+#include "platform/posix/posix_standard_streams.h"
 
 namespace prtupg {
 

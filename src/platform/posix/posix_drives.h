@@ -7,8 +7,8 @@
 // folder on the way must be a real directory, not a symbolic link, and no
 // host path leaves its drive's folder: components are 8.3 names and ".."
 // stops at the drive's root.
-#ifndef PRTUPG_PLATFORM_POSIX_DRIVES_H_
-#define PRTUPG_PLATFORM_POSIX_DRIVES_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_DRIVES_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_DRIVES_H_
 
 #include <array>
 #include <optional>
@@ -125,4 +125,4 @@ class PosixDrives {
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_DRIVES_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_DRIVES_H_

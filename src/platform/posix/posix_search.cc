@@ -1,9 +1,9 @@
-#include "platform/posix_search.h"
+#include "platform/posix/posix_search.h"
 
 #include <map>
 
 #include "platform/dos_names.h"
-#include "platform/posix_drives.h"
+#include "platform/posix/posix_drives.h"
 
 namespace prtupg {
 

@@ -11,8 +11,8 @@
 //
 // The state is process-wide and kept in fixed storage, so that the signal
 // handler touches nothing but async-signal-safe calls.
-#ifndef PRTUPG_PLATFORM_POSIX_CLEANUP_H_
-#define PRTUPG_PLATFORM_POSIX_CLEANUP_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_CLEANUP_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_CLEANUP_H_
 
 #include <termios.h>
 
@@ -51,4 +51,4 @@ bool take_continued();
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_CLEANUP_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_CLEANUP_H_

@@ -1,4 +1,4 @@
-#include "platform/posix_drives.h"
+#include "platform/posix/posix_drives.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix_testing.h"
+#include "support/posix_testing.h"
 
 namespace prtupg {
 namespace {

@@ -1,6 +1,6 @@
 // Directory search: the files of a host folder under their DOS names.
-#ifndef PRTUPG_PLATFORM_POSIX_SEARCH_H_
-#define PRTUPG_PLATFORM_POSIX_SEARCH_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_SEARCH_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_SEARCH_H_
 
 #include <string>
 #include <string_view>
@@ -17,4 +17,4 @@ std::vector<std::string> find_host_files(const std::string& folder, std::string_
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_SEARCH_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_SEARCH_H_

@@ -1,6 +1,6 @@
 // System calls retried the way every caller in this layer needs them.
-#ifndef PRTUPG_PLATFORM_POSIX_IO_H_
-#define PRTUPG_PLATFORM_POSIX_IO_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_IO_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_IO_H_
 
 #include <sys/types.h>
 
@@ -17,4 +17,4 @@ ssize_t read_retrying(int fd, void* buffer, size_t size);
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_IO_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_IO_H_

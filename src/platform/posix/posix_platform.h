@@ -1,8 +1,8 @@
 // The Platform of a real POSIX system: drive letters as host folders, the
 // terminal (or a transcript) as the PC's screen, the keyboard on standard
 // input, child processes found on the PATH.
-#ifndef PRTUPG_PLATFORM_POSIX_PLATFORM_H_
-#define PRTUPG_PLATFORM_POSIX_PLATFORM_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_PLATFORM_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_PLATFORM_H_
 
 #include <memory>
 #include <optional>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix_console.h"
-#include "platform/posix_drives.h"
-#include "platform/posix_keyboard.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_drives.h"
+#include "platform/posix/posix_keyboard.h"
 
 namespace prtupg {
 
@@ -81,4 +81,4 @@ class PosixPlatform final : public Platform {
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_PLATFORM_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_PLATFORM_H_

@@ -1,4 +1,4 @@
-#include "platform/posix_drives.h"
+#include "platform/posix/posix_drives.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

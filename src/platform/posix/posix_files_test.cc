@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix_testing.h"
+#include "support/posix_testing.h"
 
 namespace prtupg {
 namespace {

@@ -5,8 +5,8 @@
 // PRINTER.MFG or a driver, and the keyboard would read a file. Each closed
 // one is opened on /dev/null first, so the output goes nowhere and the
 // input is at its end at once.
-#ifndef PRTUPG_PLATFORM_POSIX_STANDARD_STREAMS_H_
-#define PRTUPG_PLATFORM_POSIX_STANDARD_STREAMS_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_STANDARD_STREAMS_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_STANDARD_STREAMS_H_
 
 namespace prtupg {
 
@@ -15,4 +15,4 @@ void open_closed_standard_streams();
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_STANDARD_STREAMS_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_STANDARD_STREAMS_H_

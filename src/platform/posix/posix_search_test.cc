@@ -1,4 +1,4 @@
-#include "platform/posix_search.h"
+#include "platform/posix/posix_search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_testing.h"
+#include "support/posix_testing.h"
 
 namespace prtupg {
 namespace {

@@ -5,8 +5,8 @@
 // Ctrl-C still raises SIGINT) and keys are read one at a time. Any other
 // input gives one key per byte, in order, and never counts a key as typed
 // ahead; its end, or a descriptor that is not open, is the end of the keys.
-#ifndef PRTUPG_PLATFORM_POSIX_KEYBOARD_H_
-#define PRTUPG_PLATFORM_POSIX_KEYBOARD_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_KEYBOARD_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_KEYBOARD_H_
 
 #include <cstdint>
 #include <functional>
@@ -41,4 +41,4 @@ class PosixKeyboard {
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_KEYBOARD_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_KEYBOARD_H_

@@ -3,8 +3,8 @@
 //
 // Only regular files are opened, never through a symbolic link, and an open
 // never blocks (a FIFO or a device is refused after the open).
-#ifndef PRTUPG_PLATFORM_POSIX_FILES_H_
-#define PRTUPG_PLATFORM_POSIX_FILES_H_
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_FILES_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_FILES_H_
 
 #include <ctime>
 #include <memory>
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/posix_drives.h"
+#include "platform/posix/posix_drives.h"
 
 namespace prtupg {
 
@@ -97,4 +97,4 @@ void remove_host_temporaries(const std::string& folder);
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_FILES_H_
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_FILES_H_

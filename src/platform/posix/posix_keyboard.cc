@@ -1,4 +1,4 @@
-#include "platform/posix_keyboard.h"
+#include "platform/posix/posix_keyboard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/posix_cleanup.h"
+#include "platform/posix/posix_cleanup.h"
 
 namespace prtupg {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_child.h"
+#include "platform/posix/posix_child.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_testing.h"
+#include "support/posix_testing.h"
 
 namespace prtupg {
 namespace {

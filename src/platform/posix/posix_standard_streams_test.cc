@@ -1,4 +1,4 @@
-#include "platform/posix_standard_streams.h"
+#include "platform/posix/posix_standard_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
