@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 

@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "base/error_log.h"
 #include "convert/canonical_names.h"
 #include "convert/named_support_file.h"
 #include "convert/support_indexes.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
-#include "run/error_log.h"
 #include "run/run_state.h"
 
 namespace prtupg {

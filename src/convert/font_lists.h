@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/status_codes.h"
 #include "platform/platform.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 

@@ -7,9 +7,9 @@
 #ifndef PRTUPG_CONVERT_PRINTER_LOOKUP_H_
 #define PRTUPG_CONVERT_PRINTER_LOOKUP_H_
 
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 

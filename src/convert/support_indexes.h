@@ -23,8 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 

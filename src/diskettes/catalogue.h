@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "platform/platform.h"
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 

@@ -3,8 +3,8 @@
 #ifndef PRTUPG_DISKETTES_DISKETTE_FETCH_H_
 #define PRTUPG_DISKETTES_DISKETTE_FETCH_H_
 
+#include "base/status_codes.h"
 #include "diskettes/catalogue.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 

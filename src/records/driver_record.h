@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "base/memory_guard.h"
 #include "records/keyword_tables.h"
-#include "run/memory_guard.h"
 
 namespace prtupg {
 
-struct Run;
+struct RunContext;
 
 // One font section, of a driver or of a font file.
 struct FontEntry {
@@ -70,17 +70,17 @@ struct DriverRecord {
 
 // New zero-filled records, each in a block from checked_alloc; null when no
 // block came back.
-std::unique_ptr<SymbolSetEntry> new_symbol_set_entry(Run& run);
-std::unique_ptr<FontEntry> new_font_entry(Run& run);
-std::unique_ptr<FontGroup> new_font_group(Run& run);
+std::unique_ptr<SymbolSetEntry> new_symbol_set_entry(RunContext& context);
+std::unique_ptr<FontEntry> new_font_entry(RunContext& context);
+std::unique_ptr<FontGroup> new_font_group(RunContext& context);
 
 // Release whole lists with their texts; an empty list is left alone.
-void release_font_list(Run& run, std::unique_ptr<FontEntry>& first);
-void release_font_groups(Run& run, std::unique_ptr<FontGroup>& first);
-void release_symbol_sets(Run& run, std::unique_ptr<SymbolSetEntry>& first);
+void release_font_list(RunContext& context, std::unique_ptr<FontEntry>& first);
+void release_font_groups(RunContext& context, std::unique_ptr<FontGroup>& first);
+void release_symbol_sets(RunContext& context, std::unique_ptr<SymbolSetEntry>& first);
 // Releases everything the record holds and leaves it zero-filled (its own
 // block stays with whoever allocated it).
-void release_driver_record(Run& run, DriverRecord& record);
+void release_driver_record(RunContext& context, DriverRecord& record);
 
 }  // namespace prtupg
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "run/memory_guard.h"
+#include "base/memory_guard.h"
 
 namespace prtupg {
 

@@ -8,43 +8,27 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
+#include "base/memory_guard.h"
+#include "base/run_context.h"
 #include "convert/support_indexes.h"
 #include "diskettes/catalogue.h"
 #include "platform/platform.h"
-#include "run/error_log.h"
-#include "run/memory_guard.h"
 
 namespace prtupg {
 
-struct Run {
-  explicit Run(Platform& p) : platform(p), console(p) {}
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
-
-  Platform& platform;
-  MemoryBudget memory;  // declared first among the owners of blocks: destroyed last
-  Console console;
-  ErrorLog log;
+struct Run : RunContext {
+  // Installs terminate_run as the end of the run.
+  explicit Run(Platform& p);
 
   // Start-up.
-  std::string driver_dir_path = "x:\\QUILLDIR";  // hard-disk letter + ":\QUILLDIR"
-  std::string diskette_root = "x:\\";            // diskette letter + ":\"
   int start_drive = 0;
   std::string start_dir_path;
   bool directory_switched = false;
   std::unique_ptr<Stream> mfg_file;  // PRINTER.MFG, open for the whole run
-  FileMode default_file_mode = FileMode::kText;
-  long start_free_memory = 0;
-  long min_free_memory = 0;
 
   // The catalogue.
   std::unique_ptr<DisketteEntry> diskette_list;
   std::unique_ptr<FileEntry> file_list;
-
-  // Set when a converted driver could not be written completely, or the
-  // extractor ran out of disk space.
-  bool disk_write_failed = false;
 
   // Set once terminate_run has begun.
   bool terminating = false;

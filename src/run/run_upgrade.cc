@@ -3,14 +3,14 @@
 #include <array>
 #include <string_view>
 
+#include "base/error_log.h"
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "convert/convert_driver.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
 #include "records/driver_record.h"
-#include "run/error_log.h"
-#include "run/memory_guard.h"
 #include "run/run_state.h"
-#include "run/status_codes.h"
 #include "run/terminate_run.h"
 
 namespace prtupg {
@@ -87,9 +87,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   Platform& platform = run.platform;
   Console& console = run.console;
 
-  run.memory.set_total(platform.initial_free_memory());
-  run.start_free_memory = run.memory.free_memory();
-  run.min_free_memory = run.start_free_memory;
+  run.memory.start(platform.initial_free_memory());
   run.default_file_mode = FileMode::kBinary;
 
   console.clear_screen();

@@ -1,9 +1,9 @@
 // Every status code of the program: 0 for success, a negative value names a
-// failure. A code is returned to the caller, raised through terminate_run
-// (which ends the run), or logged with a driver's file name while the
-// driver loop goes on.
-#ifndef PRTUPG_RUN_STATUS_CODES_H_
-#define PRTUPG_RUN_STATUS_CODES_H_
+// failure. A code is returned to the caller, raised through the end of the
+// run (end_of_run.h), or logged with a driver's file name while the driver
+// loop goes on.
+#ifndef PRTUPG_BASE_STATUS_CODES_H_
+#define PRTUPG_BASE_STATUS_CODES_H_
 
 #include <cstdint>
 
@@ -63,4 +63,4 @@ inline constexpr int kExitUsage = 255;
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_RUN_STATUS_CODES_H_
+#endif  // PRTUPG_BASE_STATUS_CODES_H_

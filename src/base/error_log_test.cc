@@ -1,4 +1,4 @@
-#include "run/error_log.h"
+#include "base/error_log.h"
 
 #include <gtest/gtest.h>
 

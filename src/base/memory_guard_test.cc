@@ -1,8 +1,8 @@
-#include "run/memory_guard.h"
+#include "base/memory_guard.h"
 
 #include <gtest/gtest.h>
 
-#include "run/status_codes.h"
+#include "base/status_codes.h"
 #include "support/test_world.h"
 
 namespace prtupg {
@@ -16,7 +16,7 @@ TEST(MemoryGuardTest, AllocatesAtExactlyTheMarginAndRefusesOneByteLess) {
   EXPECT_FALSE(world.exit_status_of([&] { block = checked_alloc(run, 100); }));
   EXPECT_TRUE(block);
   EXPECT_EQ(run.memory.free_memory(), kSafetyMargin);
-  EXPECT_EQ(run.min_free_memory, 100 + kSafetyMargin);
+  EXPECT_EQ(run.memory.min_free_memory(), 100 + kSafetyMargin);
 
   block.release();
   run.memory.set_total(100 + kSafetyMargin - 1);
@@ -27,16 +27,15 @@ TEST(MemoryGuardTest, AllocatesAtExactlyTheMarginAndRefusesOneByteLess) {
 TEST(MemoryGuardTest, LowWaterMarkIsTheFreeMemorySeenBeforeEachAllocation) {
   TestWorld world;
   prtupg::Run& run = *world.run;
-  run.memory.set_total(10000);
-  run.min_free_memory = 10000;
+  run.memory.start(10000);
   Block first = checked_alloc(run, 1000);
-  EXPECT_EQ(run.min_free_memory, 10000);
+  EXPECT_EQ(run.memory.min_free_memory(), 10000);
   Block second = checked_alloc(run, 500);
-  EXPECT_EQ(run.min_free_memory, 9000);
+  EXPECT_EQ(run.memory.min_free_memory(), 9000);
   first.release();
   second.release();
   Block third = checked_alloc(run, 10);
-  EXPECT_EQ(run.min_free_memory, 9000);
+  EXPECT_EQ(run.memory.min_free_memory(), 9000);
   EXPECT_EQ(run.memory.free_memory(), 9990);
 }
 

@@ -1,18 +1,19 @@
-#include "run/error_log.h"
+#include "base/error_log.h"
 
 #include <cstdint>
 #include <string>
 
-#include "run/run_state.h"
+#include "base/run_context.h"
 
 namespace prtupg {
 
-void log_error(Run& run, int code, std::string_view text) {
-  FileMode remembered = run.default_file_mode;
-  run.default_file_mode = FileMode::kText;
-  ErrorLog& log = run.log;
+void log_error(RunContext& context, int code, std::string_view text) {
+  FileMode remembered = context.default_file_mode;
+  context.default_file_mode = FileMode::kText;
+  ErrorLog& log = context.log;
   if (!log.log_opened) {
-    log.log_file = run.platform.open_file("DRVERR.LST", OpenMode::kWrite, run.default_file_mode);
+    log.log_file =
+        context.platform.open_file("DRVERR.LST", OpenMode::kWrite, context.default_file_mode);
     log.log_opened = true;
   }
   if (log.log_file) {
@@ -25,7 +26,7 @@ void log_error(Run& run, int code, std::string_view text) {
     // run ends.
     if (log.log_file->write(line)) log.log_file->flush();
   }
-  run.default_file_mode = remembered;
+  context.default_file_mode = remembered;
 }
 
 }  // namespace prtupg

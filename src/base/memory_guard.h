@@ -2,8 +2,8 @@
 // charged to a modelled budget of free memory, obtained through
 // checked_alloc, which ends the run with -118 rather than let free memory
 // fall below the request plus a 4096-byte safety margin.
-#ifndef PRTUPG_RUN_MEMORY_GUARD_H_
-#define PRTUPG_RUN_MEMORY_GUARD_H_
+#ifndef PRTUPG_BASE_MEMORY_GUARD_H_
+#define PRTUPG_BASE_MEMORY_GUARD_H_
 
 #include <cstddef>
 #include <optional>
@@ -12,16 +12,30 @@
 
 namespace prtupg {
 
-struct Run;
+struct RunContext;
 
 inline constexpr long kSafetyMargin = 4096;
 
-// The modelled free memory: a total less what the blocks in use are charged.
+// The modelled free memory: a total less what the blocks in use are charged,
+// with the free memory at the start of the run and the lowest seen since.
 class MemoryBudget {
  public:
+  // The start of the run: the total, and the free memory it leaves as both
+  // the starting figure and the low-water mark.
+  void start(long total) {
+    total_ = total;
+    start_free_memory_ = free_memory();
+    min_free_memory_ = start_free_memory_;
+  }
   void set_total(long total) { total_ = total; }
   long free_memory() const { return total_ - charged_; }
   long charged() const { return charged_; }
+  long start_free_memory() const { return start_free_memory_; }
+  long min_free_memory() const { return min_free_memory_; }
+  // Records the free memory seen when it is the lowest yet.
+  void note_free_memory(long free_memory) {
+    if (free_memory < min_free_memory_) min_free_memory_ = free_memory;
+  }
   void charge(size_t size) { charged_ += static_cast<long>(size); }
   void release(size_t size) { charged_ -= static_cast<long>(size); }
 
@@ -43,6 +57,8 @@ class MemoryBudget {
  private:
   long total_ = 0;
   long charged_ = 0;
+  long start_free_memory_ = 0;
+  long min_free_memory_ = 0;
   long refuse_after_ = -1;
   long allocations_ = 0;
 };
@@ -103,21 +119,21 @@ class Text {
 // A string slot: a text, or nothing. An empty text is not nothing.
 using TextSlot = std::optional<Text>;
 
-// Obtains a block of `size` bytes. Ends the run with -118 (through
-// terminate_run) when the free memory is below size + 4096; records the
-// free memory seen as the new low-water mark when it is the lowest yet.
-// Returns an empty Block when the allocator gives none.
-Block checked_alloc(Run& run, size_t size);
+// Obtains a block of `size` bytes. Ends the run with -118 when the free
+// memory is below size + 4096; records the free memory seen as the new
+// low-water mark when it is the lowest yet. Returns an empty Block when the
+// allocator gives none.
+Block checked_alloc(RunContext& context, size_t size);
 
 // Releases a block. An empty block ends the run with -999.
-void checked_free(Run& run, Block& block);
+void checked_free(RunContext& context, Block& block);
 
 // A text of its own for the value: a block of length + 1 bytes, or nothing
 // when no block came back.
-TextSlot make_text(Run& run, std::string_view value);
+TextSlot make_text(RunContext& context, std::string_view value);
 
 // As make_text, but an empty value gives nothing and allocates nothing.
-TextSlot dup_string(Run& run, std::string_view value);
+TextSlot dup_string(RunContext& context, std::string_view value);
 
 // Releases the text a slot holds, if any, and leaves the slot empty.
 inline void release_text(TextSlot& slot) { slot.reset(); }
@@ -134,4 +150,4 @@ inline constexpr size_t kNotUpdatedEntryBlock = 16;
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_RUN_MEMORY_GUARD_H_
+#endif  // PRTUPG_BASE_MEMORY_GUARD_H_

@@ -1,7 +1,7 @@
 // The error log DRVERR.LST: one line "label : number" per call, in the
 // current directory at the time of the first call of the run.
-#ifndef PRTUPG_RUN_ERROR_LOG_H_
-#define PRTUPG_RUN_ERROR_LOG_H_
+#ifndef PRTUPG_BASE_ERROR_LOG_H_
+#define PRTUPG_BASE_ERROR_LOG_H_
 
 #include <memory>
 #include <string_view>
@@ -10,7 +10,7 @@
 
 namespace prtupg {
 
-struct Run;
+struct RunContext;
 
 struct ErrorLog {
   std::unique_ptr<Stream> log_file;  // null when DRVERR.LST could not be created
@@ -20,8 +20,8 @@ struct ErrorLog {
 // Appends "%s : %d\n" with the text and the code, in text mode (CR LF). The
 // first call of the run creates or empties DRVERR.LST; when that fails the
 // lines are dropped and the run goes on.
-void log_error(Run& run, int code, std::string_view text);
+void log_error(RunContext& context, int code, std::string_view text);
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_RUN_ERROR_LOG_H_
+#endif  // PRTUPG_BASE_ERROR_LOG_H_
