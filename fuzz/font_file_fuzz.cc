@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run& run = *world.run;
   world.exit_status_of([&] {
     std::unique_ptr<FontEntry> candidates;
-    load_font_file(run, candidates, "FUZZ");
+    load_font_file(run.diskettes, candidates, "FUZZ");
     struct DriverFont {
       const char* tf;
       const char* fs;

@@ -9,13 +9,14 @@
 
 namespace prtupg {
 
-struct Run;
+struct Conversion;
 
 // Converts the driver of that name in the current directory (the driver
 // directory), reusing the record, and writes it as NAME.$$$ (removing
 // NAME.DRV). Returns 0, or the code that ended this driver's conversion;
-// some failures end the run through terminate_run instead.
-StatusCode convert_driver(Run& run, DriverRecord& record, std::string_view file_name);
+// some failures end the run instead.
+StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
+                          std::string_view file_name);
 
 }  // namespace prtupg
 

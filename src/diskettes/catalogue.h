@@ -14,7 +14,7 @@
 
 namespace prtupg {
 
-struct Run;
+struct RunContext;
 
 inline constexpr size_t kArchiveNameMax = 31;
 inline constexpr size_t kLabelMax = 3;
@@ -49,9 +49,15 @@ struct FileEntry {
   std::unique_ptr<FileEntry> next;
 };
 
-// Reads the catalogue from its start into run.diskette_list and
-// run.file_list. Returns 0 at the end line, -112 when the file ended first.
-StatusCode load_catalogue(Run& run, Stream& catalogue_file);
+// The catalogue as read: its diskettes and its files, in catalogue order.
+struct Catalogue {
+  std::unique_ptr<DisketteEntry> diskette_list;
+  std::unique_ptr<FileEntry> file_list;
+};
+
+// Reads the catalogue file from its start into the catalogue, replacing
+// what it held. Returns 0 at the end line, -112 when the file ended first.
+StatusCode load_catalogue(RunContext& context, Stream& catalogue_file, Catalogue& catalogue);
 
 // The first entry of the list whose name is the key, byte for byte (case
 // counts), or null when the catalogue does not list the file.

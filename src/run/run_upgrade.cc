@@ -110,7 +110,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }
-  StatusCode loaded = load_catalogue(run, *catalogue);
+  StatusCode loaded = load_catalogue(run, *catalogue, run.diskettes.catalogue);
   catalogue->close();
   catalogue.reset();
   if (loaded != kOk) terminate_run(run, loaded);
@@ -129,8 +129,9 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   run.directory_switched = true;
   platform.remove_stale_temporaries();
 
-  run.mfg_file = open_support_file(run, "PRINTER", ".MFG");
-  if (!run.mfg_file) {
+  Conversion& conversion = run.conversion;
+  conversion.mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");
+  if (!conversion.mfg_file) {
     console.show_message_list(console.message_line, kMfgMissingMessage);
     terminate_run(run, kMfgFileUnavailable);
   }
@@ -150,7 +151,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   StatusCode last_status = kOk;
   for (size_t i = 0; i < drivers.size(); ++i) {
     if (i > 0) show_updating(console, drivers[i], false);
-    last_status = convert_driver(run, record, drivers[i]);
+    last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
     if (last_status != kOk) log_error(run, last_status, drivers[i]);
   }
