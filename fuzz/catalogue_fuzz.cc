@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       world.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
   require(file != nullptr);
   std::optional<int> exit_status = world.exit_status_of([&] {
-    StatusCode result = load_catalogue(run, *file, run.diskettes.catalogue);
+    StatusCode result = load_catalogue(run.memory, *file, run.diskettes.catalogue);
     require(result == kOk || result == kCatalogueNoEndLine);
   });
   require(!exit_status || *exit_status == kExitFailed);

@@ -10,16 +10,24 @@
 #include <string>
 #include <string_view>
 
-namespace prtupg {
+#include "base/end_of_run.h"
 
-struct RunContext;
+namespace prtupg {
 
 inline constexpr long kSafetyMargin = 4096;
 
 // The modelled free memory: a total less what the blocks in use are charged,
 // with the free memory at the start of the run and the lowest seen since.
+// Running short of it ends the run.
 class MemoryBudget {
  public:
+  explicit MemoryBudget(const EndOfRun& end_of_run) : end_of_run_(end_of_run) {}
+  MemoryBudget(const MemoryBudget&) = delete;
+  MemoryBudget& operator=(const MemoryBudget&) = delete;
+
+  // How the run ends when memory runs short.
+  const EndOfRun& end_of_run() const { return end_of_run_; }
+
   // The start of the run: the total, and the free memory it leaves as both
   // the starting figure and the low-water mark.
   void start(long total) {
@@ -55,6 +63,7 @@ class MemoryBudget {
   long allocations() const { return allocations_; }
 
  private:
+  const EndOfRun& end_of_run_;
   long total_ = 0;
   long charged_ = 0;
   long start_free_memory_ = 0;
@@ -123,30 +132,20 @@ using TextSlot = std::optional<Text>;
 // memory is below size + 4096; records the free memory seen as the new
 // low-water mark when it is the lowest yet. Returns an empty Block when the
 // allocator gives none.
-Block checked_alloc(RunContext& context, size_t size);
+Block checked_alloc(MemoryBudget& memory, size_t size);
 
 // Releases a block. An empty block ends the run with -999.
-void checked_free(RunContext& context, Block& block);
+void checked_free(MemoryBudget& memory, Block& block);
 
 // A text of its own for the value: a block of length + 1 bytes, or nothing
 // when no block came back.
-TextSlot make_text(RunContext& context, std::string_view value);
+TextSlot make_text(MemoryBudget& memory, std::string_view value);
 
 // As make_text, but an empty value gives nothing and allocates nothing.
-TextSlot dup_string(RunContext& context, std::string_view value);
+TextSlot dup_string(MemoryBudget& memory, std::string_view value);
 
 // Releases the text a slot holds, if any, and leaves the slot empty.
 inline void release_text(TextSlot& slot) { slot.reset(); }
-
-// The blocks the records of the program are charged, as the records
-// measure on the target machine (16-bit words, near references).
-inline constexpr size_t kDriverRecordBlock = 50;
-inline constexpr size_t kFontEntryBlock = 50;
-inline constexpr size_t kFontGroupBlock = 6;
-inline constexpr size_t kSymbolSetEntryBlock = 10;
-inline constexpr size_t kDisketteEntryBlock = 38;
-inline constexpr size_t kFileEntryBlock = 20;
-inline constexpr size_t kNotUpdatedEntryBlock = 16;
 
 }  // namespace prtupg
 

@@ -15,7 +15,7 @@
 namespace prtupg {
 
 struct RunContext {
-  explicit RunContext(Platform& p) : platform(p), console(p) {}
+  explicit RunContext(Platform& p) : platform(p), memory(end_of_run), console(p) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 

@@ -40,14 +40,14 @@ struct Pass {
   std::string font_file_name;
 
   // Makes the default font list current, dropping a list a name list named.
-  void use_default_fonts(RunContext& context) {
-    named_fonts.clear(context);
+  void use_default_fonts(MemoryBudget& memory) {
+    named_fonts.clear(memory);
     current_fonts = default_fonts.first;
   }
 
-  void release(RunContext& context) {
-    default_fonts.clear(context);
-    named_fonts.clear(context);
+  void release(MemoryBudget& memory) {
+    default_fonts.clear(memory);
+    named_fonts.clear(memory);
     current_fonts = nullptr;
     if (lists.clst) lists.clst->close();
     if (lists.slst) lists.slst->close();
@@ -103,7 +103,7 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
         int found = find_font_file(conversion, pass.lists, *font, &pass.font_file_name);
         if (found < 0) return static_cast<StatusCode>(found);
         if (found == kFontNeedsNoList) {
-          pass.use_default_fonts(context);
+          pass.use_default_fonts(context.memory);
         } else {
           pass.current_fonts = nullptr;
           StatusCode loaded = load_font_candidates(conversion, FontListRole::kNamed,
@@ -117,7 +117,7 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
 
       FontEntry* replacement = nullptr;
       if (choose_font(*font, pass.current_fonts, &replacement) == kOk) {
-        transfer_font(context, *replacement, *font);
+        transfer_font(context.memory, *replacement, *font);
       } else {
         *retry = true;
       }
@@ -135,7 +135,7 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
 
   // Releases the previous driver's contents; a record that holds none is
   // only filled with zeros.
-  release_driver_record(context, record);
+  release_driver_record(context.memory, record);
   record.file_name = std::string(file_name);
   StatusCode read = read_driver(context, record, file_name);
   if (read != kOk) context.end_of_run.raise(read);
@@ -143,8 +143,8 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   if (conversion.mfg_file) conversion.mfg_file->rewind();
   release_model_strings(conversion);
 
-  if (canonicalise_slot(context, record.strings[kMFG], kManufacturerTable) != kOk ||
-      canonicalise_slot(context, record.strings[kMOD], kManufacturerTable) != kOk) {
+  if (canonicalise_slot(context.memory, record.strings[kMFG], kManufacturerTable) != kOk ||
+      canonicalise_slot(context.memory, record.strings[kMOD], kManufacturerTable) != kOk) {
     return kNoMemoryForNameCopy;
   }
 
@@ -152,7 +152,7 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   for (const ModelTransfer& transfer : kModelTransfers) {
     const TextSlot& model_string =
         conversion.model_strings[static_cast<size_t>(transfer.model_slot)];
-    if (update_model_string(context, model_string, record, transfer.record_slot) != kOk) {
+    if (update_model_string(context.memory, model_string, record, transfer.record_slot) != kOk) {
       return kModelStringNoMemory;
     }
   }
@@ -169,7 +169,7 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
                  &pass.lists.slst_index);
 
   StatusCode replaced = replace_fonts(conversion, record, pass, retry);
-  pass.release(context);
+  pass.release(context.memory);
   return replaced;
 }
 

@@ -306,7 +306,7 @@ TEST_F(ConvertDriverTest, FailuresOfOneDriverLeaveItAndReleaseWhatThePassHeld) {
     EXPECT_FALSE(has("CASE.$$$")) << c.name;
     EXPECT_EQ(file("DRVERR.LST"), c.log) << c.name;
     // Nothing but the record and the last manufacturer name stays charged.
-    release_driver_record(run(), record());
+    release_driver_record(run().memory, record());
     run().conversion.mfg_name.reset();
     EXPECT_EQ(run().memory.charged(), charged) << c.name;
   }

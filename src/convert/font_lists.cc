@@ -38,7 +38,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   if (list != nullptr) list->rewind();
 
   if (looks_like_cartridge(source_name->view())) {
-    StatusCode canonical = canonicalise_slot(context, source_name, kCartridgeTable);
+    StatusCode canonical = canonicalise_slot(context.memory, source_name, kCartridgeTable);
     if (canonical != kOk) return canonical;
   }
   const std::string& sought = source_name->str();
@@ -54,7 +54,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   int end_kind = list != nullptr ? kSectionEndedAtDash : kSectionEndedAtEnd;
   while (end_kind == kSectionEndedAtDash) {
     std::array<TextSlot, 2> section;
-    end_kind = read_keyword_section(context, *list, font_list_string_keywords,
+    end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
     if (section[kNAM] && section[kNAM]->str() == sought) {
       *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
@@ -69,21 +69,21 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
 
 StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
                           std::string_view base_name) {
-  RunContext& context = diskettes.context;
+  MemoryBudget& memory = diskettes.context.memory;
   std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
   if (!file) return kFontFileUnavailable;
-  release_font_list(context, list);
+  release_font_list(memory, list);
 
   std::unique_ptr<FontEntry>* tail = &list;
   int ordinal = 1;
   while (true) {
-    std::unique_ptr<FontEntry> entry = new_font_entry(context);
+    std::unique_ptr<FontEntry> entry = new_font_entry(memory);
     if (!entry) return kNoMemoryForFont;
-    int end_kind = read_keyword_section(context, *file, font_string_keywords, font_value_keywords,
-                                        entry->strings, entry->values);
+    int end_kind = read_keyword_section(memory, *file, font_string_keywords,
+                                        font_value_keywords, entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
     if (end_kind < 0) {
-      release_font_list(context, entry);
+      release_font_list(memory, entry);
       return static_cast<StatusCode>(end_kind);
     }
     entry->matched = false;

@@ -27,8 +27,8 @@ class FontListsTest : public ::testing::Test {
   // A driver font with the source strings given (nullptr: no string).
   std::unique_ptr<FontEntry> font(const char* srcn, const char* srcf) {
     auto entry = std::make_unique<FontEntry>();
-    if (srcn != nullptr) entry->strings[kSRCN] = make_text(run, srcn);
-    if (srcf != nullptr) entry->strings[kSRCF] = make_text(run, srcf);
+    if (srcn != nullptr) entry->strings[kSRCN] = make_text(run.memory, srcn);
+    if (srcf != nullptr) entry->strings[kSRCF] = make_text(run.memory, srcf);
     return entry;
   }
 

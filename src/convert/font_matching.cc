@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "base/memory_guard.h"
-#include "base/run_context.h"
 #include "records/keyword_tables.h"
 
 namespace prtupg {
@@ -66,13 +65,13 @@ StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry**
   return kOk;
 }
 
-void transfer_font(RunContext& context, FontEntry& chosen, FontEntry& font) {
+void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {
   for (size_t i = 0; i < font.strings.size(); ++i) {
     const TextSlot& source = chosen.strings[i];
     if (!source) continue;
     release_text(font.strings[i]);
-    font.strings[i] = make_text(context, source->view());
-    if (!font.strings[i]) context.end_of_run.raise(kNoMemoryForNameCopy);
+    font.strings[i] = make_text(memory, source->view());
+    if (!font.strings[i]) memory.end_of_run().raise(kNoMemoryForNameCopy);
   }
   for (size_t i = 0; i < font.values.size(); ++i) {
     if (i == kUSED) continue;

@@ -8,8 +8,6 @@
 
 namespace prtupg {
 
-struct RunContext;
-
 // Picks the replacement for the font among the unmatched candidates of the
 // list that have the font's OR value: the first with the same FS string
 // when there is one; otherwise, among those that also have its SCI value
@@ -26,7 +24,7 @@ long font_score(const FontEntry& font, const FontEntry& candidate);
 // Copies the chosen candidate's strings (those it has) and values (all but
 // USED; SS only when not 0) into the font and marks both as matched. Ends
 // the run with -115 when no memory can be had for a copy.
-void transfer_font(RunContext& context, FontEntry& chosen, FontEntry& font);
+void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font);
 
 }  // namespace prtupg
 

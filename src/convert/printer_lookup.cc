@@ -23,19 +23,19 @@ void release_model_strings(Conversion& conversion) {
 bool find_printer_model(Conversion& conversion, const DriverRecord& record) {
   if (conversion.indexes.enabled) return find_printer_model_indexed(conversion, record);
   if (!conversion.mfg_file) return false;
-  RunContext& context = conversion.context;
+  MemoryBudget& memory = conversion.context.memory;
   Stream& file = *conversion.mfg_file;
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     // Each manufacturer section names its own manufacturer: a section whose
     // MFG line gives no value must not inherit the previous name.
     release_text(conversion.mfg_name);
-    end_kind = read_keyword_section(context, file, maker_string_keywords, maker_value_keywords,
+    end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&conversion.mfg_name, 1), {});
     bool maker_matches = same_text(conversion.mfg_name, record.strings[kMFG]);
     while (end_kind == kSectionEndedAtDash) {
       conversion.model_values.fill(0);
-      end_kind = read_keyword_section(context, file, model_string_keywords, model_value_keywords,
+      end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
                                       conversion.model_strings, conversion.model_values);
       if (maker_matches && same_text(conversion.model_strings[kModelMOD], record.strings[kMOD])) {
         return true;
@@ -46,13 +46,13 @@ bool find_printer_model(Conversion& conversion, const DriverRecord& record) {
   return false;
 }
 
-StatusCode update_model_string(RunContext& context, const TextSlot& model_string,
+StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,
                                DriverRecord& record, int slot) {
   if (!model_string) return kOk;
   TextSlot& target = record.strings[static_cast<size_t>(slot)];
   if (same_text(target, model_string)) return kOk;
   release_text(target);
-  target = make_text(context, model_string->view());
+  target = make_text(memory, model_string->view());
   return target ? kOk : kNoMemoryForModelCopy;
 }
 

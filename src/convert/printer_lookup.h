@@ -14,7 +14,6 @@
 namespace prtupg {
 
 struct Conversion;
-struct RunContext;
 
 // Reads mfg_file from its current position for the first model section
 // whose MOD equals the record's MOD within a manufacturer block whose MFG
@@ -26,7 +25,7 @@ bool find_printer_model(Conversion& conversion, const DriverRecord& record);
 // Gives the record's string slot its own copy of the model string unless
 // the model gives none or the record already holds an equal text. Returns
 // 0, or -1 when no memory could be had for the copy.
-StatusCode update_model_string(RunContext& context, const TextSlot& model_string,
+StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,
                                DriverRecord& record, int slot);
 
 // Releases the texts of the six model strings and empties the slots.

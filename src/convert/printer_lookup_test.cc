@@ -26,8 +26,8 @@ class PrinterLookupTest : public ::testing::TestWithParam<bool> {
 
   // Looks up the printer with the file given; the model strings stay.
   bool find(std::string_view mfg, std::string_view mod) {
-    record.strings[kMFG] = make_text(run, mfg);
-    record.strings[kMOD] = make_text(run, mod);
+    record.strings[kMFG] = make_text(run.memory, mfg);
+    record.strings[kMOD] = make_text(run.memory, mod);
     run.conversion.mfg_file->rewind();
     return find_printer_model(run.conversion, record);
   }
@@ -169,29 +169,29 @@ TEST_P(PrinterLookupTest, ManufacturerSectionWithoutNameMatchesNothing) {
 }
 
 TEST_P(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
-  record.strings[kTBL] = make_text(run, "\"OLD\"");
-  record.strings[kCLST] = make_text(run, "\"SAME\"");
+  record.strings[kTBL] = make_text(run.memory, "\"OLD\"");
+  record.strings[kCLST] = make_text(run.memory, "\"SAME\"");
   const char* same_text = record.strings[kCLST]->str().data();
 
   TextSlot none;
-  EXPECT_EQ(update_model_string(run, none, record, kTBL), kOk);
+  EXPECT_EQ(update_model_string(run.memory, none, record, kTBL), kOk);
   EXPECT_EQ(record.strings[kTBL]->str(), "\"OLD\"");
 
-  TextSlot same = make_text(run, "\"SAME\"");
+  TextSlot same = make_text(run.memory, "\"SAME\"");
   long charged = run.memory.charged();
-  EXPECT_EQ(update_model_string(run, same, record, kCLST), kOk);
+  EXPECT_EQ(update_model_string(run.memory, same, record, kCLST), kOk);
   EXPECT_EQ(record.strings[kCLST]->str().data(), same_text);
   EXPECT_EQ(run.memory.charged(), charged);
 
-  TextSlot newer = make_text(run, "\"NEWER\"");
-  EXPECT_EQ(update_model_string(run, newer, record, kTBL), kOk);
+  TextSlot newer = make_text(run.memory, "\"NEWER\"");
+  EXPECT_EQ(update_model_string(run.memory, newer, record, kTBL), kOk);
   EXPECT_EQ(record.strings[kTBL]->str(), "\"NEWER\"");
-  EXPECT_EQ(update_model_string(run, newer, record, kDOWN), kOk);  // into an empty slot
+  EXPECT_EQ(update_model_string(run.memory, newer, record, kDOWN), kOk);  // into an empty slot
   EXPECT_EQ(record.strings[kDOWN]->str(), "\"NEWER\"");
 
-  TextSlot refused = make_text(run, "\"REFUSED\"");
+  TextSlot refused = make_text(run.memory, "\"REFUSED\"");
   run.memory.refuse_allocations_after(0);
-  EXPECT_EQ(update_model_string(run, refused, record, kSLST), kNoMemoryForModelCopy);
+  EXPECT_EQ(update_model_string(run.memory, refused, record, kSLST), kNoMemoryForModelCopy);
   run.memory.refuse_allocations_after(-1);
 }
 

@@ -20,7 +20,7 @@ std::optional<std::string> text_of(const TextSlot& slot) {
 // Reads the whole manufacturers file as the lookup reads it, recording
 // every model section it reaches.
 void index_manufacturers_file(Conversion& conversion) {
-  RunContext& context = conversion.context;
+  MemoryBudget& memory = conversion.context.memory;
   SupportIndexes& indexes = conversion.indexes;
   indexes.mfg_indexed = true;
   Stream& file = *conversion.mfg_file;
@@ -28,14 +28,14 @@ void index_manufacturers_file(Conversion& conversion) {
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     TextSlot maker_slot;
-    end_kind = read_keyword_section(context, file, maker_string_keywords, maker_value_keywords,
+    end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&maker_slot, 1), {});
     std::optional<std::string> maker = text_of(maker_slot);
     indexes.last_maker = maker;
     while (end_kind == kSectionEndedAtDash) {
       std::array<TextSlot, 6> strings;
       std::array<int16_t, 1> values{};
-      end_kind = read_keyword_section(context, file, model_string_keywords, model_value_keywords,
+      end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
                                       strings, values);
       IndexedModel model;
       model.maker = maker;
@@ -66,14 +66,14 @@ void clear_matched(FontEntry* font) {
 
 }  // namespace
 
-void CandidateList::clear(RunContext& context) {
-  release_font_list(context, owned);
+void CandidateList::clear(MemoryBudget& memory) {
+  release_font_list(memory, owned);
   first = nullptr;
 }
 
 bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record) {
   if (!conversion.mfg_file) return false;
-  RunContext& context = conversion.context;
+  MemoryBudget& memory = conversion.context.memory;
   SupportIndexes& indexes = conversion.indexes;
   if (!indexes.mfg_indexed) index_manufacturers_file(conversion);
 
@@ -89,11 +89,11 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
   }
   release_text(conversion.mfg_name);
   const std::optional<std::string>& maker_read = found ? found->maker : indexes.last_maker;
-  if (maker_read) conversion.mfg_name = make_text(context, *maker_read);
+  if (maker_read) conversion.mfg_name = make_text(memory, *maker_read);
   if (!found) return false;
   for (size_t i = 0; i < found->strings.size(); ++i) {
     release_text(conversion.model_strings[i]);
-    if (found->strings[i]) conversion.model_strings[i] = make_text(context, *found->strings[i]);
+    if (found->strings[i]) conversion.model_strings[i] = make_text(memory, *found->strings[i]);
   }
   conversion.model_values[0] = found->cart;
   return true;
@@ -101,7 +101,7 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
 
 StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
                                 std::string_view base_name, CandidateList& list) {
-  RunContext& context = conversion.context;
+  MemoryBudget& memory = conversion.context.memory;
   Diskettes& diskettes = conversion.diskettes;
   if (!conversion.indexes.enabled) {
     StatusCode loaded = load_font_file(diskettes, list.owned, base_name);
@@ -116,7 +116,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     StatusCode loaded = load_font_file(diskettes, fonts, base_name);
     if (loaded != kOk && loaded != kSectionNoKeyword) {
       if (loaded == kFontFileUnavailable) return loaded;  // the list keeps what it held
-      list.clear(context);
+      list.clear(memory);
       list.owned = std::move(fonts);
       list.first = list.owned.get();
       return loaded;
@@ -130,7 +130,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     indexed.fonts = std::move(fonts);
     it = files.find(std::string(base_name));
   }
-  list.clear(context);
+  list.clear(memory);
   clear_matched(it->second.fonts.get());
   list.first = it->second.fonts.get();
   return it->second.result;
@@ -147,12 +147,13 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
   unsigned before = diskettes.fetch_generation;
   std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".LST");
   if (!file) return nullptr;
+  MemoryBudget& memory = conversion.context.memory;
   IndexedNameList index;
   index.generation = before;
   int end_kind = kSectionEndedAtDash;
   while (end_kind == kSectionEndedAtDash) {
     std::array<TextSlot, 2> section;
-    end_kind = read_keyword_section(diskettes.context, *file, font_list_string_keywords,
+    end_kind = read_keyword_section(memory, *file, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
     if (section[kNAM]) {
       index.first_font_file.try_emplace(section[kNAM]->str(), text_of(section[kListFF]));

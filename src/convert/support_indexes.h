@@ -30,7 +30,6 @@
 namespace prtupg {
 
 struct Conversion;
-struct RunContext;
 
 // One model section of the manufacturers file as the lookup reads it.
 struct IndexedModel {
@@ -77,7 +76,7 @@ struct CandidateList {
   std::unique_ptr<FontEntry> owned;
   FontEntry* first = nullptr;
 
-  void clear(RunContext& context);
+  void clear(MemoryBudget& memory);
 };
 
 // As find_printer_model, from the index of mfg_file (built at the first

@@ -14,11 +14,14 @@
 
 namespace prtupg {
 
-struct RunContext;
-
 inline constexpr size_t kArchiveNameMax = 31;
 inline constexpr size_t kLabelMax = 3;
 inline constexpr size_t kCatalogueFileNameMax = 13;
+
+// The blocks the entries are charged, as they measure on the target machine
+// (16-bit words, near references).
+inline constexpr size_t kDisketteEntryBlock = 38;
+inline constexpr size_t kFileEntryBlock = 20;
 
 // Destroys the rest of a list node by node, so that a long list never
 // recurses through its nodes' destructors.
@@ -57,7 +60,7 @@ struct Catalogue {
 
 // Reads the catalogue file from its start into the catalogue, replacing
 // what it held. Returns 0 at the end line, -112 when the file ended first.
-StatusCode load_catalogue(RunContext& context, Stream& catalogue_file, Catalogue& catalogue);
+StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file, Catalogue& catalogue);
 
 // The first entry of the list whose name is the key, byte for byte (case
 // counts), or null when the catalogue does not list the file.

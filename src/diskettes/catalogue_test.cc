@@ -33,7 +33,7 @@ class CatalogueTest : public ::testing::Test {
     world_.platform.put_file("A:\\PRTUPG.001", text);
     std::unique_ptr<Stream> file =
         world_.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
-    return load_catalogue(run(), *file, catalogue());
+    return load_catalogue(run().memory, *file, catalogue());
   }
 
   prtupg::Run& run() { return *world_.run; }

@@ -44,7 +44,7 @@ class SupportFileTest : public ::testing::Test {
   void catalogue(std::string_view text) {
     world_.platform.put_file("A:\\PRTUPG.001", text);
     auto file = world_.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
-    ASSERT_EQ(load_catalogue(*world_.run, *file, world_.run->diskettes.catalogue), kOk);
+    ASSERT_EQ(load_catalogue(world_.run->memory, *file, world_.run->diskettes.catalogue), kOk);
   }
 
   // An archive on the diskette in the drive, and what it holds.

@@ -20,7 +20,7 @@ class FontGrouper {
 
   // Appends the font at the end of its group, making the group when the
   // text is new. False when no block came back for a new group.
-  bool add(RunContext& context, std::unique_ptr<FontEntry> font) {
+  bool add(MemoryBudget& memory, std::unique_ptr<FontEntry> font) {
     const TextSlot& tf = font->strings[kTF];
     std::string_view name = tf ? tf->view() : std::string_view();
     FontEntry* added = font.get();
@@ -30,9 +30,9 @@ class FontGrouper {
       found->second.last = added;
       return true;
     }
-    std::unique_ptr<FontGroup> group = new_font_group(context);
+    std::unique_ptr<FontGroup> group = new_font_group(memory);
     if (!group) return false;
-    group->name = make_text(context, name);
+    group->name = make_text(memory, name);
     group->fonts = std::move(font);
     FontGroup* appended = group.get();
     *tail_ = std::move(group);
@@ -74,8 +74,8 @@ void renumber_symbol_sets(DriverRecord& record, size_t font_count) {
   }
 }
 
-StatusCode read_main_section(RunContext& context, Stream& file, DriverRecord& record) {
-  int result = read_keyword_section(context, file, driver_string_keywords, driver_value_keywords,
+StatusCode read_main_section(MemoryBudget& memory, Stream& file, DriverRecord& record) {
+  int result = read_keyword_section(memory, file, driver_string_keywords, driver_value_keywords,
                                     record.strings, record.values);
   if (record.values[kWHERE] == 2) record.values[kWHERE] = 3;
   if (result == kSectionEndedAtEnd) return kDriverMainSectionOnly;
@@ -90,17 +90,17 @@ StatusCode read_main_section(RunContext& context, Stream& file, DriverRecord& re
 }
 
 // Symbol-set sections follow each other while they end at a "-" marker.
-StatusCode read_symbol_sets(RunContext& context, Stream& file, DriverRecord& record) {
+StatusCode read_symbol_sets(MemoryBudget& memory, Stream& file, DriverRecord& record) {
   std::unique_ptr<SymbolSetEntry>* tail = &record.symbol_sets;
   while (*tail) tail = &(*tail)->next;
   int result = kSectionEndedAtDash;
   while (result == kSectionEndedAtDash) {
-    std::unique_ptr<SymbolSetEntry> entry = new_symbol_set_entry(context);
+    std::unique_ptr<SymbolSetEntry> entry = new_symbol_set_entry(memory);
     if (!entry) return kNoMemoryForSymbolSet;
     SymbolSetEntry& set = *entry;
     *tail = std::move(entry);
     tail = &set.next;
-    result = read_keyword_section(context, file, symbol_set_string_keywords,
+    result = read_keyword_section(memory, file, symbol_set_string_keywords,
                                   symbol_set_value_keywords, set.strings, set.values);
     if (result == kSectionNoKeyword) return kSymbolSetNoKeyword;
   }
@@ -108,29 +108,30 @@ StatusCode read_symbol_sets(RunContext& context, Stream& file, DriverRecord& rec
 }
 
 // Font sections follow each other until one ends at END or the file's end.
-StatusCode read_fonts(RunContext& context, Stream& file, DriverRecord& record, size_t* font_count) {
+StatusCode read_fonts(MemoryBudget& memory, Stream& file, DriverRecord& record,
+                      size_t* font_count) {
   FontGrouper grouper(record.font_groups);
   int result = kSectionEndedAtDash;
   while (result != kSectionEndedAtEnd) {
-    std::unique_ptr<FontEntry> font = new_font_entry(context);
+    std::unique_ptr<FontEntry> font = new_font_entry(memory);
     if (!font) return kNoMemoryForFont;
-    result = read_keyword_section(context, file, font_string_keywords, font_value_keywords,
+    result = read_keyword_section(memory, file, font_string_keywords, font_value_keywords,
                                   font->strings, font->values);
     if (result == kSectionNoKeyword) return kSectionNoKeyword;
     ++*font_count;
     font->ordinal = static_cast<int16_t>(*font_count);
-    if (!grouper.add(context, std::move(font))) return kNoMemoryForFontGroup;
+    if (!grouper.add(memory, std::move(font))) return kNoMemoryForFontGroup;
   }
   return kOk;
 }
 
-StatusCode read_sections(RunContext& context, Stream& file, DriverRecord& record) {
-  StatusCode status = read_main_section(context, file, record);
+StatusCode read_sections(MemoryBudget& memory, Stream& file, DriverRecord& record) {
+  StatusCode status = read_main_section(memory, file, record);
   if (status != kOk) return status;
-  status = read_symbol_sets(context, file, record);
+  status = read_symbol_sets(memory, file, record);
   if (status != kOk) return status;
   size_t font_count = 0;
-  status = read_fonts(context, file, record, &font_count);
+  status = read_fonts(memory, file, record, &font_count);
   if (status != kOk) return status;
   renumber_symbol_sets(record, font_count);
   return kOk;
@@ -142,7 +143,7 @@ StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_vi
   std::unique_ptr<Stream> file =
       context.platform.open_file(file_name, OpenMode::kRead, FileMode::kBinary);
   if (!file) return kDriverCannotOpen;
-  StatusCode status = read_sections(context, *file, record);
+  StatusCode status = read_sections(context.memory, *file, record);
   file->close();
   if (status == kOk) record.holds_driver = true;
   return status;

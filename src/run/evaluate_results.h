@@ -12,6 +12,9 @@ namespace prtupg {
 
 struct Run;
 
+// The block an entry is charged, as it measures on the target machine.
+inline constexpr size_t kNotUpdatedEntryBlock = 16;
+
 // One driver that took the extension .OLD.
 struct NotUpdatedEntry {
   Block block;

@@ -110,7 +110,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }
-  StatusCode loaded = load_catalogue(run, *catalogue, run.diskettes.catalogue);
+  StatusCode loaded = load_catalogue(run.memory, *catalogue, run.diskettes.catalogue);
   catalogue->close();
   catalogue.reset();
   if (loaded != kOk) terminate_run(run, loaded);
@@ -144,7 +144,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   show_updating(console, drivers.front(), true);
   DriverRecord record;
-  record.block = checked_alloc(run, kDriverRecordBlock);
+  record.block = checked_alloc(run.memory, kDriverRecordBlock);
   if (!record.block) terminate_run(run, kNoMemoryForDriverRecord);
   record.holds_driver = false;
 
