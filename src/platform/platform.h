@@ -136,6 +136,11 @@ class Platform {
   // Renames a file. Fails, returning false, when the target name exists or
   // the source is missing.
   virtual bool rename_file(std::string_view from, std::string_view to) = 0;
+  // Renames a file over the file of the target name (whatever its case) in
+  // one atomic step, so that the target name never stands empty; the target
+  // need not exist. Returns false, changing nothing, when the source is
+  // missing or not a regular file, or the target is not a regular file.
+  virtual bool replace_file(std::string_view from, std::string_view to) = 0;
   // Deletes a file. Returns false when there is none.
   virtual bool remove_file(std::string_view dos_path) = 0;
   // The regular files of the current directory whose names are valid 8.3
@@ -146,6 +151,12 @@ class Platform {
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
+
+  // Takes an exclusive lock on the current directory that lasts until the
+  // process ends, so that no two runs work in one directory at once; no
+  // file is created for it. Returns false when another process holds the
+  // lock. Where the system cannot lock that directory, the lock is granted.
+  virtual bool lock_current_directory() = 0;
 
   // ---- Memory: the modelled free memory at start-up, in bytes.
   virtual long initial_free_memory() = 0;
@@ -169,6 +180,10 @@ class Platform {
   virtual int console_last_row() = 0;
   // Writes out pending console output.
   virtual void console_flush() = 0;
+
+  // Writes one line of diagnostics, beside the screen (standard error);
+  // the line feed is added.
+  virtual void report(std::string_view line) = 0;
 
   // ---- Keyboard.
 

@@ -9,6 +9,8 @@
 #include "platform/posix_child.h"
 #include "platform/posix_cleanup.h"
 #include "platform/posix_files.h"
+#include "platform/posix_io.h"
+#include "platform/posix_lock.h"
 #include "platform/posix_search.h"
 #include "platform/posix_standard_streams.h"
 
@@ -73,7 +75,10 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
   if (executable) program_path_ = drives_.dos_path_of(*executable);
 }
 
-PosixPlatform::~PosixPlatform() { console_.finish(); }
+PosixPlatform::~PosixPlatform() {
+  console_.finish();
+  for (int fd : directory_locks_) close(fd);
+}
 
 int PosixPlatform::current_drive() { return drives_.current(); }
 
@@ -120,6 +125,29 @@ bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source || !source->exists || !is_regular_host_file(source->path()) || !target ||
+      (target->exists && !is_regular_host_file(target->path()))) {
+    return false;
+  }
+  // The name in capitals, as a rename gives it; an earlier file of another
+  // spelling goes only once the new one stands, so that one file carries it.
+  if (rename(source->path().c_str(), join_host_path(target->folder, target->dos_name).c_str()) !=
+      0) {
+    return false;
+  }
+  note_host_entry_gone(source->folder, source->name);
+  for (const std::string& other : host_spellings(target->folder, target->dos_name)) {
+    if (other != target->dos_name && is_regular_host_file(join_host_path(target->folder, other)) &&
+        unlink(join_host_path(target->folder, other).c_str()) == 0) {
+      note_host_entry_gone(target->folder, other);
+    }
+  }
+  return true;
+}
+
 bool PosixPlatform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   if (!entry || !entry->exists || !is_regular_host_file(entry->path())) return false;
@@ -143,6 +171,12 @@ void PosixPlatform::remove_stale_temporaries() {
   if (folder) remove_host_temporaries(*folder);
 }
 
+bool PosixPlatform::lock_current_directory() {
+  std::optional<std::string> folder = drives_.locate_folder("");
+  if (!folder) return true;
+  return lock_host_folder(*folder, &directory_locks_);
+}
+
 long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
 
 void PosixPlatform::console_set_cursor(int column, int row) { console_.set_cursor(column, row); }
@@ -160,6 +194,12 @@ void PosixPlatform::console_blank(int top, int left, int bottom, int right) {
 int PosixPlatform::console_last_row() { return console_.last_row(); }
 
 void PosixPlatform::console_flush() { console_.flush(); }
+
+void PosixPlatform::report(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  write_all(STDERR_FILENO, text.data(), text.size());
+}
 
 bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
 

@@ -268,6 +268,29 @@ bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
+  std::optional<std::string> from_key = key_of(from);
+  std::optional<std::string> to_key = key_of(to);
+  if (!from_key || !to_key || !directory_exists(split_key(*to_key).first)) return false;
+  auto it = files_.find(*from_key);
+  if (it == files_.end() || directories_.count(*to_key) != 0) return false;
+  if (*from_key == *to_key) return true;
+  auto file = it->second;
+  files_.erase(it);
+  files_[*to_key] = file;
+  return true;
+}
+
+bool FakePlatform::lock_current_directory() {
+  std::string folder = std::string(1, static_cast<char>('A' + current_drive_)) + ":";
+  if (!current_dir_[static_cast<size_t>(current_drive_)].empty()) {
+    folder += "\\" + current_dir_[static_cast<size_t>(current_drive_)];
+  }
+  if (locked_elsewhere.count(folder) != 0) return false;
+  locked.insert(folder);
+  return true;
+}
+
 bool FakePlatform::remove_file(std::string_view dos_path) {
   std::optional<std::string> key = key_of(dos_path);
   return key && files_.erase(*key) != 0;

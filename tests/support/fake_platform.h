@@ -85,6 +85,14 @@ class FakePlatform : public Platform {
   std::function<ChildOutcome(FakePlatform&, const std::vector<ChildArgument>&)> child;
   std::vector<std::vector<ChildArgument>> child_runs;
 
+  // ---- Exclusion: folders ("C:\\QUILLDIR") that another process holds
+  // locked, and those this run locked.
+  std::set<std::string> locked_elsewhere;
+  std::set<std::string> locked;
+
+  // ---- Diagnostics: the lines report() wrote.
+  std::vector<std::string> reports;
+
   // ---- System.
   long free_memory_at_start = 480000;
   std::optional<std::string> own_path;  // program_path()
@@ -101,9 +109,11 @@ class FakePlatform : public Platform {
                                     FileMode file_mode) override;
   std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) override;
   bool rename_file(std::string_view from, std::string_view to) override;
+  bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override {}
+  bool lock_current_directory() override;
   long initial_free_memory() override { return free_memory_at_start; }
   void console_set_cursor(int column, int row) override;
   void console_print(std::string_view text) override;
@@ -111,6 +121,7 @@ class FakePlatform : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override { return last_row; }
   void console_flush() override { ++console_flushes; }
+  void report(std::string_view line) override { reports.emplace_back(line); }
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,
