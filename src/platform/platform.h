@@ -74,9 +74,12 @@ class Stream {
 // destroying an uncommitted file removes the temporary file.
 class ReplacementFile : public Stream {
  public:
-  // Flushes the contents to the disk, closes the file and renames it over
-  // the target (replacing the existing file of that name whatever its
-  // case), then syncs the folder. Returns false when any step failed; the
+  // Flushes the contents to the disk with the permissions (and, where the
+  // process may, the owner) of the file it replaces, closes the file and
+  // renames it over the target (replacing the existing file of that name
+  // whatever its case), then syncs the folder. Returns true once the new
+  // contents carry the name, even when the folder sync after the rename
+  // failed. Returns false when a step before the rename failed; the
   // temporary file is then removed and the target is as it was.
   virtual bool commit() = 0;
 };
@@ -130,9 +133,18 @@ class Platform {
   virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                             FileMode file_mode) = 0;
   // Starts the replacement of a file's contents (see ReplacementFile), in
-  // binary mode. Returns null when the file cannot be created: a folder
-  // holds its name, or the temporary file cannot be created.
-  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) = 0;
+  // binary mode. The new file takes the permissions (and, where the process
+  // may, the owner) of the file `permissions_of` (a converted driver those
+  // of the driver it came from), or, when that file is gone by the commit,
+  // those of the file it replaces, or those of a new file. Returns null
+  // when the file cannot be created: a folder holds its name, or the
+  // temporary file cannot be created.
+  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                              std::string_view permissions_of) = 0;
+  // The replacement of a file that keeps its own permissions.
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) {
+    return create_replacement(dos_path, dos_path);
+  }
   // Renames a file. Fails, returning false, when the target name exists or
   // the source is missing.
   virtual bool rename_file(std::string_view from, std::string_view to) = 0;

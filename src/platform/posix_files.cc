@@ -1,12 +1,13 @@
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "platform/posix_cleanup.h"
@@ -56,58 +57,83 @@ int open_for_writing(const HostEntry& entry) {
                         OpenMode::kWrite);
 }
 
-// Creates a new file named prefix + six random letters and digits in the
-// folder; returns its descriptor, or -1.
+// Creates a new file named prefix + six random characters in the folder
+// (mkstemp); returns its descriptor, or -1.
 int create_temporary(const std::string& folder, std::string* path) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t state = 0;
-  if (state == 0) {
-    state = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
-            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name(kTemporaryPrefix);
-    for (int i = 0; i < 6; ++i) {
-      state ^= state << 13;
-      state ^= state >> 7;
-      state ^= state << 17;
-      name += kLetters[state % (sizeof kLetters - 1)];
-    }
-    *path = join_host_path(folder, name);
-    int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  std::string name = join_host_path(folder, std::string(kTemporaryPrefix) + "XXXXXX");
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) *path = std::move(name);
+  return fd;
 }
 
+// The permission bits a new file gets: 0666 less the process's umask.
+mode_t new_file_mode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Gives the temporary file the permission bits of the first of the files
+// that is a regular file (and its owner, when the process may give files
+// away), or those of a new file. A read-only driver stays read-only after
+// its upgrade.
+bool take_mode_of(int fd, std::initializer_list<const std::string*> models) {
+  struct stat info;
+  const std::string* model = nullptr;
+  for (const std::string* candidate : models) {
+    if (!candidate->empty() && lstat(candidate->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      model = candidate;
+      break;
+    }
+  }
+  if (model == nullptr) return fchmod(fd, new_file_mode()) == 0;
+  if (geteuid() == 0 && (info.st_uid != geteuid() || info.st_gid != getegid())) {
+    // Best effort: a file system without owners keeps the process's own.
+    if (fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) return false;
+  }
+  return fchmod(fd, info.st_mode & 07777) == 0;
+}
+
+// Syncs the folder's entries. A file system that cannot sync a folder
+// (EINVAL, ENOTSUP) counts as synced.
 bool sync_folder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool synced = fsync(fd) == 0;
+  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
   return ::close(fd) == 0 && synced;
 }
 
 class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
-  PosixReplacement(int fd, std::string folder, std::string dos_name, std::string temporary,
-                   int slot)
+  PosixReplacement(int fd, std::string folder, std::string dos_name, std::string permissions_of,
+                   std::string temporary, int slot)
       : BufferedStream(fd, FileMode::kBinary),
         folder_(std::move(folder)),
         dos_name_(std::move(dos_name)),
+        permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
         slot_(slot) {}
   ~PosixReplacement() override { discard(); }
 
+  // True once the new contents carry the name. The folder is synced after
+  // the rename to make the new name durable; when that sync fails the new
+  // contents are in place all the same, and the old ones gone, so the
+  // replacement is reported as done (a power cut then leaves either file,
+  // both complete).
   bool commit() override {
     if (done_) return false;
-    bool written = file_.is_open() && file_.sync();
+    std::string name = find_host_name(folder_, dos_name_).value_or(dos_name_);
+    std::string target = join_host_path(folder_, name);
+    bool written = file_.is_open() && file_.flush() && take_mode_of(file_.descriptor(), {&permissions_of_, &target}) &&
+                   file_.sync();
     if (!file_.close() || !written) {
       discard();
       return false;
     }
-    std::string name = find_host_name(folder_, dos_name_).value_or(dos_name_);
-    if (rename(temporary_.c_str(), join_host_path(folder_, name).c_str()) != 0) {
+    if (rename(temporary_.c_str(), target.c_str()) != 0) {
       discard();
       return false;
     }
@@ -119,7 +145,8 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
         note_host_entry_gone(folder_, other);
       }
     }
-    return sync_folder(folder_);
+    sync_folder(folder_);
+    return true;
   }
 
  private:
@@ -133,6 +160,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
 
   std::string folder_;
   std::string dos_name_;
+  std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::string temporary_;
   int slot_;
   bool done_ = false;  // committed or discarded
@@ -281,7 +309,8 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
 }
 
 std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& folder,
-                                                         const std::string& dos_name) {
+                                                         const std::string& dos_name,
+                                                         const std::string& permissions_of) {
   std::string temporary;
   int fd = create_temporary(folder, &temporary);
   if (fd < 0) return nullptr;
@@ -291,7 +320,16 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& fold
     unlink(temporary.c_str());
     return nullptr;
   }
-  return std::make_unique<PosixReplacement>(fd, folder, dos_name, std::move(temporary), slot);
+  return std::make_unique<PosixReplacement>(fd, folder, dos_name, permissions_of,
+                                            std::move(temporary), slot);
+}
+
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
 }
 
 void remove_host_temporaries(const std::string& folder) {

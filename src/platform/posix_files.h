@@ -41,6 +41,7 @@ class FileBuffer {
   // Closes, ignoring errors.
   void abandon();
   bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
 
  private:
   // Writes the pending bytes out; false when that failed.
@@ -87,9 +88,19 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
 // folder: a temporary file ".prtupg-XXXXXX" beside it, which commit()
 // renames over the entry that then carries the name (its existing
 // spelling, else the capitals), other spellings of the name removed.
-// Returns null when the temporary file cannot be created.
+// The new file takes the permissions of the host file `permissions_of`
+// when that exists at the commit, else those of the entry it replaces, else
+// those of a new file. Returns null when the temporary file cannot be
+// created.
 std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& folder,
-                                                         const std::string& dos_name);
+                                                         const std::string& dos_name,
+                                                         const std::string& permissions_of);
+
+// Renames a host file to a name that must be free: fails, changing
+// nothing, when an entry of exactly that name exists, with no moment
+// between the test and the rename (renameat2 RENAME_NOREPLACE, or link and
+// unlink where the file system lacks it).
+bool rename_without_replacing(const std::string& from, const std::string& to);
 
 // Removes the regular files that interrupted replacements left in the
 // folder: those named ".prtupg-*", and ".pkxarc-*" of the extractor.

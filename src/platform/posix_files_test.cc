@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 
@@ -220,6 +221,38 @@ TEST_F(PosixFilesTest, ReplacementLeavesOneFileOfTheName) {
   EXPECT_TRUE(replacement->commit());
   EXPECT_EQ(folder_names(scratch_ / "C"), (std::vector<std::string>{"Driver.drv", "OTHER.DRV"}));
   EXPECT_EQ(read_file(scratch_ / "C/Driver.drv"), "new");
+}
+
+TEST_F(PosixFilesTest, ReplacementKeepsThePermissionsOfTheFileItReplaces) {
+  struct Case {
+    const char* name;
+    std::optional<fs::perms> before;  // none: a new file
+    fs::perms after;
+  };
+  using fs::perms;
+  const Case cases[] = {
+      {"READONLY.DRV", perms::owner_read | perms::group_read | perms::others_read,
+       perms::owner_read | perms::group_read | perms::others_read},
+      {"PRIVATE.DRV", perms::owner_read | perms::owner_write | perms::group_read,
+       perms::owner_read | perms::owner_write | perms::group_read},
+      {"NEW.DRV", std::nullopt,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+  };
+  mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    std::string path = scratch_ / ("C/" + std::string(c.name));
+    if (c.before) {
+      write_file(path, "old");
+      fs::permissions(path, *c.before);
+    }
+    auto replacement = platform().create_replacement(std::string("C:\\") + c.name);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_TRUE(replacement->write("new"));
+    EXPECT_TRUE(replacement->commit()) << c.name;
+    EXPECT_EQ(fs::status(path).permissions(), c.after) << c.name;
+    EXPECT_EQ(read_file(path), "new");
+  }
+  umask(mask);
 }
 
 TEST_F(PosixFilesTest, RenamesOnlyToANameThatIsFree) {

@@ -103,12 +103,15 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
   return open_host_file(*entry, mode, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path) {
+std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path,
+                                                                  std::string_view permissions_of) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   // No file can take the name of a folder, as under MS-DOS: the replacement
   // could never be committed.
   if (!entry || (entry->exists && is_host_folder(entry->path()))) return nullptr;
-  return create_host_replacement(entry->folder, entry->dos_name);
+  std::optional<HostEntry> model = drives_.locate(permissions_of);
+  return create_host_replacement(entry->folder, entry->dos_name,
+                                 model && model->exists ? model->path() : std::string());
 }
 
 bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
@@ -118,7 +121,7 @@ bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
       target->exists) {
     return false;
   }
-  if (rename(source->path().c_str(), join_host_path(target->folder, target->dos_name).c_str()) != 0) {
+  if (!rename_without_replacing(source->path(), join_host_path(target->folder, target->dos_name))) {
     return false;
   }
   note_host_entry_gone(source->folder, source->name);

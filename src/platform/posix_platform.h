@@ -48,7 +48,9 @@ class PosixPlatform final : public Platform {
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
-  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) override;
+  using Platform::create_replacement;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                      std::string_view permissions_of) override;
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
