@@ -39,6 +39,23 @@ struct DosDateTime {
   uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
 };
 
+// Why a platform operation failed: what was attempted, on which host file
+// or folder, and the system's reason. For reports beside the screen; the
+// program's status codes never depend on it.
+struct PlatformError {
+  std::string operation;  // "open", "create", "write", "commit", "rename", "remove", ...
+  std::string host_path;  // the host path concerned; "" when there is none
+  int number = 0;         // the system's error number (errno); 0 for a reason of the platform's own
+  std::string reason;     // the system's words for it, or the platform's ("not a regular file")
+
+  // "open /home/u/dos/c/QUILLDIR/PRINTER.MFG: No such file or directory"
+  std::string describe() const {
+    std::string text = operation;
+    if (!host_path.empty()) text += " " + host_path;
+    return text + ": " + reason;
+  }
+};
+
 // An open file. Destroying a stream closes it, ignoring errors.
 class Stream {
  public:
@@ -169,6 +186,11 @@ class Platform {
   // file is created for it. Returns false when another process holds the
   // lock. Where the system cannot lock that directory, the lock is granted.
   virtual bool lock_current_directory() = 0;
+
+  // The cause of the latest failure of a platform operation (a stream's
+  // included): set by every operation that fails, left as it is by those
+  // that succeed.
+  virtual PlatformError last_error() = 0;
 
   // ---- Memory: the modelled free memory at start-up, in bytes.
   virtual long initial_free_memory() = 0;

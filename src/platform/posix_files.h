@@ -25,7 +25,8 @@ DosDateTime dos_date_time(time_t time);
 // that flush() and close() report it.
 class FileBuffer {
  public:
-  FileBuffer(int fd, FileMode mode);
+  // The path names the file in the causes of failures.
+  FileBuffer(int fd, FileMode mode, std::string path);
   ~FileBuffer() { abandon(); }
   FileBuffer(const FileBuffer&) = delete;
   FileBuffer& operator=(const FileBuffer&) = delete;
@@ -57,13 +58,14 @@ class FileBuffer {
   size_t end_ = 0;        // the end of the bytes read ahead, or pending
   bool writing_ = false;  // the buffer holds bytes to write, not read ahead
   bool failed_ = false;   // a write has failed
+  std::string path_;      // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
 template <typename Interface>
 class BufferedStream : public Interface {
  public:
-  BufferedStream(int fd, FileMode mode) : file_(fd, mode) {}
+  BufferedStream(int fd, FileMode mode, std::string path) : file_(fd, mode, std::move(path)) {}
 
   bool read_line(std::string* line, size_t max_bytes) override {
     return file_.read_line(line, max_bytes);

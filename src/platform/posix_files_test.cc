@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <filesystem>
 #include <string>
 
+#include "platform/posix_errors.h"
 #include "platform/posix_testing.h"
 
 namespace prtupg {
@@ -255,6 +258,60 @@ TEST_F(PosixFilesTest, ReplacementKeepsThePermissionsOfTheFileItReplaces) {
   umask(mask);
 }
 
+// Each failing operation leaves its cause: what was attempted, on which host
+// path, and the system's reason.
+TEST_F(PosixFilesTest, FailuresKeepTheirCause) {
+  write_file(scratch_ / "C/LOCKED.DRV", "read-only");
+  fs::permissions(scratch_ / "C/LOCKED.DRV", fs::perms::owner_read);
+  write_file(scratch_ / "C/TAKEN.DRV", "taken");
+  write_file(scratch_ / "C/OLD.DRV", "driver");
+  fs::create_directories(scratch_ / "C/FOLDER.DRV");
+  std::string c = scratch_ / "C";
+  struct Case {
+    const char* what;
+    std::function<bool(PosixPlatform&)> fails;  // true when the operation failed
+    PlatformError cause;
+  };
+  const Case cases[] = {
+      {"missing file",
+       [](PosixPlatform& p) { return !p.open_file("C:\\MISSING.DRV", OpenMode::kRead, FileMode::kBinary); },
+       {"open", c + "/MISSING.DRV", ENOENT, "No such file or directory"}},
+      {"folder",
+       [](PosixPlatform& p) { return !p.open_file("C:\\FOLDER.DRV", OpenMode::kRead, FileMode::kBinary); },
+       {"open", c + "/FOLDER.DRV", 0, "not a regular file"}},
+      {"read-only",
+       [](PosixPlatform& p) {
+         return !p.open_file("C:\\LOCKED.DRV", OpenMode::kReadUpdate, FileMode::kBinary);
+       },
+       {"open", c + "/LOCKED.DRV", 0, "read-only file"}},
+      {"rename onto a file",
+       [](PosixPlatform& p) { return !p.rename_file("C:\\OLD.DRV", "C:\\TAKEN.DRV"); },
+       {"rename", c + "/TAKEN.DRV", 0, "the target exists"}},
+      {"remove missing", [](PosixPlatform& p) { return !p.remove_file("C:\\GONE.DRV"); },
+       {"remove", c + "/GONE.DRV", ENOENT, "No such file or directory"}},
+      {"replacement of a folder",
+       [](PosixPlatform& p) { return !p.create_replacement("C:\\FOLDER.DRV"); },
+       {"create", c + "/FOLDER.DRV", 0, "a folder has that name"}},
+      {"drive not ready",
+       [](PosixPlatform& p) { return !p.open_file("Q:\\X.DRV", OpenMode::kRead, FileMode::kBinary); },
+       {"open", "", 0, "Q:\\X.DRV: no such drive or folder, or not a valid name"}},
+      {"extractor missing",
+       [](PosixPlatform& p) {
+         return p.run_silenced("pkxarc", {{"pkxarc", false}}).kind == ChildOutcome::Kind::kNotStarted;
+       },
+       {"start", "pkxarc", 0, "not found in PATH"}},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(k.fails(platform())) << k.what;
+    PlatformError cause = platform().last_error();
+    EXPECT_EQ(cause.operation, k.cause.operation) << k.what;
+    EXPECT_EQ(cause.host_path, k.cause.host_path) << k.what;
+    EXPECT_EQ(cause.number, k.cause.number) << k.what;
+    EXPECT_EQ(cause.reason, k.cause.reason) << k.what;
+  }
+  EXPECT_EQ(platform().last_error().describe(), "start pkxarc: not found in PATH");
+}
+
 TEST_F(PosixFilesTest, RenamesOnlyToANameThatIsFree) {
   write_file(scratch_ / "C/Old.Drv", "driver");
   write_file(scratch_ / "C/taken.drv", "taken");
@@ -284,9 +341,10 @@ TEST_F(PosixFilesTest, RemovesRegularFilesOnly) {
 TEST(PosixFileBuffer, ReportsAFailedWriteAtFlushAndClose) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  FileBuffer file(fd, FileMode::kBinary);
+  FileBuffer file(fd, FileMode::kBinary, "/dev/full");
   EXPECT_TRUE(file.write("buffered"));
   EXPECT_FALSE(file.flush());
+  EXPECT_EQ(last_failure().describe(), "write /dev/full: No space left on device");
   EXPECT_FALSE(file.write("more"));
   EXPECT_FALSE(file.close());
 }
@@ -294,7 +352,7 @@ TEST(PosixFileBuffer, ReportsAFailedWriteAtFlushAndClose) {
 TEST(PosixFileBuffer, ReportsAWriteThatOverflowsTheBuffer) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  FileBuffer file(fd, FileMode::kBinary);
+  FileBuffer file(fd, FileMode::kBinary, "/dev/full");
   EXPECT_FALSE(file.write(std::string(200000, 'x')));
   EXPECT_FALSE(file.close());
 }

@@ -57,6 +57,7 @@ class PosixPlatform final : public Platform {
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
+  PlatformError last_error() override;
 
   long initial_free_memory() override;
 

@@ -116,6 +116,9 @@ class FakePlatform : public Platform {
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override {}
   bool lock_current_directory() override;
+  // The fake records no causes of its own; a test may set one.
+  PlatformError last_error() override { return error; }
+  PlatformError error;
   long initial_free_memory() override { return free_memory_at_start; }
   void console_set_cursor(int column, int row) override;
   void console_print(std::string_view text) override;
