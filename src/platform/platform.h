@@ -39,6 +39,23 @@ struct DosDateTime {
   uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
 };
 
+// Why a platform operation failed: what was attempted, on which host file
+// or folder, and the system's reason. For reports beside the screen; the
+// program's status codes never depend on it.
+struct PlatformError {
+  std::string operation;  // "open", "create", "write", "commit", "rename", "remove", ...
+  std::string host_path;  // the host path concerned; "" when there is none
+  int number = 0;         // the system's error number (errno); 0 for a reason of the platform's own
+  std::string reason;     // the system's words for it, or the platform's ("not a regular file")
+
+  // "open /home/u/dos/c/QUILLDIR/PRINTER.MFG: No such file or directory"
+  std::string describe() const {
+    std::string text = operation;
+    if (!host_path.empty()) text += " " + host_path;
+    return text + ": " + reason;
+  }
+};
+
 // An open file. Destroying a stream closes it, ignoring errors.
 class Stream {
  public:
@@ -74,9 +91,12 @@ class Stream {
 // destroying an uncommitted file removes the temporary file.
 class ReplacementFile : public Stream {
  public:
-  // Flushes the contents to the disk, closes the file and renames it over
-  // the target (replacing the existing file of that name whatever its
-  // case), then syncs the folder. Returns false when any step failed; the
+  // Flushes the contents to the disk with the permissions (and, where the
+  // process may, the owner) of the file it replaces, closes the file and
+  // renames it over the target (replacing the existing file of that name
+  // whatever its case), then syncs the folder. Returns true once the new
+  // contents carry the name, even when the folder sync after the rename
+  // failed. Returns false when a step before the rename failed; the
   // temporary file is then removed and the target is as it was.
   virtual bool commit() = 0;
 };
@@ -130,12 +150,26 @@ class Platform {
   virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                             FileMode file_mode) = 0;
   // Starts the replacement of a file's contents (see ReplacementFile), in
-  // binary mode. Returns null when the file cannot be created: a folder
-  // holds its name, or the temporary file cannot be created.
-  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) = 0;
+  // binary mode. The new file takes the permissions (and, where the process
+  // may, the owner) of the file `permissions_of` (a converted driver those
+  // of the driver it came from), or, when that file is gone by the commit,
+  // those of the file it replaces, or those of a new file. Returns null
+  // when the file cannot be created: a folder holds its name, or the
+  // temporary file cannot be created.
+  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                              std::string_view permissions_of) = 0;
+  // The replacement of a file that keeps its own permissions.
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) {
+    return create_replacement(dos_path, dos_path);
+  }
   // Renames a file. Fails, returning false, when the target name exists or
   // the source is missing.
   virtual bool rename_file(std::string_view from, std::string_view to) = 0;
+  // Renames a file over the file of the target name (whatever its case) in
+  // one atomic step, so that the target name never stands empty; the target
+  // need not exist. Returns false, changing nothing, when the source is
+  // missing or not a regular file, or the target is not a regular file.
+  virtual bool replace_file(std::string_view from, std::string_view to) = 0;
   // Deletes a file. Returns false when there is none.
   virtual bool remove_file(std::string_view dos_path) = 0;
   // The regular files of the current directory whose names are valid 8.3
@@ -146,6 +180,17 @@ class Platform {
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
+
+  // Takes an exclusive lock on the current directory that lasts until the
+  // process ends, so that no two runs work in one directory at once; no
+  // file is created for it. Returns false when another process holds the
+  // lock. Where the system cannot lock that directory, the lock is granted.
+  virtual bool lock_current_directory() = 0;
+
+  // The cause of the latest failure of a platform operation (a stream's
+  // included): set by every operation that fails, left as it is by those
+  // that succeed.
+  virtual PlatformError last_error() = 0;
 
   // ---- Memory: the modelled free memory at start-up, in bytes.
   virtual long initial_free_memory() = 0;
@@ -169,6 +214,10 @@ class Platform {
   virtual int console_last_row() = 0;
   // Writes out pending console output.
   virtual void console_flush() = 0;
+
+  // Writes one line of diagnostics, beside the screen (standard error);
+  // the line feed is added.
+  virtual void report(std::string_view line) = 0;
 
   // ---- Keyboard.
 

@@ -70,7 +70,9 @@ StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in
   std::string name = output_name(record.file_name, in_place ? "DRV" : "$$$");
   // The file is written under a temporary name and takes its own name only
   // once it is complete; an uncommitted file is removed when dropped.
-  std::unique_ptr<ReplacementFile> file = context.platform.create_replacement(name);
+  // NAME.$$$ takes the permissions of the driver it is converted from.
+  std::unique_ptr<ReplacementFile> file =
+      context.platform.create_replacement(name, record.file_name);
   if (!file) return kOutputCannotBeCreated;
   bool complete = file->write(driver_text(record));
   complete = complete && file->commit();

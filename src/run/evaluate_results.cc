@@ -37,18 +37,18 @@ std::string with_extension(const std::string& name, std::string_view extension) 
   return name.substr(0, name.find('.')) + std::string(extension);
 }
 
-// Gives a driver not updated the extension .OLD, deleting an earlier
-// NAME.OLD that stands in the way. Returns the new name.
+// Gives a driver not updated the extension .OLD. An earlier NAME.OLD that
+// stands in the way is replaced in one atomic rename, never deleted first:
+// had the driver gone meanwhile, that NAME.OLD would be the only copy.
+// Returns the new name.
 std::string keep_as_old(Platform& platform, const std::string& name) {
   std::string old_name = with_extension(name, ".OLD");
-  if (!platform.rename_file(name, old_name)) {
-    platform.remove_file(old_name);
-    platform.rename_file(name, old_name);
-  }
+  if (!platform.rename_file(name, old_name)) platform.replace_file(name, old_name);
   return old_name;
 }
 
-// A converted driver takes the extension .DRV; when that fails, it stays.
+// A converted driver takes the extension .DRV; when that fails (a NAME.DRV
+// that could not be moved aside stands there), both stay.
 void put_in_place(Platform& platform, const std::string& name) {
   platform.rename_file(name, with_extension(name, ".DRV"));
 }

@@ -34,6 +34,11 @@ constexpr std::array<std::string_view, 3> kMfgMissingMessage = {
     " ",
     "Upgrade program terminated.",
 };
+constexpr std::array<std::string_view, 3> kDirectoryBusyMessage = {
+    "Another run of PRTUPG is upgrading the drivers in QUILLDIR.",
+    " ",
+    "Upgrade program terminated.",
+};
 constexpr std::array<std::string_view, 3> kNoDriversMessage = {
     "Unable to find any drivers (*.DRV files) in QUILLDIR",
     " ",
@@ -125,6 +130,17 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     platform.select_drive(run.start_drive);
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
+  }
+  // Two runs in one driver directory would undo each other's exchange: a
+  // second run leaves everything, the log included, as the first one has it.
+  if (!platform.lock_current_directory()) {
+    platform.select_drive(run.start_drive);
+    platform.change_directory(run.start_dir_path);
+    console.show_message_list(console.message_line, kDirectoryBusyMessage);
+    platform.report("prtupg: another run is upgrading the drivers in " + run.driver_dir_path +
+                    "; nothing was changed");
+    console.set_cursor(6, 18);
+    platform.exit_process(kExitFailed);
   }
   run.directory_switched = true;
   platform.remove_stale_temporaries();

@@ -109,6 +109,29 @@ TEST_F(RunUpgradeTest, DriverDirectoryThatCannotBeEnteredRenamesNothing) {
   EXPECT_EQ(world.platform.current_drive(), 2);
 }
 
+TEST_F(RunUpgradeTest, DriverDirectoryHeldByAnotherRunIsLeftAsItIs) {
+  world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n");
+  world.platform.put_file("C:\\QUILLDIR\\EPSON.DRV", "S-MFG: :x\r\n");
+  world.platform.put_file("C:\\QUILLDIR\\EPSON.$$$", "converted by the other run");
+  world.platform.locked_elsewhere.insert("C:\\QUILLDIR");
+  auto before = world.platform.list_files("C:\\QUILLDIR");
+  EXPECT_EQ(world.run_program(), kExitFailed);
+  EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), before);
+  EXPECT_FALSE(world.platform.has_file("C:\\DRVERR.LST"));
+  EXPECT_EQ(world.platform.screen_text(6, 18, 59),
+            "Another run of PRTUPG is upgrading the drivers in QUILLDIR.");
+  EXPECT_EQ(world.platform.screen_text(6, 20, 27), "Upgrade program terminated.");
+  EXPECT_EQ(world.platform.reports,
+            std::vector<std::string>{"prtupg: another run is upgrading the drivers in "
+                                     "C:\\QUILLDIR; nothing was changed"});
+  EXPECT_EQ(world.platform.current_directory(2), "");
+  // Once the other run is over, the next run takes the lock and goes ahead.
+  world.platform.locked_elsewhere.clear();
+  world.run_program();
+  EXPECT_EQ(world.platform.locked, std::set<std::string>{"C:\\QUILLDIR"});
+  EXPECT_TRUE(world.platform.has_file("C:\\QUILLDIR\\DRVERR.LST"));
+}
+
 TEST_F(RunUpgradeTest, DesignatorsUseTheirFirstCharacterOnly) {
   for (std::string designator : {"c", "C:", "cx"}) {
     TestWorld fresh;

@@ -82,8 +82,8 @@ class FakeStream : public Stream {
 
 class FakeReplacement : public ReplacementFile {
  public:
-  FakeReplacement(FakePlatform* platform, std::string key)
-      : platform_(platform), key_(std::move(key)) {}
+  FakeReplacement(FakePlatform* platform, std::string key, std::string permissions_of)
+      : platform_(platform), key_(std::move(key)), permissions_of_(std::move(permissions_of)) {}
 
   bool read_line(std::string* line, size_t) override {
     line->clear();
@@ -107,6 +107,10 @@ class FakeReplacement : public ReplacementFile {
     auto& files = platform_->files();
     auto file = std::make_shared<FakeFile>();
     file->data = contents_;
+    // The read-only flag of the model file, or of the file it replaces.
+    auto model = files.find(permissions_of_);
+    if (model == files.end()) model = files.find(key_);
+    if (model != files.end()) file->read_only = model->second->read_only;
     files[key_] = file;
     platform_->commits.emplace_back(key_, contents_);
     return true;
@@ -115,6 +119,7 @@ class FakeReplacement : public ReplacementFile {
  private:
   FakePlatform* platform_;
   std::string key_;
+  std::string permissions_of_;
   std::string contents_;
   bool failed_ = false;
 };
@@ -242,11 +247,12 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
   return std::make_unique<FakeStream>(this, it->second, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path) {
+std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path,
+                                                                 std::string_view permissions_of) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key || !directory_exists(split_key(*key).first)) return nullptr;
   opened_.push_back(*key);
-  return std::make_unique<FakeReplacement>(this, *key);
+  return std::make_unique<FakeReplacement>(this, *key, key_of(permissions_of).value_or(*key));
 }
 
 bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
@@ -259,6 +265,29 @@ bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
   auto file = it->second;
   files_.erase(it);
   files_[*to_key] = file;
+  return true;
+}
+
+bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
+  std::optional<std::string> from_key = key_of(from);
+  std::optional<std::string> to_key = key_of(to);
+  if (!from_key || !to_key || !directory_exists(split_key(*to_key).first)) return false;
+  auto it = files_.find(*from_key);
+  if (it == files_.end() || directories_.count(*to_key) != 0) return false;
+  if (*from_key == *to_key) return true;
+  auto file = it->second;
+  files_.erase(it);
+  files_[*to_key] = file;
+  return true;
+}
+
+bool FakePlatform::lock_current_directory() {
+  std::string folder = std::string(1, static_cast<char>('A' + current_drive_)) + ":";
+  if (!current_dir_[static_cast<size_t>(current_drive_)].empty()) {
+    folder += "\\" + current_dir_[static_cast<size_t>(current_drive_)];
+  }
+  if (locked_elsewhere.count(folder) != 0) return false;
+  locked.insert(folder);
   return true;
 }
 

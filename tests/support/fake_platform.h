@@ -85,6 +85,14 @@ class FakePlatform : public Platform {
   std::function<ChildOutcome(FakePlatform&, const std::vector<ChildArgument>&)> child;
   std::vector<std::vector<ChildArgument>> child_runs;
 
+  // ---- Exclusion: folders ("C:\\QUILLDIR") that another process holds
+  // locked, and those this run locked.
+  std::set<std::string> locked_elsewhere;
+  std::set<std::string> locked;
+
+  // ---- Diagnostics: the lines report() wrote.
+  std::vector<std::string> reports;
+
   // ---- System.
   long free_memory_at_start = 480000;
   std::optional<std::string> own_path;  // program_path()
@@ -99,11 +107,18 @@ class FakePlatform : public Platform {
   std::optional<std::string> program_path() override { return own_path; }
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
-  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) override;
+  using Platform::create_replacement;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                      std::string_view permissions_of) override;
   bool rename_file(std::string_view from, std::string_view to) override;
+  bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override {}
+  bool lock_current_directory() override;
+  // The fake records no causes of its own; a test may set one.
+  PlatformError last_error() override { return error; }
+  PlatformError error;
   long initial_free_memory() override { return free_memory_at_start; }
   void console_set_cursor(int column, int row) override;
   void console_print(std::string_view text) override;
@@ -111,6 +126,7 @@ class FakePlatform : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override { return last_row; }
   void console_flush() override { ++console_flushes; }
+  void report(std::string_view line) override { reports.emplace_back(line); }
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_child.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,14 +56,27 @@ ChildOutcome run_host_program(const std::string& file, const std::vector<std::st
   ChildOutcome outcome;
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return outcome;
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return outcome;
+  }
+  // The program ignores SIGPIPE; the child starts with every signal it
+  // might meet at its default action, as it would from a shell.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
   pid_t child = -1;
-  int spawned = posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  int spawned = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (spawned == 0) spawned = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (spawned == 0) spawned = posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   if (spawned == 0) {
     std::vector<char*> arguments = pointers_to(argv);
     std::vector<char*> variables = pointers_to(environment);
-    spawned =
-        posix_spawn(&child, file.c_str(), &actions, nullptr, arguments.data(), variables.data());
+    spawned = posix_spawn(&child, file.c_str(), &actions, &attributes, arguments.data(),
+                          variables.data());
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return outcome;
 

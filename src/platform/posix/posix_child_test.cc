@@ -1,5 +1,6 @@
 #include "platform/posix/posix_child.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,21 @@ TEST_F(PosixChildTest, LeavesNoDescriptorOpen) {
               ChildOutcome::Kind::kExited);
   }
   EXPECT_EQ(open_descriptors(), before);
+}
+
+// The program ignores SIGPIPE for itself; the extractor must start with the
+// default action, or a broken pipe of its own would go unnoticed.
+TEST_F(PosixChildTest, StartsTheChildWithBrokenPipesFatal) {
+  write_program(scratch_ / "bin/piped", "#!/bin/sh\nkill -PIPE $$\nexit 0\n");
+  TestPlatform platform(environment(scratch_ / "bin"));
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+  ChildOutcome outcome = platform->run_silenced("piped", arguments({"piped"}));
+  sigaction(SIGPIPE, &previous, nullptr);
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kExited);
+  EXPECT_EQ(outcome.status, 255);  // killed by the signal
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ void install_exit_handlers() {
   install(SIGTSTP, on_stop_signal, true, 0);
   install(SIGCONT, on_continue, false, 0);
   install(SIGWINCH, on_window_change, false);
+  // A reader that goes away (`prtupg C: A: | head`) must not end the run
+  // midway: a write to a broken pipe fails with EPIPE instead, and the
+  // output is dropped. Children get the default back (see run_host_program).
+  set_handler(SIGPIPE, SIG_IGN, 0);
 }
 
 void remember_terminal(int fd, const termios& settings) {

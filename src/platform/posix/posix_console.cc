@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -180,7 +181,9 @@ void PosixConsole::flush() {
                          std::clamp(row_, 0, rows_ - 1));
   }
   if (pending_.empty()) return;
-  write_all(fd_, pending_.data(), pending_.size());
+  if (!output_gone_ && !write_all(fd_, pending_.data(), pending_.size()) && errno == EPIPE) {
+    output_gone_ = true;
+  }
   pending_.clear();
   last_flush_ = std::chrono::steady_clock::now();
 }

@@ -64,6 +64,7 @@ class PosixConsole {
   void flush_if_stale();
 
   int fd_;
+  bool output_gone_ = false;  // the reader of a pipe went away: output is dropped
   Mode mode_;
   int rows_ = 25;
   int columns_ = 80;

@@ -25,7 +25,8 @@ DosDateTime dos_date_time(time_t time);
 // that flush() and close() report it.
 class FileBuffer {
  public:
-  FileBuffer(int fd, FileMode mode);
+  // The path names the file in the causes of failures.
+  FileBuffer(int fd, FileMode mode, std::string path);
   ~FileBuffer() { abandon(); }
   FileBuffer(const FileBuffer&) = delete;
   FileBuffer& operator=(const FileBuffer&) = delete;
@@ -41,6 +42,7 @@ class FileBuffer {
   // Closes, ignoring errors.
   void abandon();
   bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
 
  private:
   // Writes the pending bytes out; false when that failed.
@@ -56,13 +58,14 @@ class FileBuffer {
   size_t end_ = 0;        // the end of the bytes read ahead, or pending
   bool writing_ = false;  // the buffer holds bytes to write, not read ahead
   bool failed_ = false;   // a write has failed
+  std::string path_;      // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
 template <typename Interface>
 class BufferedStream : public Interface {
  public:
-  BufferedStream(int fd, FileMode mode) : file_(fd, mode) {}
+  BufferedStream(int fd, FileMode mode, std::string path) : file_(fd, mode, std::move(path)) {}
 
   bool read_line(std::string* line, size_t max_bytes) override {
     return file_.read_line(line, max_bytes);
@@ -87,9 +90,19 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
 // folder: a temporary file ".prtupg-XXXXXX" beside it, which commit()
 // renames over the entry that then carries the name (its existing
 // spelling, else the capitals), other spellings of the name removed.
-// Returns null when the temporary file cannot be created.
+// The new file takes the permissions of the host file `permissions_of`
+// when that exists at the commit, else those of the entry it replaces, else
+// those of a new file. Returns null when the temporary file cannot be
+// created.
 std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& folder,
-                                                         const std::string& dos_name);
+                                                         const std::string& dos_name,
+                                                         const std::string& permissions_of);
+
+// Renames a host file to a name that must be free: fails, changing
+// nothing, when an entry of exactly that name exists, with no moment
+// between the test and the rename (renameat2 RENAME_NOREPLACE, or link and
+// unlink where the file system lacks it).
+bool rename_without_replacing(const std::string& from, const std::string& to);
 
 // Removes the regular files that interrupted replacements left in the
 // folder: those named ".prtupg-*", and ".pkxarc-*" of the extractor.

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <string>
 
+#include "platform/posix/posix_errors.h"
 #include "support/posix_testing.h"
 
 namespace prtupg {
@@ -222,6 +226,92 @@ TEST_F(PosixFilesTest, ReplacementLeavesOneFileOfTheName) {
   EXPECT_EQ(read_file(scratch_ / "C/Driver.drv"), "new");
 }
 
+TEST_F(PosixFilesTest, ReplacementKeepsThePermissionsOfTheFileItReplaces) {
+  struct Case {
+    const char* name;
+    std::optional<fs::perms> before;  // none: a new file
+    fs::perms after;
+  };
+  using fs::perms;
+  const Case cases[] = {
+      {"READONLY.DRV", perms::owner_read | perms::group_read | perms::others_read,
+       perms::owner_read | perms::group_read | perms::others_read},
+      {"PRIVATE.DRV", perms::owner_read | perms::owner_write | perms::group_read,
+       perms::owner_read | perms::owner_write | perms::group_read},
+      {"NEW.DRV", std::nullopt,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+  };
+  mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    std::string path = scratch_ / ("C/" + std::string(c.name));
+    if (c.before) {
+      write_file(path, "old");
+      fs::permissions(path, *c.before);
+    }
+    auto replacement = platform().create_replacement(std::string("C:\\") + c.name);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_TRUE(replacement->write("new"));
+    EXPECT_TRUE(replacement->commit()) << c.name;
+    EXPECT_EQ(fs::status(path).permissions(), c.after) << c.name;
+    EXPECT_EQ(read_file(path), "new");
+  }
+  umask(mask);
+}
+
+// Each failing operation leaves its cause: what was attempted, on which host
+// path, and the system's reason.
+TEST_F(PosixFilesTest, FailuresKeepTheirCause) {
+  write_file(scratch_ / "C/LOCKED.DRV", "read-only");
+  fs::permissions(scratch_ / "C/LOCKED.DRV", fs::perms::owner_read);
+  write_file(scratch_ / "C/TAKEN.DRV", "taken");
+  write_file(scratch_ / "C/OLD.DRV", "driver");
+  fs::create_directories(scratch_ / "C/FOLDER.DRV");
+  std::string c = scratch_ / "C";
+  struct Case {
+    const char* what;
+    std::function<bool(PosixPlatform&)> fails;  // true when the operation failed
+    PlatformError cause;
+  };
+  const Case cases[] = {
+      {"missing file",
+       [](PosixPlatform& p) { return !p.open_file("C:\\MISSING.DRV", OpenMode::kRead, FileMode::kBinary); },
+       {"open", c + "/MISSING.DRV", ENOENT, "No such file or directory"}},
+      {"folder",
+       [](PosixPlatform& p) { return !p.open_file("C:\\FOLDER.DRV", OpenMode::kRead, FileMode::kBinary); },
+       {"open", c + "/FOLDER.DRV", 0, "not a regular file"}},
+      {"read-only",
+       [](PosixPlatform& p) {
+         return !p.open_file("C:\\LOCKED.DRV", OpenMode::kReadUpdate, FileMode::kBinary);
+       },
+       {"open", c + "/LOCKED.DRV", 0, "read-only file"}},
+      {"rename onto a file",
+       [](PosixPlatform& p) { return !p.rename_file("C:\\OLD.DRV", "C:\\TAKEN.DRV"); },
+       {"rename", c + "/TAKEN.DRV", 0, "the target exists"}},
+      {"remove missing", [](PosixPlatform& p) { return !p.remove_file("C:\\GONE.DRV"); },
+       {"remove", c + "/GONE.DRV", ENOENT, "No such file or directory"}},
+      {"replacement of a folder",
+       [](PosixPlatform& p) { return !p.create_replacement("C:\\FOLDER.DRV"); },
+       {"create", c + "/FOLDER.DRV", 0, "a folder has that name"}},
+      {"drive not ready",
+       [](PosixPlatform& p) { return !p.open_file("Q:\\X.DRV", OpenMode::kRead, FileMode::kBinary); },
+       {"open", "", 0, "Q:\\X.DRV: no such drive or folder, or not a valid name"}},
+      {"extractor missing",
+       [](PosixPlatform& p) {
+         return p.run_silenced("pkxarc", {{"pkxarc", false}}).kind == ChildOutcome::Kind::kNotStarted;
+       },
+       {"start", "pkxarc", 0, "not found in PATH"}},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(k.fails(platform())) << k.what;
+    PlatformError cause = platform().last_error();
+    EXPECT_EQ(cause.operation, k.cause.operation) << k.what;
+    EXPECT_EQ(cause.host_path, k.cause.host_path) << k.what;
+    EXPECT_EQ(cause.number, k.cause.number) << k.what;
+    EXPECT_EQ(cause.reason, k.cause.reason) << k.what;
+  }
+  EXPECT_EQ(platform().last_error().describe(), "start pkxarc: not found in PATH");
+}
+
 TEST_F(PosixFilesTest, RenamesOnlyToANameThatIsFree) {
   write_file(scratch_ / "C/Old.Drv", "driver");
   write_file(scratch_ / "C/taken.drv", "taken");
@@ -251,9 +341,10 @@ TEST_F(PosixFilesTest, RemovesRegularFilesOnly) {
 TEST(PosixFileBuffer, ReportsAFailedWriteAtFlushAndClose) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  FileBuffer file(fd, FileMode::kBinary);
+  FileBuffer file(fd, FileMode::kBinary, "/dev/full");
   EXPECT_TRUE(file.write("buffered"));
   EXPECT_FALSE(file.flush());
+  EXPECT_EQ(last_failure().describe(), "write /dev/full: No space left on device");
   EXPECT_FALSE(file.write("more"));
   EXPECT_FALSE(file.close());
 }
@@ -261,7 +352,7 @@ TEST(PosixFileBuffer, ReportsAFailedWriteAtFlushAndClose) {
 TEST(PosixFileBuffer, ReportsAWriteThatOverflowsTheBuffer) {
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  FileBuffer file(fd, FileMode::kBinary);
+  FileBuffer file(fd, FileMode::kBinary, "/dev/full");
   EXPECT_FALSE(file.write(std::string(200000, 'x')));
   EXPECT_FALSE(file.close());
 }

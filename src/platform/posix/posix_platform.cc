@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 
 #include "platform/posix/posix_child.h"
 #include "platform/posix/posix_cleanup.h"
+#include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_lock.h"
 #include "platform/posix/posix_search.h"
 #include "platform/posix/posix_standard_streams.h"
 
@@ -46,6 +50,29 @@ std::string working_directory() {
   return path;
 }
 
+// Records that a DOS path leads to no host folder: a malformed path, a drive
+// that is not ready, or a folder on the way that is missing.
+bool not_located(std::string_view operation, std::string_view dos_path) {
+  return fail_because(operation, "",
+                      std::string(dos_path) + ": no such drive or folder, or not a valid name");
+}
+
+// Checks the two ends of a rename, recording why it cannot be done.
+bool source_and_target(std::string_view operation, std::string_view from,
+                       const std::optional<HostEntry>& source, std::string_view to,
+                       const std::optional<HostEntry>& target) {
+  if (!source) return not_located(operation, from);
+  if (!target) return not_located(operation, to);
+  if (!source->exists) {
+    errno = ENOENT;
+    return fail(operation, source->path());
+  }
+  if (!is_regular_host_file(source->path())) {
+    return fail_because(operation, source->path(), "not a regular file");
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
@@ -73,7 +100,10 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
   if (executable) program_path_ = drives_.dos_path_of(*executable);
 }
 
-PosixPlatform::~PosixPlatform() { console_.finish(); }
+PosixPlatform::~PosixPlatform() {
+  console_.finish();
+  for (int fd : directory_locks_) close(fd);
+}
 
 int PosixPlatform::current_drive() { return drives_.current(); }
 
@@ -94,36 +124,77 @@ std::optional<std::string> PosixPlatform::program_path() { return program_path_;
 std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) return nullptr;
+  if (!entry) {
+    not_located("open", dos_path);
+    return nullptr;
+  }
   return open_host_file(*entry, mode, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path) {
+std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path,
+                                                                  std::string_view permissions_of) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   // No file can take the name of a folder, as under MS-DOS: the replacement
   // could never be committed.
-  if (!entry || (entry->exists && is_host_folder(entry->path()))) return nullptr;
-  return create_host_replacement(entry->folder, entry->dos_name);
+  if (!entry) {
+    not_located("create", dos_path);
+    return nullptr;
+  }
+  if (entry->exists && is_host_folder(entry->path())) {
+    fail_because("create", entry->path(), "a folder has that name");
+    return nullptr;
+  }
+  std::optional<HostEntry> model = drives_.locate(permissions_of);
+  return create_host_replacement(entry->folder, entry->dos_name,
+                                 model && model->exists ? model->path() : std::string());
 }
 
 bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
-  if (!source || !source->exists || !is_regular_host_file(source->path()) || !target ||
-      target->exists) {
-    return false;
-  }
-  if (rename(source->path().c_str(), join_host_path(target->folder, target->dos_name).c_str()) != 0) {
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists) return fail_because("rename", target->path(), "the target exists");
+  if (!rename_without_replacing(source->path(), join_host_path(target->folder, target->dos_name))) {
     return false;
   }
   note_host_entry_gone(source->folder, source->name);
   return true;
 }
 
+bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists && !is_regular_host_file(target->path())) {
+    return fail_because("rename", target->path(), "the target is not a regular file");
+  }
+  // The name in capitals, as a rename gives it; an earlier file of another
+  // spelling goes only once the new one stands, so that one file carries it.
+  if (rename(source->path().c_str(), join_host_path(target->folder, target->dos_name).c_str()) !=
+      0) {
+    return fail("rename", source->path());
+  }
+  note_host_entry_gone(source->folder, source->name);
+  for (const std::string& other : host_spellings(target->folder, target->dos_name)) {
+    if (other != target->dos_name && is_regular_host_file(join_host_path(target->folder, other)) &&
+        unlink(join_host_path(target->folder, other).c_str()) == 0) {
+      note_host_entry_gone(target->folder, other);
+    }
+  }
+  return true;
+}
+
 bool PosixPlatform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry || !entry->exists || !is_regular_host_file(entry->path())) return false;
-  if (unlink(entry->path().c_str()) != 0) return false;
+  if (!entry) return not_located("remove", dos_path);
+  if (!entry->exists) {
+    errno = ENOENT;
+    return fail("remove", entry->path());
+  }
+  if (!is_regular_host_file(entry->path())) {
+    return fail_because("remove", entry->path(), "not a regular file");
+  }
+  if (unlink(entry->path().c_str()) != 0) return fail("remove", entry->path());
   note_host_entry_gone(entry->folder, entry->name);
   return true;
 }
@@ -134,7 +205,10 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   std::string_view name = pattern.substr(split);
   if (name.empty()) return {};
   std::optional<std::string> folder = drives_.locate_folder(pattern.substr(0, split));
-  if (!folder) return {};
+  if (!folder) {
+    not_located("search", pattern);
+    return std::vector<std::string>();
+  }
   return find_host_files(*folder, name);
 }
 
@@ -142,6 +216,14 @@ void PosixPlatform::remove_stale_temporaries() {
   std::optional<std::string> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(*folder);
 }
+
+bool PosixPlatform::lock_current_directory() {
+  std::optional<std::string> folder = drives_.locate_folder("");
+  if (!folder) return true;
+  return lock_host_folder(*folder, &directory_locks_);
+}
+
+PlatformError PosixPlatform::last_error() { return last_failure(); }
 
 long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
 
@@ -160,6 +242,12 @@ void PosixPlatform::console_blank(int top, int left, int bottom, int right) {
 int PosixPlatform::console_last_row() { return console_.last_row(); }
 
 void PosixPlatform::console_flush() { console_.flush(); }
+
+void PosixPlatform::report(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  write_all(STDERR_FILENO, text.data(), text.size());
+}
 
 bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
 
@@ -182,6 +270,7 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   ChildOutcome outcome;
   int null_device = open_null_device();
   if (null_device < 0) {
+    fail("open", "/dev/null");
     outcome.kind = ChildOutcome::Kind::kNullDeviceFailed;
     return outcome;
   }
@@ -204,7 +293,12 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
       resolved ? find_on_path(lookup(environment_, "PATH").value_or(""), program) : std::nullopt;
   if (file) {
     outcome = run_host_program(*file, arguments, environment_, null_device);
+    if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
     forget_host_listings();  // the child may have added or removed entries
+  } else if (resolved) {
+    fail_because("start", std::string(program), "not found in PATH");
+  } else {
+    not_located("start", program);
   }
   close(null_device);
   return outcome;

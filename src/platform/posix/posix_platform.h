@@ -48,11 +48,16 @@ class PosixPlatform final : public Platform {
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
-  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) override;
+  using Platform::create_replacement;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                      std::string_view permissions_of) override;
   bool rename_file(std::string_view from, std::string_view to) override;
+  bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override;
+  bool lock_current_directory() override;
+  PlatformError last_error() override;
 
   long initial_free_memory() override;
 
@@ -62,6 +67,7 @@ class PosixPlatform final : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override;
   void console_flush() override;
+  void report(std::string_view line) override;
 
   bool key_waiting() override;
   std::optional<uint8_t> read_key(bool echo) override;
@@ -77,6 +83,7 @@ class PosixPlatform final : public Platform {
   std::optional<std::string> program_path_;
   PosixConsole console_;
   PosixKeyboard keyboard_;
+  std::vector<int> directory_locks_;  // descriptors holding directory locks, open until exit
 };
 
 }  // namespace prtupg

@@ -104,5 +104,66 @@ TEST(PosixPlatformDeathTest, SignalRemovesTheTemporaryFileAndKillsBySignal) {
   EXPECT_EQ(testing::read_file(scratch / "C/DRIVER.DRV"), "old");
 }
 
+TEST(PosixPlatform, ReplaceFileTakesTheTargetsPlaceAndNothingElse) {
+  struct Case {
+    std::vector<std::string> before;  // files in C besides NEW.DRV ("NEW.DRV" itself when listed)
+    const char* from;
+    bool replaced;
+    std::vector<std::string> after;
+    const char* target;  // the file that holds "new" afterwards, if any
+  };
+  const Case cases[] = {
+      {{"NEW.DRV"}, "NEW.DRV", true, {"NEW.OLD"}, "NEW.OLD"},
+      {{"NEW.DRV", "NEW.OLD"}, "NEW.DRV", true, {"NEW.OLD"}, "NEW.OLD"},
+      {{"NEW.DRV", "new.old"}, "NEW.DRV", true, {"NEW.OLD"}, "NEW.OLD"},
+      {{"NEW.DRV", "New.Old", "new.old"}, "NEW.DRV", true, {"NEW.OLD"}, "NEW.OLD"},
+      {{"NEW.DRV", "NEW.OLD", "new.old"}, "NEW.DRV", true, {"NEW.OLD"}, "NEW.OLD"},
+      // The source gone: the earlier copy is all there is, and it stays.
+      {{"NEW.OLD"}, "NEW.DRV", false, {"NEW.OLD"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory scratch;
+    for (const std::string& name : c.before) {
+      write_file(scratch / ("C/" + name), name == "NEW.DRV" ? "new" : "earlier");
+    }
+    TestPlatform platform;
+    EXPECT_EQ(platform->replace_file(std::string("C:\\") + c.from, "C:\\NEW.OLD"), c.replaced)
+        << c.before.size();
+    EXPECT_EQ(folder_names(scratch / "C"), c.after) << c.before.size();
+    if (c.target != nullptr) {
+      EXPECT_EQ(testing::read_file(scratch / (std::string("C/") + c.target)), "new");
+    }
+  }
+  ScratchDirectory scratch;
+  write_file(scratch / "C/NEW.DRV", "new");
+  fs::create_directories(scratch / "C/NEW.OLD");
+  TestPlatform platform;
+  EXPECT_FALSE(platform->replace_file("C:\\NEW.DRV", "C:\\NEW.OLD"));  // a folder is no file
+  EXPECT_EQ(testing::read_file(scratch / "C/NEW.DRV"), "new");
+}
+
+TEST(PosixPlatform, LocksADirectoryAgainstASecondRunWithoutAFile) {
+  ScratchDirectory scratch;
+  write_file(scratch / "C/QUILLDIR/A.DRV", "driver");
+  auto enter = [](TestPlatform& platform) {
+    EXPECT_TRUE(platform->select_drive(2));
+    EXPECT_TRUE(platform->change_directory("C:\\QUILLDIR"));
+  };
+  // Both made before either enters the folder: entering moves the
+  // process's working directory, from which a platform maps its drives.
+  auto first = std::make_unique<TestPlatform>();
+  TestPlatform second;
+  enter(*first);
+  EXPECT_TRUE((*first)->lock_current_directory());
+  enter(second);
+  EXPECT_FALSE(second->lock_current_directory());
+  EXPECT_TRUE(second->change_directory("C:\\"));
+  EXPECT_TRUE(second->lock_current_directory());  // another folder is free
+  EXPECT_EQ(folder_names(scratch / "C/QUILLDIR"), std::vector<std::string>{"A.DRV"});
+  first.reset();  // the lock ends with its holder
+  enter(second);
+  EXPECT_TRUE(second->lock_current_directory());
+}
+
 }  // namespace
 }  // namespace prtupg
