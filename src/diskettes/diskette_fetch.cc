@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/commit_points.h"
 #include "base/run_context.h"
 #include "diskettes/diskette_prompt.h"
 #include "platform/dos_names.h"
@@ -52,6 +53,10 @@ int run_extractor(Diskettes& diskettes, const std::string& archive_path) {
 
 StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& diskette) {
   RunContext& context = diskettes.context;
+  // What the run wrote is given its names before the run waits for the
+  // user, who may end it there, and before the extractor, which may
+  // replace any file of the driver directory, runs.
+  commit_point(context);
   std::string archive_path = diskette_drive_text(context) + diskette.archive;
   while (!archive_in_drive(context, diskette, archive_path)) {
     ask_for_diskette(context, diskette);

@@ -91,13 +91,16 @@ class Stream {
 // destroying an uncommitted file removes the temporary file.
 class ReplacementFile : public Stream {
  public:
-  // Flushes the contents to the disk with the permissions (and, where the
-  // process may, the owner) of the file it replaces, closes the file and
-  // renames it over the target (replacing the existing file of that name
-  // whatever its case), then syncs the folder. Returns true once the new
-  // contents carry the name, even when the folder sync after the rename
-  // failed. Returns false when a step before the rename failed; the
-  // temporary file is then removed and the target is as it was.
+  // Writes out the contents with the permissions (and, where the process
+  // may, the owner) of the file it replaces and closes the file. Then,
+  // without group commit, makes it durable and renames it over the target
+  // (replacing the existing file of that name whatever its case), then
+  // syncs the folder: true once the new contents carry the name, even when
+  // the folder sync after the rename failed. With group commit (see
+  // Platform::start_group_commit) the file joins the pending batch instead,
+  // and takes its name at the next Platform::commit_pending(). Returns
+  // false when a step before the rename failed; the temporary file is then
+  // removed and the target is as it was.
   virtual bool commit() = 0;
 };
 
@@ -172,6 +175,12 @@ class Platform {
   virtual bool replace_file(std::string_view from, std::string_view to) = 0;
   // Deletes a file. Returns false when there is none.
   virtual bool remove_file(std::string_view dos_path) = 0;
+  // Deletes a file once every replacement committed before has its name
+  // durably: at once when none is pending, otherwise within the next
+  // commit_pending(), after the renames it makes durable. Returns false
+  // when there is no such file now; a deletion that fails later leaves the
+  // file, unreported.
+  virtual bool remove_file_after_commit(std::string_view dos_path) = 0;
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
@@ -180,6 +189,34 @@ class Platform {
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
+
+  // ---- Group commit. Durability belongs to the commit points of the run,
+  // not to each file: after start_group_commit(), a committed replacement
+  // stays under its temporary name (which no directory search returns) in
+  // a pending batch, and one barrier, commit_pending(), makes the whole
+  // batch durable and gives its files their names. Until then open_file()
+  // of such a name reads the new contents, while find_files(), rename_file()
+  // and replace_file() see the folder as it stands on the disk; call
+  // commit_pending() before relying on them.
+
+  // Turns group commit on for the rest of the process.
+  virtual void start_group_commit() = 0;
+  // How far the pending batch has grown: empty, holding files, or at the
+  // platform's bound (files or bytes), when the caller commits it at its
+  // next commit point.
+  enum class BatchFill { kEmpty, kPending, kFull };
+  virtual BatchFill batch_fill() = 0;
+  // The barrier: makes the data of every pending file durable, then gives
+  // each its name, in the order committed, syncs each folder whose entries
+  // changed, and then takes the deletions queued behind them. With group
+  // commit, the folders changed by renames and deletions since the last
+  // barrier are synced as well. Returns false, with the cause in
+  // last_error(), when the data could not be made durable or a rename
+  // failed: the files committed up to that rename have their names (and
+  // the deletions queued before it are taken), the later ones are removed
+  // and their targets stay as they were. A folder sync that fails is not
+  // a failure: the names are in place.
+  virtual bool commit_pending() = 0;
 
   // Takes an exclusive lock on the current directory that lasts until the
   // process ends, so that no two runs work in one directory at once; no

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "base/commit_points.h"
 #include "base/run_context.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
@@ -64,25 +65,44 @@ std::string driver_text(const DriverRecord& record) {
   return out;
 }
 
+enum class Written { kWhole, kNotCreated, kFailed };
+
+// Writes the text as the new contents of the file, with the permissions of
+// the model. The file takes its name only once it is complete; an
+// uncommitted file is removed when dropped.
+Written write_whole(Platform& platform, const std::string& name, const std::string& model,
+                    const std::string& text) {
+  std::unique_ptr<ReplacementFile> file = platform.create_replacement(name, model);
+  if (!file) return Written::kNotCreated;
+  return file->write(text) && file->commit() ? Written::kWhole : Written::kFailed;
+}
+
 }  // namespace
 
 StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in_place) {
+  Platform& platform = context.platform;
   std::string name = output_name(record.file_name, in_place ? "DRV" : "$$$");
-  // The file is written under a temporary name and takes its own name only
-  // once it is complete; an uncommitted file is removed when dropped.
+  std::string text = driver_text(record);
   // NAME.$$$ takes the permissions of the driver it is converted from.
-  std::unique_ptr<ReplacementFile> file =
-      context.platform.create_replacement(name, record.file_name);
-  if (!file) return kOutputCannotBeCreated;
-  bool complete = file->write(driver_text(record));
-  complete = complete && file->commit();
-  file.reset();
+  Written written = write_whole(platform, name, record.file_name, text);
+  // The files waiting in the pending batch take room beside the drivers
+  // they replace, so a write that fails may have met a disk they fill:
+  // they are committed, which frees that room, and the write is tried once
+  // more.
+  if (written == Written::kFailed && platform.batch_fill() != Platform::BatchFill::kEmpty) {
+    commit_point(context);
+    written = write_whole(platform, name, record.file_name, text);
+  }
+  if (written == Written::kNotCreated) return kOutputCannotBeCreated;
+  bool complete = written == Written::kWhole;
   if (in_place) return complete ? kOk : kWriteFailed;
   if (!complete) {
     context.disk_write_failed = true;
     return kFinalWriteFailed;
   }
-  context.platform.remove_file(record.file_name);
+  // The driver goes only once its converted file is durable under its
+  // name: the removal waits for the commit point that makes it so.
+  platform.remove_file_after_commit(record.file_name);
   return kOk;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "base/commit_points.h"
 #include "base/error_log.h"
 #include "base/memory_guard.h"
 #include "base/status_codes.h"
@@ -144,6 +145,9 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   }
   run.directory_switched = true;
   platform.remove_stale_temporaries();
+  // The drivers written from now on are made durable batch by batch, at
+  // the commit points of the run.
+  platform.start_group_commit();
 
   Conversion& conversion = run.conversion;
   conversion.mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");
@@ -170,6 +174,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
     if (last_status != kOk) log_error(run, last_status, drivers[i]);
+    commit_point_when_full(run);
   }
   terminate_run(run, last_status);
 }

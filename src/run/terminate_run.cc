@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/commit_points.h"
 #include "base/error_log.h"
 #include "run/evaluate_results.h"
 #include "run/run_state.h"
@@ -39,12 +40,19 @@ void terminate_run(Run& run, StatusCode code) {
   int not_updated = 0;
   if (run.directory_switched) {
     if (!reentered) {
+      // The exchange renames only files that are durable under their names.
+      // When that barrier fails, the writes of its batch are lost, as a
+      // failed final write is: the run ends with that code.
+      if (!commit_pending_writes(run)) code = kFinalWriteFailed;
       not_updated = evaluate_results(run);
     } else {
       // Memory ran out while the exchange listed the drivers not updated;
       // the renames need none, so every driver still gets its place.
       finish_exchange(run);
     }
+    // The exchange's renames made durable; a folder sync that fails is not
+    // reported, as it never was.
+    run.platform.commit_pending();
   }
 
   if (code != kOk) log_error(run, code, "Terminated with ");

@@ -38,8 +38,12 @@ std::string to_text_mode(std::string_view bytes) {
 
 class FakeStream : public Stream {
  public:
-  FakeStream(FakePlatform* platform, std::shared_ptr<FakeFile> file, FileMode mode)
-      : platform_(platform), file_(std::move(file)), text_(mode == FileMode::kText) {
+  FakeStream(FakePlatform* platform, std::string key, std::shared_ptr<FakeFile> file,
+             FileMode mode)
+      : platform_(platform),
+        key_(std::move(key)),
+        file_(std::move(file)),
+        text_(mode == FileMode::kText) {
     platform_->stream_opened();
   }
   ~FakeStream() override { close(); }
@@ -53,7 +57,7 @@ class FakeStream : public Stream {
     std::string& data = file_->data;
     size_t end = position_ + out.size();
     size_t growth = end > data.size() ? end - data.size() : 0;
-    if (!platform_->disk_has_room(growth)) return false;
+    if (!platform_->disk_has_room(growth) || !platform_->disk_step("write " + key_)) return false;
     if (end > data.size()) data.resize(end);
     data.replace(position_, out.size(), out);
     position_ = end;
@@ -74,6 +78,7 @@ class FakeStream : public Stream {
 
  private:
   FakePlatform* platform_;
+  std::string key_;
   std::shared_ptr<FakeFile> file_;
   bool text_;
   size_t position_ = 0;
@@ -103,17 +108,14 @@ class FakeReplacement : public ReplacementFile {
   DosDateTime date_time() override { return {}; }
   bool close() override { return !failed_; }
   bool commit() override {
-    if (failed_) return false;
+    if (failed_ || done_) return false;
+    done_ = true;
     auto& files = platform_->files();
-    auto file = std::make_shared<FakeFile>();
-    file->data = contents_;
     // The read-only flag of the model file, or of the file it replaces.
     auto model = files.find(permissions_of_);
     if (model == files.end()) model = files.find(key_);
-    if (model != files.end()) file->read_only = model->second->read_only;
-    files[key_] = file;
-    platform_->commits.emplace_back(key_, contents_);
-    return true;
+    bool read_only = model != files.end() && model->second->read_only;
+    return platform_->commit_file(key_, contents_, read_only);
   }
 
  private:
@@ -122,6 +124,7 @@ class FakeReplacement : public ReplacementFile {
   std::string permissions_of_;
   std::string contents_;
   bool failed_ = false;
+  bool done_ = false;
 };
 
 }  // namespace
@@ -156,8 +159,10 @@ void FakePlatform::put_file(std::string_view path, std::string_view data,
   add_directory(split_key(*key).first);
   auto file = std::make_shared<FakeFile>();
   file->data = std::string(data);
+  file->durable = file->data;
   file->date_time = date_time;
   files_[*key] = file;
+  durable_files_[*key] = file;
 }
 
 std::optional<std::string> FakePlatform::file(std::string_view path) const {
@@ -189,6 +194,9 @@ std::vector<std::string> FakePlatform::list_files(std::string_view directory) co
 size_t FakePlatform::disk_used() const {
   size_t used = 0;
   for (const auto& [key, file] : files_) used += file->data.size();
+  for (const PendingStep& step : pending_) {
+    if (step.file) used += step.file->data.size();
+  }
   return used;
 }
 
@@ -231,20 +239,25 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
   std::optional<std::string> key = key_of(dos_path);
   if (!key) return nullptr;
   auto it = files_.find(*key);
+  std::shared_ptr<FakeFile> file = it == files_.end() ? nullptr : it->second;
   if (mode == OpenMode::kWrite) {
     if (!directory_exists(split_key(*key).first) || directory_exists(*key)) return nullptr;
-    if (it == files_.end()) {
-      it = files_.emplace(*key, std::make_shared<FakeFile>()).first;
-    } else if (it->second->read_only) {
-      return nullptr;
+    if (file && file->read_only) return nullptr;
+    if (!disk_step((file ? "empty " : "create ") + *key)) return nullptr;
+    if (!file) {
+      file = std::make_shared<FakeFile>();
+      files_[*key] = file;
+      changed(*key);
     }
-    it->second->data.clear();
+    file->data.clear();
   } else {
-    if (it == files_.end()) return nullptr;
-    if (mode == OpenMode::kReadUpdate && it->second->read_only) return nullptr;
+    // A file that waits in the batch for its name is read as it was written.
+    if (std::shared_ptr<FakeFile> pending = pending_file(*key)) file = pending;
+    if (!file) return nullptr;
+    if (mode == OpenMode::kReadUpdate && file->read_only) return nullptr;
   }
   opened_.push_back(*key);
-  return std::make_unique<FakeStream>(this, it->second, file_mode);
+  return std::make_unique<FakeStream>(this, *key, file, file_mode);
 }
 
 std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path,
@@ -262,9 +275,12 @@ bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
   auto it = files_.find(*from_key);
   if (it == files_.end() || files_.count(*to_key) != 0) return false;
   if (!directory_exists(split_key(*to_key).first)) return false;
+  if (!disk_step("rename " + *from_key + " -> " + *to_key)) return false;
   auto file = it->second;
   files_.erase(it);
   files_[*to_key] = file;
+  changed(*from_key);
+  changed(*to_key);
   return true;
 }
 
@@ -275,9 +291,12 @@ bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
   auto it = files_.find(*from_key);
   if (it == files_.end() || directories_.count(*to_key) != 0) return false;
   if (*from_key == *to_key) return true;
+  if (!disk_step("rename " + *from_key + " over " + *to_key)) return false;
   auto file = it->second;
   files_.erase(it);
   files_[*to_key] = file;
+  changed(*from_key);
+  changed(*to_key);
   return true;
 }
 
@@ -293,7 +312,10 @@ bool FakePlatform::lock_current_directory() {
 
 bool FakePlatform::remove_file(std::string_view dos_path) {
   std::optional<std::string> key = key_of(dos_path);
-  return key && files_.erase(*key) != 0;
+  if (!key || files_.count(*key) == 0 || !disk_step("remove " + *key)) return false;
+  files_.erase(*key);
+  changed(*key);
+  return true;
 }
 
 std::vector<std::string> FakePlatform::find_files(std::string_view pattern) {
@@ -377,6 +399,8 @@ ChildOutcome FakePlatform::run_silenced(std::string_view,
                                         const std::vector<ChildArgument>& argv) {
   child_runs.push_back(argv);
   if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
+  // The extractor syncs every member it writes: it is one step here.
+  if (!disk_step("run the child")) return {ChildOutcome::Kind::kNotStarted, 0};
   return child(*this, argv);
 }
 

@@ -1,6 +1,14 @@
 // A platform for tests: an in-memory file system of drives, a screen model
 // of characters, scripted keys, a child process the test plays, a modelled
 // memory budget and a process exit the test can catch.
+//
+// The file system also models what a power cut leaves: every file has the
+// contents the program sees and the contents on the disk, every folder the
+// entries the program sees and those on the disk. A file's contents reach
+// the disk when it is synced (a replacement before its rename, a barrier of
+// the group commit), a folder's entries when the folder is synced; the
+// files set up by the test and those the extractor unpacks (each synced) are
+// on the disk from the start.
 #ifndef PRTUPG_TESTS_SUPPORT_FAKE_PLATFORM_H_
 #define PRTUPG_TESTS_SUPPORT_FAKE_PLATFORM_H_
 
@@ -24,8 +32,12 @@ struct FakeExit {
   int status;
 };
 
+// Thrown by the step at which the power goes (see FakePlatform::cut_power_at).
+struct PowerCut {};
+
 struct FakeFile {
-  std::string data;
+  std::string data;     // what the program reads
+  std::string durable;  // what survives a power cut
   DosDateTime date_time;
   bool read_only = false;
 };
@@ -55,6 +67,29 @@ class FakePlatform : public Platform {
   // Every replacement committed, in order: the file's absolute key and the
   // contents it took.
   std::vector<std::pair<std::string, std::string>> commits;
+  // ---- Group commit and power cuts.
+  // A pending batch counts as full with this many files.
+  size_t batch_limit = 3;
+  // The barriers (commit_pending calls with something to do) so far, and
+  // the number of the barrier whose data step fails (0: none).
+  long barriers = 0;
+  long failing_barrier = 0;
+  // Every step that changes the disk so far, named ("rename C:\X -> ..."):
+  // a write, a file created or emptied, a commit joining the batch, each
+  // step of a barrier (the data synced, each rename, each folder synced,
+  // each deletion), a rename, a removal, a run of the child.
+  const std::vector<std::string>& disk_steps() const { return disk_steps_; }
+  // The power goes at that step (counted from 1): the step is not taken,
+  // PowerCut is thrown, and from then on nothing reaches the disk.
+  std::optional<long> cut_power_at;
+  // After a cut: the files and folders as the disk holds them, everything
+  // not durable dropped, the pending batch gone; the power is back.
+  void restore_power();
+  bool powered() const { return !powered_off_; }
+  // Counts one step that changes the disk; false when the power is off.
+  // Throws PowerCut at the step of the cut.
+  bool disk_step(std::string name);
+
   // Streams opened and not yet closed or destroyed.
   int open_streams() const { return open_streams_; }
   void stream_opened() { ++open_streams_; }
@@ -113,8 +148,12 @@ class FakePlatform : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  bool remove_file_after_commit(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override {}
+  void start_group_commit() override { grouping_ = true; }
+  BatchFill batch_fill() override;
+  bool commit_pending() override;
   bool lock_current_directory() override;
   // The fake records no causes of its own; a test may set one.
   PlatformError last_error() override { return error; }
@@ -143,8 +182,36 @@ class FakePlatform : public Platform {
   }
   std::map<std::string, std::shared_ptr<FakeFile>>& files() { return files_; }
 
+  // The group commit, for the replacements: takes a completed file (its
+  // absolute key, contents and read-only flag); without group commit it is
+  // given its name at once, durably.
+  bool commit_file(const std::string& key, const std::string& contents, bool read_only);
+  // The newest pending contents of a file, if any.
+  std::shared_ptr<FakeFile> pending_file(const std::string& key) const;
+  size_t pending_files() const;
+
  private:
+  // One step of the pending batch: a file waiting for its name, or a
+  // deletion waiting for the files before it.
+  struct PendingStep {
+    std::string key;
+    std::shared_ptr<FakeFile> file;  // null for a deletion
+  };
+
   bool directory_exists(const std::string& key) const;
+  // The folder key of a file key.
+  static std::string folder_of(const std::string& key);
+  // Makes the folder's entries (as the program sees them) durable.
+  void sync_folder(const std::string& folder);
+  void name_file(const std::string& key, std::shared_ptr<FakeFile> file);
+  void changed(const std::string& key) { changed_.insert(folder_of(key)); }
+
+  bool grouping_ = false;
+  std::vector<PendingStep> pending_;
+  std::set<std::string> changed_;  // folders whose entries changed since their sync
+  std::map<std::string, std::shared_ptr<FakeFile>> durable_files_;  // the entries on the disk
+  std::vector<std::string> disk_steps_;
+  bool powered_off_ = false;
 
   std::array<bool, 26> drive_ready_{};
   std::array<std::string, 26> current_dir_;

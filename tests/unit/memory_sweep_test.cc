@@ -19,16 +19,14 @@
 
 #include "base/memory_guard.h"
 #include "base/status_codes.h"
+#include "support/known_drivers.h"
 #include "support/sample_world.h"
 #include "support/test_world.h"
 
 namespace prtupg {
 namespace {
 
-constexpr const char* kDriverDir = "C:\\QUILLDIR\\";
 constexpr long kFullBudget = 480000;
-
-std::string base_name(const std::string& name) { return name.substr(0, name.find('.')); }
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -100,22 +98,16 @@ void expect_closing_lines(const Outcome& outcome, int code, const std::string& c
   }
 }
 
-// The drivers of a world and every content each may have: as found, as its
-// first pass writes it back, as converted. Found by an uninterrupted run
-// that records every file the program commits.
-class KnownDrivers {
+// A world with the contents each of its drivers may have, learnt from an
+// uninterrupted run.
+class SweptWorld {
  public:
-  explicit KnownDrivers(int unknown_printers) : unknown_printers_(unknown_printers) {
+  explicit SweptWorld(int unknown_printers)
+      : unknown_printers_(unknown_printers), known_(loaded(unknown_printers)) {
     TestWorld world;
     load_world(world.platform, unknown_printers);
-    for (const std::string& name : world.platform.list_files(kDriverDir)) {
-      if (name.ends_with(".DRV")) known_[base_name(name)].insert(world.driver_file(name));
-    }
     reference = run_in(world);
-    for (const auto& [key, contents] : world.platform.commits) {
-      std::string name = key.substr(key.rfind('\\') + 1);
-      if (known_.count(base_name(name)) != 0) known_[base_name(name)].insert(contents);
-    }
+    known_.learn(world.platform);
   }
 
   // One whole run with the budget and the allocator set as given.
@@ -132,32 +124,27 @@ class KnownDrivers {
   // contents, no such file with any other content, and nothing left under
   // NAME.$$$: the end of the run put every converted driver in place.
   void expect_in_place(const FakePlatform& platform, const std::string& context) const {
-    for (const auto& [base, contents] : known_) {
-      bool present = false;
-      for (const char* extension : {".DRV", ".OLD"}) {
-        std::optional<std::string> data = platform.file(kDriverDir + base + extension);
-        if (!data) continue;
-        EXPECT_EQ(contents.count(*data), 1u) << context << ": " << base << extension
-                                             << " holds an unknown content:\n" << *data;
-        present = true;
-      }
-      EXPECT_TRUE(present) << context << ": driver " << base << " lost";
-      EXPECT_FALSE(platform.has_file(kDriverDir + base + ".$$$"))
-          << context << ": " << base << ".$$$ left";
-    }
+    KnownDrivers::Faults faults = known_.check(platform, KnownDrivers::Places::kInPlace);
+    for (const std::string& problem : faults.problems) ADD_FAILURE() << context << ": " << problem;
   }
 
   size_t drivers() const { return known_.size(); }
   Outcome reference;
 
  private:
+  static KnownDrivers loaded(int unknown_printers) {
+    FakePlatform platform;
+    load_world(platform, unknown_printers);
+    return KnownDrivers(platform);
+  }
+
   int unknown_printers_;
-  std::map<std::string, std::set<std::string>> known_;
+  KnownDrivers known_;
 };
 
 class MemorySweepTest : public ::testing::TestWithParam<int> {
  protected:
-  KnownDrivers drivers{GetParam()};
+  SweptWorld drivers{GetParam()};
 };
 
 TEST_P(MemorySweepTest, ReferenceRunCompletes) {
@@ -213,7 +200,7 @@ TEST_P(MemorySweepTest, EveryBudgetShortfallEndsWithLowMemory) {
 // On the sample drives: the drivers not updated of the other world add no
 // allocation of another kind.
 TEST(MemoryRefusalSweepTest, EveryRefusedAllocationEndsCleanly) {
-  KnownDrivers drivers(0);
+  SweptWorld drivers(0);
   const long allocations = drivers.reference.allocations;
   ASSERT_GT(allocations, 100);
   std::map<int, int> codes;

@@ -13,14 +13,12 @@ namespace prtupg {
 
 namespace {
 
-constexpr int kTemporarySlots = 16;
+// Room for a whole pending batch of replacements and the files being
+// written beside it. Each slot holds its own copy of the path; the handler
+// only reads the pointers.
+constexpr int kTemporarySlots = 1024;
 
-struct TemporarySlot {
-  std::atomic<bool> used{false};
-  char path[PATH_MAX] = {};
-};
-
-TemporarySlot temporaries[kTemporarySlots];
+std::atomic<char*> temporaries[kTemporarySlots];
 
 std::atomic<bool> terminal_saved{false};
 int terminal_fd = -1;
@@ -32,10 +30,11 @@ volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<char*>::is_always_lock_free);
 
 void remove_temporaries() {
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.used.load(std::memory_order_acquire)) unlink(slot.path);
+  for (std::atomic<char*>& slot : temporaries) {
+    if (const char* path = slot.load(std::memory_order_acquire)) unlink(path);
   }
 }
 
@@ -148,19 +147,20 @@ void forget_terminal() {
 
 int register_temporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
+  char* copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
   for (int i = 0; i < kTemporarySlots; ++i) {
-    TemporarySlot& slot = temporaries[i];
-    if (slot.used.load(std::memory_order_relaxed)) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    slot.used.store(true, std::memory_order_release);
-    return i;
+    char* empty = nullptr;
+    if (temporaries[i].compare_exchange_strong(empty, copy, std::memory_order_acq_rel)) return i;
   }
+  delete[] copy;
   return -1;
 }
 
 void unregister_temporary(int slot) {
   if (slot >= 0 && slot < kTemporarySlots) {
-    temporaries[slot].used.store(false, std::memory_order_release);
+    // The handler runs on this thread: it sees the path or nothing.
+    delete[] temporaries[slot].exchange(nullptr, std::memory_order_acq_rel);
   }
 }
 

@@ -1,14 +1,10 @@
 #include "platform/posix/posix_drives.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <map>
-#include <unordered_map>
 
 #include "platform/dos_names.h"
 
@@ -39,114 +35,10 @@ std::string join_host_path(const std::string& folder, std::string_view name) {
   return path;
 }
 
-std::vector<std::string> list_host_folder(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return names;
-  while (dirent* entry = readdir(directory)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(directory);
-  return names;
-}
-
-bool is_regular_host_file(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool is_host_folder(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::optional<std::string> real_host_path(const std::string& path) {
   char resolved[PATH_MAX];
   if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
   return std::string(resolved);
-}
-
-namespace {
-
-// The entries of each folder whose names are not in capitals, by their
-// name in capitals. A name in capitals is found with one lstat; only the
-// others need a listing of the folder, and listing the folder for every
-// lookup of a missing name would make a run quadratic in the number of
-// drivers. The program and its extractor create names in capitals only, so
-// a listing stays true while the program removes or renames such entries
-// (which it records here); it is taken afresh after a child process ran.
-class LowerCaseNames {
- public:
-  const std::vector<std::string>* spellings(const std::string& folder,
-                                            std::string_view dos_name) {
-    auto it = folders_.find(folder);
-    if (it == folders_.end()) it = folders_.emplace(folder, list(folder)).first;
-    auto names = it->second.find(std::string(dos_name));
-    return names == it->second.end() ? nullptr : &names->second;
-  }
-  void forget(const std::string& folder, const std::string& name) {
-    auto it = folders_.find(folder);
-    if (it == folders_.end()) return;
-    auto names = it->second.find(dos_upper(name));
-    if (names == it->second.end()) return;
-    std::erase(names->second, name);
-    if (names->second.empty()) it->second.erase(names);
-  }
-  void forget_all() { folders_.clear(); }
-
- private:
-  using Names = std::map<std::string, std::vector<std::string>>;
-  static Names list(const std::string& folder) {
-    Names names;
-    for (std::string& name : list_host_folder(folder)) {
-      std::string upper = dos_upper(name);
-      if (upper != name) names[upper].push_back(std::move(name));
-    }
-    for (auto& [upper, spellings] : names) std::sort(spellings.begin(), spellings.end());
-    return names;
-  }
-  std::unordered_map<std::string, Names> folders_;
-};
-
-LowerCaseNames& lower_case_names() {
-  static LowerCaseNames names;
-  return names;
-}
-
-}  // namespace
-
-namespace {
-
-bool host_entry_exists(const std::string& folder, std::string_view name) {
-  struct stat info;
-  return lstat(join_host_path(folder, name).c_str(), &info) == 0;
-}
-
-}  // namespace
-
-std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
-  std::vector<std::string> names;
-  if (host_entry_exists(folder, dos_name)) names.emplace_back(dos_name);
-  if (const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name)) {
-    names.insert(names.end(), others->begin(), others->end());
-  }
-  return names;
-}
-
-void note_host_entry_gone(const std::string& folder, const std::string& name) {
-  if (dos_upper(name) != name) lower_case_names().forget(folder, name);
-}
-
-void forget_host_listings() { lower_case_names().forget_all(); }
-
-std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name) {
-  // The spelling in capitals sorts before every other, so only a missing
-  // one needs the other spellings.
-  if (host_entry_exists(folder, dos_name)) return std::string(dos_name);
-  const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name);
-  if (others == nullptr || others->empty()) return std::nullopt;
-  return others->front();
 }
 
 PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
@@ -225,7 +117,7 @@ bool PosixDrives::change_directory(std::string_view dos_path) {
   return true;
 }
 
-std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
+std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) {
   auto resolved = resolve(dos_path);
   if (!resolved || resolved->second.empty()) return std::nullopt;
   auto& [drive, components] = *resolved;
@@ -234,19 +126,19 @@ std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
   HostEntry entry;
   entry.folder = std::move(*folder);
   entry.dos_name = components.back();
-  std::optional<std::string> name = find_host_name(entry.folder, entry.dos_name);
-  entry.exists = name.has_value();
+  std::optional<std::string> name = listings_.find(entry.folder, entry.dos_name);
   entry.name = name.value_or(entry.dos_name);
+  if (name) entry.kind = listings_.kind(entry.folder, entry.name);
   return entry;
 }
 
-std::optional<std::string> PosixDrives::locate_folder(std::string_view dos_path) const {
+std::optional<std::string> PosixDrives::locate_folder(std::string_view dos_path) {
   auto resolved = resolve(dos_path);
   if (!resolved) return std::nullopt;
   return host_folder(resolved->first, resolved->second, resolved->second.size());
 }
 
-std::optional<std::string> PosixDrives::dos_path_of(const std::string& host_path) const {
+std::optional<std::string> PosixDrives::dos_path_of(const std::string& host_path) {
   auto location = dos_location(host_path);
   if (!location || location->second.empty()) return std::nullopt;
   return std::string(1, static_cast<char>('A' + location->first)) + ":\\" +
@@ -254,7 +146,7 @@ std::optional<std::string> PosixDrives::dos_path_of(const std::string& host_path
 }
 
 std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::dos_location(
-    const std::string& host_path) const {
+    const std::string& host_path) {
   std::optional<std::pair<int, std::vector<std::string>>> best;
   for (int drive = 0; drive < kDriveCount; ++drive) {
     if (drive == presented_ || !ready(drive)) continue;
@@ -268,19 +160,29 @@ std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::dos_locatio
 
 std::optional<std::string> PosixDrives::host_folder(int drive,
                                                     const std::vector<std::string>& components,
-                                                    size_t count) const {
+                                                    size_t count) {
+  std::string key(1, static_cast<char>('A' + drive));
+  key += ':';
+  for (size_t i = 0; i < count; ++i) key += (i == 0 ? "" : "\\") + components[i];
+  auto known = folders_.find(key);
+  if (known != folders_.end()) return known->second;
   std::string folder = root(drive);
   for (size_t i = 0; i < count; ++i) {
-    std::optional<std::string> name = find_host_name(folder, components[i]);
-    if (!name) return std::nullopt;
+    std::optional<std::string> name = listings_.find(folder, components[i]);
+    if (!name || listings_.kind(folder, *name) != HostKind::kFolder) return std::nullopt;
     folder = join_host_path(folder, *name);
-    if (!is_real_directory(folder)) return std::nullopt;
   }
+  folders_.emplace(std::move(key), folder);
   return folder;
 }
 
+void PosixDrives::forget_entries() {
+  listings_.forget();
+  folders_.clear();
+}
+
 std::optional<std::vector<std::string>> PosixDrives::dos_components(
-    int drive, const std::string& host_path) const {
+    int drive, const std::string& host_path) {
   const std::string& base = root(drive);
   std::string_view rest;
   if (host_path == base) {
@@ -301,7 +203,7 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
     std::string_view name = rest.substr(0, end);
     if (!is_valid_dos_name(name)) return std::nullopt;
     components.push_back(dos_upper(name));
-    if (find_host_name(folder, components.back()) != name) return std::nullopt;
+    if (listings_.find(folder, components.back()) != name) return std::nullopt;
     folder = join_host_path(folder, name);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }

@@ -14,7 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/posix/posix_listings.h"
 
 namespace prtupg {
 
@@ -23,41 +26,17 @@ inline constexpr int kDriveCount = 26;
 // Joins a host folder and a name with one slash.
 std::string join_host_path(const std::string& folder, std::string_view name);
 
-// The names in a host folder, "." and ".." left out; none when it cannot be
-// read.
-std::vector<std::string> list_host_folder(const std::string& folder);
-
-// True for a regular file; a symbolic link is none.
-bool is_regular_host_file(const std::string& path);
-// True for a folder; a symbolic link is none.
-bool is_host_folder(const std::string& path);
-
 // The real path (links resolved) of an existing entry.
 std::optional<std::string> real_host_path(const std::string& path);
-
-// The names in the host folder that equal the DOS name (in capitals)
-// ignoring ASCII case, in ascending byte order.
-std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name);
-
-// Records that the program removed or renamed the entry of that spelling,
-// so that later lookups in the folder do not find it.
-void note_host_entry_gone(const std::string& folder, const std::string& name);
-
-// Forgets what is known of every folder's entries, after something outside
-// the program (a child process) may have changed them.
-void forget_host_listings();
-
-// The host entry a DOS name stands for in the folder: its spelling, or
-// nullopt when no entry has that name.
-std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name);
 
 // Where a DOS file name leads on the host.
 struct HostEntry {
   std::string folder;    // the host folder that holds the entry
   std::string dos_name;  // the name in capitals
   std::string name;      // the existing entry's spelling, else dos_name
-  bool exists = false;   // an entry of that name (of any kind) exists
+  HostKind kind = HostKind::kNone;  // the existing entry's kind
 
+  bool exists() const { return kind != HostKind::kNone; }
   std::string path() const { return join_host_path(folder, name); }
 };
 
@@ -94,29 +73,38 @@ class PosixDrives {
 
   // The host entry of a DOS file path; nullopt when the path is malformed,
   // names a root, its drive is not ready or a folder on the way is missing.
-  std::optional<HostEntry> locate(std::string_view dos_path) const;
+  std::optional<HostEntry> locate(std::string_view dos_path);
   // The host folder of a DOS directory path ("" is the current directory).
-  std::optional<std::string> locate_folder(std::string_view dos_path) const;
+  std::optional<std::string> locate_folder(std::string_view dos_path);
   // The DOS path ("A:\PRTUPG") of a host path (a real path) inside the
   // folder of a mapped drive (the deepest, when folders nest), when each
   // component is an 8.3 name that stands for that very entry.
-  std::optional<std::string> dos_path_of(const std::string& host_path) const;
+  std::optional<std::string> dos_path_of(const std::string& host_path);
+
+  // What is known of the folders' entries; every lookup goes through it.
+  HostListings& listings() { return listings_; }
+  // Forgets what is known of the folders, after something outside the
+  // program (a child process) may have changed them.
+  void forget_entries();
 
  private:
   // The host folder of the first `count` components on the drive.
   std::optional<std::string> host_folder(int drive, const std::vector<std::string>& components,
-                                         size_t count) const;
+                                         size_t count);
   // The DOS components of a host path below the drive's root.
   std::optional<std::vector<std::string>> dos_components(int drive,
-                                                         const std::string& host_path) const;
+                                                         const std::string& host_path);
   // The mapped drive whose folder holds the host path most closely, and the
   // path's components on it.
   std::optional<std::pair<int, std::vector<std::string>>> dos_location(
-      const std::string& host_path) const;
+      const std::string& host_path);
   // The drive and absolute components of a DOS path; nullopt when it is
   // malformed or its drive is not ready.
   std::optional<std::pair<int, std::vector<std::string>>> resolve(std::string_view dos_path) const;
 
+  HostListings listings_;
+  // The host folders that DOS folders ("C:QUILLDIR") were found to be.
+  std::unordered_map<std::string, std::string> folders_;
   std::array<std::string, kDriveCount> roots_;
   std::array<std::string, kDriveCount> directories_;
   int current_ = 0;

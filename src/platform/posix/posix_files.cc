@@ -53,15 +53,12 @@ int accept_regular(int fd, OpenMode mode, const std::string& path) {
   return fd;
 }
 
-int open_for_writing(const HostEntry& entry) {
+int open_for_writing(const HostEntry& entry, HostListings& listings) {
   std::string path = entry.path();
-  if (entry.exists) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-      fail("open", path);
-      return -1;
-    }
-    if (S_ISREG(info.st_mode)) {
+  switch (entry.kind) {
+    case HostKind::kNone:
+      break;
+    case HostKind::kRegular: {
       int fd = accept_regular(::open(path.c_str(), O_WRONLY | kOpenFlags), OpenMode::kWrite, path);
       if (fd >= 0 && ftruncate(fd, 0) != 0) {
         fail("truncate", path);
@@ -70,17 +67,22 @@ int open_for_writing(const HostEntry& entry) {
       }
       return fd;
     }
-    if (!S_ISLNK(info.st_mode)) {
+    case HostKind::kLink:
+      if (unlink(path.c_str()) != 0) {
+        fail("remove", path);
+        return -1;
+      }
+      listings.removed(entry.folder, entry.name);
+      break;
+    case HostKind::kFolder:
+    case HostKind::kOther:
       fail_because("open", path, "not a regular file");
       return -1;
-    }
-    if (unlink(path.c_str()) != 0) {
-      fail("remove", path);
-      return -1;
-    }
   }
-  return accept_regular(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666),
-                        OpenMode::kWrite, path);
+  int fd = accept_regular(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666),
+                          OpenMode::kWrite, path);
+  if (fd >= 0) listings.added(entry.folder, entry.name, HostKind::kRegular);
+  return fd;
 }
 
 // Creates a new file named prefix + six random characters in the folder
@@ -112,6 +114,8 @@ mode_t new_file_mode() {
 // its upgrade.
 bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
                   const std::string& temporary) {
+  static const uid_t user = geteuid();
+  static const gid_t group = getegid();
   struct stat info;
   const std::string* model = nullptr;
   for (const std::string* candidate : models) {
@@ -121,27 +125,21 @@ bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
     }
   }
   if (model == nullptr) return fchmod(fd, new_file_mode()) == 0 || fail("chmod", temporary);
-  if (geteuid() == 0 && (info.st_uid != geteuid() || info.st_gid != getegid())) {
+  if (user == 0 && (info.st_uid != user || info.st_gid != group)) {
     // Best effort: a file system without owners keeps the process's own.
     if (fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) return fail("chown", temporary);
   }
   return fchmod(fd, info.st_mode & 07777) == 0 || fail("chmod", temporary);
 }
 
-// Syncs the folder's entries. A file system that cannot sync a folder
-// (EINVAL, ENOTSUP) counts as synced.
-bool sync_folder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail("open", folder);
-  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || fail("fsync", folder);
-  return (::close(fd) == 0 || fail("close", folder)) && synced;
-}
-
 class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
-  PosixReplacement(int fd, std::string folder, std::string dos_name, std::string permissions_of,
-                   std::string temporary, int slot)
+  PosixReplacement(int fd, PendingBatch& batch, HostListings& listings, std::string folder,
+                   std::string dos_name, std::string permissions_of, std::string temporary,
+                   int slot)
       : BufferedStream(fd, FileMode::kBinary, temporary),
+        batch_(batch),
+        listings_(listings),
         folder_(std::move(folder)),
         dos_name_(std::move(dos_name)),
         permissions_of_(std::move(permissions_of)),
@@ -149,37 +147,26 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
         slot_(slot) {}
   ~PosixReplacement() override { discard(); }
 
-  // True once the new contents carry the name. The folder is synced after
-  // the rename to make the new name durable; when that sync fails the new
-  // contents are in place all the same, and the old ones gone, so the
-  // replacement is reported as done (a power cut then leaves either file,
-  // both complete).
+  bool write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    return file_.write(bytes);
+  }
+
+  // Completes the file and hands it to the batch, which gives it its name
+  // (at once without group commit: the file is synced here then).
   bool commit() override {
     if (done_) return false;
-    std::string name = find_host_name(folder_, dos_name_).value_or(dos_name_);
-    std::string target = join_host_path(folder_, name);
+    std::string target =
+        join_host_path(folder_, listings_.find(folder_, dos_name_).value_or(dos_name_));
     bool written = file_.is_open() && file_.flush() &&
                    take_mode_of(file_.descriptor(), {&permissions_of_, &target}, temporary_) &&
-                   file_.sync();
+                   (batch_.grouping() || file_.sync());
     if (!file_.close() || !written) {
       discard();
       return false;
     }
-    if (rename(temporary_.c_str(), target.c_str()) != 0) {
-      fail("rename", target);
-      discard();
-      return false;
-    }
-    unregister_temporary(slot_);
     done_ = true;
-    // unlink() leaves a folder of the name alone.
-    for (const std::string& other : host_spellings(folder_, dos_name_)) {
-      if (other != name && unlink(join_host_path(folder_, other).c_str()) == 0) {
-        note_host_entry_gone(folder_, other);
-      }
-    }
-    sync_folder(folder_);
-    return true;
+    return batch_.add(PendingFile{folder_, dos_name_, temporary_, slot_, bytes_});
   }
 
  private:
@@ -191,12 +178,15 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
   }
 
+  PendingBatch& batch_;
+  HostListings& listings_;
   std::string folder_;
   std::string dos_name_;
   std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::string temporary_;
   int slot_;
-  bool done_ = false;  // committed or discarded
+  size_t bytes_ = 0;
+  bool done_ = false;  // handed to the batch, or discarded
 };
 
 }  // namespace
@@ -329,12 +319,12 @@ void FileBuffer::abandon() {
   fd_ = -1;
 }
 
-std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
-                                       FileMode file_mode) {
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
+                                       HostListings& listings) {
   int fd = -1;
   if (mode == OpenMode::kWrite) {
-    fd = open_for_writing(entry);
-  } else if (entry.exists) {
+    fd = open_for_writing(entry, listings);
+  } else if (entry.exists()) {
     int access = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
     fd = accept_regular(::open(entry.path().c_str(), access | kOpenFlags), mode, entry.path());
   } else {
@@ -345,7 +335,9 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
   return std::make_unique<BufferedStream<Stream>>(fd, file_mode, entry.path());
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& folder,
+std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
+                                                         HostListings& listings,
+                                                         const std::string& folder,
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of) {
   std::string temporary;
@@ -358,7 +350,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& fold
     unlink(temporary.c_str());
     return nullptr;
   }
-  return std::make_unique<PosixReplacement>(fd, folder, dos_name, permissions_of,
+  return std::make_unique<PosixReplacement>(fd, batch, listings, folder, dos_name, permissions_of,
                                             std::move(temporary), slot);
 }
 
@@ -370,13 +362,16 @@ bool rename_without_replacing(const std::string& from, const std::string& to) {
   return true;
 }
 
-void remove_host_temporaries(const std::string& folder) {
-  for (const std::string& name : list_host_folder(folder)) {
-    if (!name.starts_with(kTemporaryPrefix) && !name.starts_with(kExtractorTemporaryPrefix)) {
-      continue;
+void remove_host_temporaries(HostListings& listings, const std::string& folder) {
+  std::vector<std::string> left;
+  listings.for_each(folder, [&left](const std::string& name, HostKind kind) {
+    if (kind == HostKind::kRegular &&
+        (name.starts_with(kTemporaryPrefix) || name.starts_with(kExtractorTemporaryPrefix))) {
+      left.push_back(name);
     }
-    std::string path = join_host_path(folder, name);
-    if (is_regular_host_file(path)) unlink(path.c_str());
+  });
+  for (const std::string& name : left) {
+    if (unlink(join_host_path(folder, name).c_str()) == 0) listings.removed(folder, name);
   }
 }
 

@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_batch.h"
 #include "platform/posix/posix_drives.h"
+#include "platform/posix/posix_listings.h"
 
 namespace prtupg {
 
@@ -83,18 +85,22 @@ class BufferedStream : public Interface {
 // Opens the host file of the entry in the mode. Returns null when it is
 // missing (for reading), not a regular file, read-only for kReadUpdate, or
 // cannot be opened or created. kWrite empties the regular file or creates
-// it; a symbolic link in its place is removed and a new file made.
-std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode);
+// it; a symbolic link in its place is removed and a new file made (the
+// listings learn of it).
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
+                                       HostListings& listings);
 
 // Starts the replacement of the file `dos_name` (in capitals) in the host
 // folder: a temporary file ".prtupg-XXXXXX" beside it, which commit()
-// renames over the entry that then carries the name (its existing
-// spelling, else the capitals), other spellings of the name removed.
-// The new file takes the permissions of the host file `permissions_of`
-// when that exists at the commit, else those of the entry it replaces, else
-// those of a new file. Returns null when the temporary file cannot be
-// created.
-std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& folder,
+// hands to the batch (see PendingBatch), which renames it over the entry
+// that then carries the name (its existing spelling, else the capitals),
+// other spellings of the name removed. The new file takes the permissions
+// of the host file `permissions_of` when that exists at the commit, else
+// those of the entry it replaces, else those of a new file. Returns null
+// when the temporary file cannot be created.
+std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
+                                                         HostListings& listings,
+                                                         const std::string& folder,
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of);
 
@@ -106,7 +112,7 @@ bool rename_without_replacing(const std::string& from, const std::string& to);
 
 // Removes the regular files that interrupted replacements left in the
 // folder: those named ".prtupg-*", and ".pkxarc-*" of the extractor.
-void remove_host_temporaries(const std::string& folder);
+void remove_host_temporaries(HostListings& listings, const std::string& folder);
 
 }  // namespace prtupg
 

@@ -57,20 +57,25 @@ bool not_located(std::string_view operation, std::string_view dos_path) {
                       std::string(dos_path) + ": no such drive or folder, or not a valid name");
 }
 
+// Checks that the entry is an existing regular file, recording why not.
+bool regular_file(std::string_view operation, const HostEntry& entry) {
+  if (!entry.exists()) {
+    errno = ENOENT;
+    return fail(operation, entry.path());
+  }
+  if (entry.kind != HostKind::kRegular) {
+    return fail_because(operation, entry.path(), "not a regular file");
+  }
+  return true;
+}
+
 // Checks the two ends of a rename, recording why it cannot be done.
 bool source_and_target(std::string_view operation, std::string_view from,
                        const std::optional<HostEntry>& source, std::string_view to,
                        const std::optional<HostEntry>& target) {
   if (!source) return not_located(operation, from);
   if (!target) return not_located(operation, to);
-  if (!source->exists) {
-    errno = ENOENT;
-    return fail(operation, source->path());
-  }
-  if (!is_regular_host_file(source->path())) {
-    return fail_because(operation, source->path(), "not a regular file");
-  }
-  return true;
+  return regular_file(operation, *source);
 }
 
 }  // namespace
@@ -128,7 +133,14 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
     not_located("open", dos_path);
     return nullptr;
   }
-  return open_host_file(*entry, mode, file_mode);
+  // A file that waits in the batch for its name is read as it was written.
+  if (mode != OpenMode::kWrite) {
+    if (std::optional<std::string> pending = batch_.pending_path(entry->folder, entry->dos_name)) {
+      entry->name = pending->substr(pending->rfind('/') + 1);
+      entry->kind = HostKind::kRegular;
+    }
+  }
+  return open_host_file(*entry, mode, file_mode, drives_.listings());
 }
 
 std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path,
@@ -140,24 +152,24 @@ std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_v
     not_located("create", dos_path);
     return nullptr;
   }
-  if (entry->exists && is_host_folder(entry->path())) {
+  if (entry->kind == HostKind::kFolder) {
     fail_because("create", entry->path(), "a folder has that name");
     return nullptr;
   }
   std::optional<HostEntry> model = drives_.locate(permissions_of);
-  return create_host_replacement(entry->folder, entry->dos_name,
-                                 model && model->exists ? model->path() : std::string());
+  return create_host_replacement(batch_, drives_.listings(), entry->folder, entry->dos_name,
+                                 model && model->exists() ? model->path() : std::string());
 }
 
 bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
   if (!source_and_target("rename", from, source, to, target)) return false;
-  if (target->exists) return fail_because("rename", target->path(), "the target exists");
+  if (target->exists()) return fail_because("rename", target->path(), "the target exists");
   if (!rename_without_replacing(source->path(), join_host_path(target->folder, target->dos_name))) {
     return false;
   }
-  note_host_entry_gone(source->folder, source->name);
+  moved(*source, *target);
   return true;
 }
 
@@ -165,7 +177,7 @@ bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
   if (!source_and_target("rename", from, source, to, target)) return false;
-  if (target->exists && !is_regular_host_file(target->path())) {
+  if (target->exists() && target->kind != HostKind::kRegular) {
     return fail_because("rename", target->path(), "the target is not a regular file");
   }
   // The name in capitals, as a rename gives it; an earlier file of another
@@ -174,29 +186,49 @@ bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
       0) {
     return fail("rename", source->path());
   }
-  note_host_entry_gone(source->folder, source->name);
-  for (const std::string& other : host_spellings(target->folder, target->dos_name)) {
-    if (other != target->dos_name && is_regular_host_file(join_host_path(target->folder, other)) &&
+  moved(*source, *target);
+  HostListings& listings = drives_.listings();
+  for (const std::string& other : listings.spellings(target->folder, target->dos_name)) {
+    if (other != target->dos_name &&
+        listings.kind(target->folder, other) == HostKind::kRegular &&
         unlink(join_host_path(target->folder, other).c_str()) == 0) {
-      note_host_entry_gone(target->folder, other);
+      listings.removed(target->folder, other);
     }
   }
   return true;
 }
 
 bool PosixPlatform::remove_file(std::string_view dos_path) {
-  std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) return not_located("remove", dos_path);
-  if (!entry->exists) {
-    errno = ENOENT;
-    return fail("remove", entry->path());
-  }
-  if (!is_regular_host_file(entry->path())) {
-    return fail_because("remove", entry->path(), "not a regular file");
-  }
+  std::optional<HostEntry> entry = removable(dos_path);
+  if (!entry) return false;
   if (unlink(entry->path().c_str()) != 0) return fail("remove", entry->path());
-  note_host_entry_gone(entry->folder, entry->name);
+  drives_.listings().removed(entry->folder, entry->name);
+  batch_.changed(entry->folder);
   return true;
+}
+
+bool PosixPlatform::remove_file_after_commit(std::string_view dos_path) {
+  std::optional<HostEntry> entry = removable(dos_path);
+  if (entry) batch_.remove_after(entry->folder, entry->name);
+  return entry.has_value();
+}
+
+std::optional<HostEntry> PosixPlatform::removable(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) {
+    not_located("remove", dos_path);
+    return std::nullopt;
+  }
+  if (!regular_file("remove", *entry)) return std::nullopt;
+  return entry;
+}
+
+void PosixPlatform::moved(const HostEntry& source, const HostEntry& target) {
+  HostListings& listings = drives_.listings();
+  listings.removed(source.folder, source.name);
+  listings.added(target.folder, target.dos_name, HostKind::kRegular);
+  batch_.changed(source.folder);
+  batch_.changed(target.folder);
 }
 
 std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
@@ -209,13 +241,22 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
     not_located("search", pattern);
     return std::vector<std::string>();
   }
-  return find_host_files(*folder, name);
+  return find_host_files(drives_.listings(), *folder, name);
 }
 
 void PosixPlatform::remove_stale_temporaries() {
   std::optional<std::string> folder = drives_.locate_folder("");
-  if (folder) remove_host_temporaries(*folder);
+  if (folder) remove_host_temporaries(drives_.listings(), *folder);
 }
+
+void PosixPlatform::start_group_commit() { batch_.start_grouping(); }
+
+Platform::BatchFill PosixPlatform::batch_fill() {
+  if (batch_.full()) return BatchFill::kFull;
+  return batch_.empty() ? BatchFill::kEmpty : BatchFill::kPending;
+}
+
+bool PosixPlatform::commit_pending() { return batch_.commit(); }
 
 bool PosixPlatform::lock_current_directory() {
   std::optional<std::string> folder = drives_.locate_folder("");
@@ -252,6 +293,9 @@ void PosixPlatform::report(std::string_view line) {
 bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
 
 std::optional<uint8_t> PosixPlatform::read_key(bool echo) {
+  // While the program waits, the user may change the folders (insert a
+  // diskette): what is known of them is taken afresh after a key.
+  drives_.forget_entries();
   console_.flush();
   std::optional<uint8_t> key = keyboard_.read_key([this] {
     console_.redraw();
@@ -294,7 +338,7 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   if (file) {
     outcome = run_host_program(*file, arguments, environment_, null_device);
     if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
-    forget_host_listings();  // the child may have added or removed entries
+    drives_.forget_entries();  // the child may have added or removed entries
   } else if (resolved) {
     fail_because("start", std::string(program), "not found in PATH");
   } else {

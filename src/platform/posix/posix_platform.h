@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_batch.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_keyboard.h"
@@ -54,8 +55,12 @@ class PosixPlatform final : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  bool remove_file_after_commit(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override;
+  void start_group_commit() override;
+  BatchFill batch_fill() override;
+  bool commit_pending() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;
 
@@ -78,8 +83,15 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
 
  private:
+  // The regular file a removal is asked for; nullopt, with the cause
+  // recorded, when there is none.
+  std::optional<HostEntry> removable(std::string_view dos_path);
+  // Records a rename of the source to the target's name in capitals.
+  void moved(const HostEntry& source, const HostEntry& target);
+
   std::vector<std::string> environment_;
   PosixDrives drives_;
+  PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
   std::optional<std::string> program_path_;
   PosixConsole console_;
   PosixKeyboard keyboard_;

@@ -84,24 +84,43 @@ TEST(PosixPlatformDeathTest, ExitWritesOutTheConsoleAndEndsWithTheStatus) {
       ::testing::ExitedWithCode(3), "last words\n");
 }
 
-TEST(PosixPlatformDeathTest, SignalRemovesTheTemporaryFileAndKillsBySignal) {
-  ScratchDirectory scratch;
-  write_file(scratch / "C/DRIVER.DRV", "old");
-  EXPECT_EXIT(
-      {
-        install_exit_handlers();
-        PosixSetup setup;
-        setup.input_fd = setup.output_fd = -1;
-        PosixPlatform platform(std::move(setup));
-        auto replacement = platform.create_replacement("C:\\DRIVER.DRV");
-        if (replacement == nullptr || folder_names(scratch / "C").size() != 2) std::exit(1);
-        replacement->write("partial");
-        raise(SIGTERM);
-        std::exit(2);
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
-  EXPECT_EQ(folder_names(scratch / "C"), std::vector<std::string>{"DRIVER.DRV"});
-  EXPECT_EQ(testing::read_file(scratch / "C/DRIVER.DRV"), "old");
+// A terminating signal removes the file being written and the files that
+// wait in the pending batch for their names; the files they were to
+// replace stay as they were.
+TEST(PosixPlatformDeathTest, SignalRemovesTheTemporaryFilesAndKillsBySignal) {
+  for (bool batch_pending : {false, true}) {
+    ScratchDirectory scratch;
+    write_file(scratch / "C/DRIVER.DRV", "old");
+    EXPECT_EXIT(
+        {
+          install_exit_handlers();
+          PosixSetup setup;
+          setup.input_fd = setup.output_fd = -1;
+          PosixPlatform platform(std::move(setup));
+          platform.start_group_commit();
+          if (batch_pending) {
+            for (const char* name : {"C:\\DRIVER.DRV", "C:\\DRIVER.$$$"}) {
+              auto replacement = platform.create_replacement(name);
+              if (!replacement || !replacement->write("new") || !replacement->commit()) {
+                std::exit(1);
+              }
+            }
+            platform.remove_file_after_commit("C:\\DRIVER.DRV");
+          }
+          auto replacement = platform.create_replacement("C:\\DRIVER.DRV");
+          size_t written = batch_pending ? 4 : 2;
+          if (replacement == nullptr || folder_names(scratch / "C").size() != written) {
+            std::exit(1);
+          }
+          replacement->write("partial");
+          raise(SIGTERM);
+          std::exit(2);
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << batch_pending;
+    EXPECT_EQ(folder_names(scratch / "C"), std::vector<std::string>{"DRIVER.DRV"});
+    EXPECT_EQ(testing::read_file(scratch / "C/DRIVER.DRV"), "old");
+  }
 }
 
 TEST(PosixPlatform, ReplaceFileTakesTheTargetsPlaceAndNothingElse) {

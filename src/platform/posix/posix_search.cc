@@ -1,24 +1,27 @@
 #include "platform/posix/posix_search.h"
 
-#include <map>
-
 #include "platform/dos_names.h"
-#include "platform/posix/posix_drives.h"
 
 namespace prtupg {
 
-std::vector<std::string> find_host_files(const std::string& folder, std::string_view pattern) {
-  // For each DOS name, the first of its spellings in byte order.
-  std::map<std::string, std::string> spellings;
-  for (std::string& name : list_host_folder(folder)) {
-    if (!is_valid_dos_name(name) || !matches_dos_pattern(pattern, name)) continue;
-    auto [it, added] = spellings.try_emplace(dos_upper(name), name);
-    if (!added && name < it->second) it->second = std::move(name);
-  }
+std::vector<std::string> find_host_files(HostListings& listings, const std::string& folder,
+                                         std::string_view pattern) {
+  // The listing holds the spellings of one name side by side, the first in
+  // byte order first, and the names in the order of their capitals.
   std::vector<std::string> names;
-  for (const auto& [dos_name, host_name] : spellings) {
-    if (is_regular_host_file(join_host_path(folder, host_name))) names.push_back(dos_name);
-  }
+  std::string previous;
+  bool first = true;
+  listings.for_each(folder, [&](const std::string& name, HostKind kind) {
+    if (!is_valid_dos_name(name)) return;
+    std::string dos_name = dos_upper(name);
+    bool stands_for_name = first || dos_name != previous;
+    first = false;
+    if (!stands_for_name) return;
+    previous = dos_name;
+    if (kind == HostKind::kRegular && matches_dos_pattern(pattern, name)) {
+      names.push_back(std::move(dos_name));
+    }
+  });
   return names;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/posix_listings.h"
+
 namespace prtupg {
 
 // The names, in capitals and ascending byte order, of the regular files in
@@ -13,7 +15,8 @@ namespace prtupg {
 // the spellings of one name the first in byte order is the entry the name
 // stands for: the name is listed when that entry is a regular file.
 // Symbolic links are not files.
-std::vector<std::string> find_host_files(const std::string& folder, std::string_view pattern);
+std::vector<std::string> find_host_files(HostListings& listings, const std::string& folder,
+                                         std::string_view pattern);
 
 }  // namespace prtupg
 

@@ -1,0 +1,104 @@
+// Group commit of replacements: completed files wait under their temporary
+// names in a batch, and one barrier makes the whole batch durable and
+// gives its files their names.
+//
+// The barrier, in this order: the data of every pending file made durable
+// (on Linux one syncfs of each folder's file system, which flushes them all
+// in one journal commit; elsewhere an fsync of each, after all of them are
+// written); the renames that give the files their names, in the order
+// committed; one fsync of each folder whose entries changed; and only then
+// the deletions queued behind the files (and other spellings of the names
+// replaced), whose folders are synced at the next barrier. So a deletion
+// never reaches the disk before the file that replaces what it deletes.
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_BATCH_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_BATCH_H_
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/posix_listings.h"
+
+namespace prtupg {
+
+// A completed file waiting for its name.
+struct PendingFile {
+  std::string folder;     // the host folder of the target
+  std::string dos_name;   // the target's name in capitals
+  std::string temporary;  // the host path of the written file
+  int slot = -1;          // its record for removal on a signal
+  size_t bytes = 0;
+};
+
+class PendingBatch {
+ public:
+  // A batch holds at most this many files, or about this many bytes; the
+  // run commits it at its next commit point once either is reached. Each
+  // barrier costs a journal commit, a cut loses at most one batch, and the
+  // batch keeps the names of its files only: memory stays flat.
+  static constexpr size_t kMaxFiles = 256;
+  static constexpr size_t kMaxBytes = 4 << 20;
+
+  explicit PendingBatch(HostListings& listings) : listings_(listings) {}
+  // Removes the temporary files still pending and closes the folders.
+  ~PendingBatch();
+  PendingBatch(const PendingBatch&) = delete;
+  PendingBatch& operator=(const PendingBatch&) = delete;
+
+  // Turns grouping on: from now on files wait for commit().
+  void start_grouping() { grouping_ = true; }
+  bool grouping() const { return grouping_; }
+
+  // Takes a completed, closed file. Without grouping it is given its name
+  // at once (its data must be durable already); returns whether it was.
+  // With grouping it joins the batch and true is returned.
+  bool add(PendingFile file);
+  // Deletes the host entry (a regular file) once the pending files have
+  // their names: at once when none is pending.
+  void remove_after(const std::string& folder, const std::string& name);
+  // Records that the program changed the folder's entries outside the
+  // batch (with grouping, the next barrier syncs it).
+  void changed(const std::string& folder);
+
+  bool empty() const { return files_ == 0; }
+  bool full() const { return files_ >= kMaxFiles || bytes_ >= kMaxBytes; }
+  // The barrier (see above). False, with the cause recorded, when the data
+  // could not be made durable or a rename failed: the files up to that
+  // rename have their names and the deletions queued before it are taken;
+  // the later files are removed.
+  bool commit();
+  // The host path holding the newest pending contents of the name.
+  std::optional<std::string> pending_path(const std::string& folder,
+                                          std::string_view dos_name) const;
+
+ private:
+  struct Step {
+    bool is_file = true;
+    PendingFile file;  // for a deletion: its folder and host name (in dos_name)
+  };
+
+  // Gives the steps their effect; the data is durable already when set.
+  bool commit_steps(bool data_durable);
+  bool make_durable();
+  bool give_name(const PendingFile& file);
+  void take_deletions(size_t steps);
+  void sync_changed_folders();
+  void discard(const PendingFile& file);
+  int folder_descriptor(const std::string& folder);
+
+  HostListings& listings_;
+  bool grouping_ = false;
+  std::vector<Step> steps_;
+  size_t files_ = 0;
+  size_t bytes_ = 0;
+  std::set<std::string> changed_;      // folders to sync at the next barrier
+  std::map<std::string, int> folders_;  // descriptors of the folders, open for syncs
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_BATCH_H_

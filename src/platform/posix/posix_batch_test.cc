@@ -1,0 +1,118 @@
+#include "platform/posix/posix_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/posix_testing.h"
+
+namespace prtupg {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::folder_names;
+using testing::read_file;
+using testing::read_rest;
+using testing::write_file;
+
+std::string on_c(std::string_view name) {
+  std::string path = "C:\\";
+  path += name;
+  return path;
+}
+
+// Writes and commits the replacement of a file of drive C.
+bool replace(Platform& platform, std::string_view name, std::string_view contents) {
+  auto file = platform.create_replacement(on_c(name));
+  return file && file->write(contents) && file->commit();
+}
+
+std::string read_dos_file(Platform& platform, const std::string& path) {
+  auto stream = platform.open_file(path, OpenMode::kRead, FileMode::kBinary);
+  return stream ? read_rest(*stream) : "(none)";
+}
+
+// The names of the temporary files in the folder.
+size_t temporaries_in(const std::string& folder) {
+  size_t count = 0;
+  for (const std::string& name : folder_names(folder)) count += name.starts_with(".prtupg-");
+  return count;
+}
+
+class GroupCommitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scratch_ / "C");
+    platform_ = std::make_unique<testing::TestPlatform>();
+    platform().start_group_commit();
+  }
+  PosixPlatform& platform() { return **platform_; }
+
+  testing::ScratchDirectory scratch_;
+  std::unique_ptr<testing::TestPlatform> platform_;
+};
+
+// A driver rewritten in place, then converted to NAME.$$$ and removed: the
+// disk keeps the driver until the barrier, the program reads its own
+// writes meanwhile, and the barrier leaves the converted file alone.
+TEST_F(GroupCommitTest, FilesTakeTheirNamesAtTheBarrierAndRemovalsWaitForThem) {
+  write_file(scratch_ / "C/DRIVER.DRV", "original");
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kEmpty);
+  ASSERT_TRUE(replace(platform(), "DRIVER.DRV", "first pass"));
+  EXPECT_EQ(read_dos_file(platform(), "C:\\DRIVER.DRV"), "first pass");
+  ASSERT_TRUE(replace(platform(), "DRIVER.$$$", "converted"));
+  EXPECT_TRUE(platform().remove_file_after_commit("C:\\DRIVER.DRV"));
+  EXPECT_FALSE(platform().remove_file_after_commit("C:\\MISSING.DRV"));
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kPending);
+
+  EXPECT_EQ(read_file(scratch_ / "C/DRIVER.DRV"), "original");
+  EXPECT_EQ(temporaries_in(scratch_ / "C"), 2u);
+  EXPECT_TRUE(platform().find_files("C:\\*.$$$").empty());
+  EXPECT_EQ(read_dos_file(platform(), "C:\\DRIVER.$$$"), "converted");
+
+  EXPECT_TRUE(platform().commit_pending());
+  EXPECT_EQ(folder_names(scratch_ / "C"), std::vector<std::string>{"DRIVER.$$$"});
+  EXPECT_EQ(read_file(scratch_ / "C/DRIVER.$$$"), "converted");
+  EXPECT_EQ(platform().find_files("C:\\*.*"), std::vector<std::string>{"DRIVER.$$$"});
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kEmpty);
+  EXPECT_TRUE(platform().commit_pending());  // nothing left to do
+}
+
+// A rename that fails at the barrier: the files before it have their names
+// and the removals queued before it are taken; the later ones are given up.
+TEST_F(GroupCommitTest, ARenameThatFailsEndsTheBarrierThere) {
+  const std::vector<std::string> bases = {"FIRST", "SECOND", "THIRD"};
+  for (const std::string& base : bases) write_file(scratch_ / ("C/" + base + ".DRV"), "original");
+  for (const std::string& base : bases) {
+    ASSERT_TRUE(replace(platform(), base + ".$$$", "converted"));
+    ASSERT_TRUE(platform().remove_file_after_commit(on_c(base + ".DRV")));
+  }
+  // A folder takes the second file's name before the barrier.
+  fs::create_directories(scratch_ / "C/SECOND.$$$/inside");
+
+  EXPECT_FALSE(platform().commit_pending());
+  EXPECT_EQ(platform().last_error().operation, "rename");
+  EXPECT_EQ(folder_names(scratch_ / "C"),
+            (std::vector<std::string>{"FIRST.$$$", "SECOND.$$$", "SECOND.DRV", "THIRD.DRV"}));
+  EXPECT_EQ(read_file(scratch_ / "C/SECOND.DRV"), "original");
+  EXPECT_EQ(read_file(scratch_ / "C/THIRD.DRV"), "original");
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kEmpty);
+}
+
+TEST_F(GroupCommitTest, TheBatchIsFullAtItsBound) {
+  for (size_t i = 0; i < PendingBatch::kMaxFiles; ++i) {
+    EXPECT_NE(platform().batch_fill(), Platform::BatchFill::kFull) << i;
+    ASSERT_TRUE(replace(platform(), std::to_string(i) + ".$$$", "x")) << i;
+  }
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);
+  EXPECT_TRUE(platform().commit_pending());
+  EXPECT_EQ(folder_names(scratch_ / "C").size(), PendingBatch::kMaxFiles);
+  // About kMaxBytes in one file fill it too.
+  ASSERT_TRUE(replace(platform(), "BIG.$$$", std::string(PendingBatch::kMaxBytes, 'b')));
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);
+}
+
+}  // namespace
+}  // namespace prtupg

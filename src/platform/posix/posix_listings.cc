@@ -1,0 +1,138 @@
+#include "platform/posix/posix_listings.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace prtupg {
+
+namespace {
+
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Compares the names in capitals, byte by byte: negative, 0 or positive.
+int compare_capitals(std::string_view a, std::string_view b) {
+  size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    auto x = static_cast<unsigned char>(capital(a[i]));
+    auto y = static_cast<unsigned char>(capital(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+HostKind kind_of(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return HostKind::kRegular;
+  if (S_ISDIR(info.st_mode)) return HostKind::kFolder;
+  if (S_ISLNK(info.st_mode)) return HostKind::kLink;
+  return HostKind::kOther;
+}
+
+// The kind of the entry, looked up on the disk.
+HostKind lookup_kind(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? kind_of(info) : HostKind::kNone;
+}
+
+HostKind kind_of(unsigned char type, const std::string& folder, const char* name) {
+  switch (type) {
+    case DT_REG:
+      return HostKind::kRegular;
+    case DT_DIR:
+      return HostKind::kFolder;
+    case DT_LNK:
+      return HostKind::kLink;
+    case DT_UNKNOWN:
+      // A file system that does not tell the kind in its listing.
+      return lookup_kind(folder, name);
+    default:
+      return HostKind::kOther;
+  }
+}
+
+}  // namespace
+
+bool HostListings::ByCapitals::operator()(const std::string& a, const std::string& b) const {
+  int order = compare_capitals(a, b);
+  return order != 0 ? order < 0 : a < b;
+}
+
+bool HostListings::ByCapitals::operator()(const std::string& a, Capitals b) const {
+  return compare_capitals(a, b.name) < 0;
+}
+
+bool HostListings::ByCapitals::operator()(Capitals a, const std::string& b) const {
+  return compare_capitals(a.name, b) < 0;
+}
+
+HostListings::Listing& HostListings::listing(const std::string& folder) {
+  auto it = folders_.find(folder);
+  if (it != folders_.end()) return it->second;
+  Listing& names = folders_[folder];
+  if (DIR* directory = opendir(folder.c_str())) {
+    names.readable = true;
+    while (dirent* entry = readdir(directory)) {
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      HostKind kind = kind_of(entry->d_type, folder, entry->d_name);
+      if (kind != HostKind::kNone) names.entries.emplace(std::string(name), kind);
+    }
+    closedir(directory);
+  }
+  return names;
+}
+
+HostListings::Listing* HostListings::readable_listing(const std::string& folder) {
+  auto it = folders_.find(folder);
+  return it != folders_.end() && it->second.readable ? &it->second : nullptr;
+}
+
+std::vector<std::string> HostListings::spellings(const std::string& folder,
+                                                 std::string_view dos_name) {
+  std::vector<std::string> names;
+  Listing& listed = listing(folder);
+  if (!listed.readable) {
+    if (lookup_kind(folder, dos_name) != HostKind::kNone) names.emplace_back(dos_name);
+    return names;
+  }
+  auto [first, last] = listed.entries.equal_range(ByCapitals::Capitals{dos_name});
+  for (auto it = first; it != last; ++it) names.push_back(it->first);
+  return names;
+}
+
+std::optional<std::string> HostListings::find(const std::string& folder,
+                                              std::string_view dos_name) {
+  Listing* listed = readable_listing(folder);
+  if (listed == nullptr) {
+    // The spelling in capitals sorts before every other, so only a missing
+    // one needs the listing.
+    if (lookup_kind(folder, dos_name) != HostKind::kNone) return std::string(dos_name);
+    listed = &listing(folder);
+    if (!listed->readable) return std::nullopt;
+  }
+  auto it = listed->entries.lower_bound(ByCapitals::Capitals{dos_name});
+  if (it == listed->entries.end() || compare_capitals(it->first, dos_name) != 0) {
+    return std::nullopt;
+  }
+  return it->first;
+}
+
+HostKind HostListings::kind(const std::string& folder, std::string_view name) {
+  Listing* listed = readable_listing(folder);
+  if (listed == nullptr) return lookup_kind(folder, name);
+  auto it = listed->entries.find(std::string(name));
+  return it == listed->entries.end() ? HostKind::kNone : it->second;
+}
+
+void HostListings::added(const std::string& folder, const std::string& name, HostKind kind) {
+  if (Listing* listed = readable_listing(folder)) listed->entries[name] = kind;
+}
+
+void HostListings::removed(const std::string& folder, const std::string& name) {
+  if (Listing* listed = readable_listing(folder)) listed->entries.erase(name);
+}
+
+}  // namespace prtupg

@@ -1,0 +1,129 @@
+// The fake platform's group commit and its model of a power cut: what the
+// disk holds of each file and of each folder's entries, step by step.
+#include "support/fake_platform.h"
+
+namespace prtupg {
+
+std::string FakePlatform::folder_of(const std::string& key) {
+  size_t slash = key.rfind('\\');
+  std::string folder = key.substr(0, slash);
+  if (folder.size() == 2) folder += '\\';  // the root keeps its backslash
+  return folder;
+}
+
+bool FakePlatform::disk_step(std::string name) {
+  if (powered_off_) return false;
+  disk_steps_.push_back(std::move(name));
+  if (cut_power_at && static_cast<long>(disk_steps_.size()) == *cut_power_at) {
+    powered_off_ = true;
+    throw PowerCut{};
+  }
+  return true;
+}
+
+void FakePlatform::restore_power() {
+  files_.clear();
+  for (const auto& [key, file] : durable_files_) {
+    file->data = file->durable;
+    files_[key] = file;
+  }
+  pending_.clear();
+  changed_.clear();
+  powered_off_ = false;
+  cut_power_at.reset();
+}
+
+void FakePlatform::sync_folder(const std::string& folder) {
+  for (auto it = durable_files_.begin(); it != durable_files_.end();) {
+    it = folder_of(it->first) == folder ? durable_files_.erase(it) : std::next(it);
+  }
+  for (const auto& [key, file] : files_) {
+    if (folder_of(key) == folder) durable_files_[key] = file;
+  }
+}
+
+void FakePlatform::name_file(const std::string& key, std::shared_ptr<FakeFile> file) {
+  file->durable = file->data;  // synced before its rename
+  files_[key] = file;
+  changed(key);
+  commits.emplace_back(key, file->data);
+}
+
+bool FakePlatform::commit_file(const std::string& key, const std::string& contents,
+                               bool read_only) {
+  if (!disk_step("commit " + key)) return false;
+  auto file = std::make_shared<FakeFile>();
+  file->data = contents;
+  file->read_only = read_only;
+  if (grouping_) {
+    pending_.push_back(PendingStep{key, std::move(file)});
+    return true;
+  }
+  // Synced, renamed over the target, the folder synced.
+  name_file(key, std::move(file));
+  sync_folder(folder_of(key));
+  changed_.erase(folder_of(key));
+  return true;
+}
+
+std::shared_ptr<FakeFile> FakePlatform::pending_file(const std::string& key) const {
+  for (auto step = pending_.rbegin(); step != pending_.rend(); ++step) {
+    if (step->file && step->key == key) return step->file;
+  }
+  return nullptr;
+}
+
+size_t FakePlatform::pending_files() const {
+  size_t count = 0;
+  for (const PendingStep& step : pending_) {
+    if (step.file) ++count;
+  }
+  return count;
+}
+
+Platform::BatchFill FakePlatform::batch_fill() {
+  size_t files = pending_files();
+  if (files >= batch_limit) return BatchFill::kFull;
+  return files == 0 ? BatchFill::kEmpty : BatchFill::kPending;
+}
+
+bool FakePlatform::remove_file_after_commit(std::string_view dos_path) {
+  std::optional<std::string> key = key_of(dos_path);
+  if (!key || files_.count(*key) == 0) return false;
+  if (pending_files() == 0) return remove_file(dos_path);
+  if (!disk_step("queue the removal of " + *key)) return false;
+  pending_.push_back(PendingStep{*key, nullptr});
+  return true;
+}
+
+bool FakePlatform::commit_pending() {
+  if (pending_.empty() && changed_.empty()) return true;
+  ++barriers;
+  std::vector<PendingStep> steps = std::move(pending_);
+  pending_.clear();
+  bool any_file = false;
+  for (const PendingStep& step : steps) any_file = any_file || step.file;
+  if (any_file && (barriers == failing_barrier || !disk_step("sync the data of the batch"))) {
+    return false;  // nothing named; the temporary files are gone
+  }
+  for (const PendingStep& step : steps) {
+    if (!step.file) continue;
+    if (!disk_step("rename into " + step.key)) return false;
+    name_file(step.key, step.file);
+  }
+  for (const std::string& folder : std::set<std::string>(changed_)) {
+    if (!disk_step("sync the folder " + folder)) return false;
+    sync_folder(folder);
+    changed_.erase(folder);
+  }
+  for (const PendingStep& step : steps) {
+    if (!step.file && files_.count(step.key) != 0) {
+      if (!disk_step("remove " + step.key)) return false;
+      files_.erase(step.key);
+      changed(step.key);
+    }
+  }
+  return true;
+}
+
+}  // namespace prtupg
