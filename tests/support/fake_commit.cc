@@ -21,16 +21,38 @@ bool FakePlatform::disk_step(std::string name) {
   return true;
 }
 
-void FakePlatform::restore_power() {
-  files_.clear();
-  for (const auto& [key, file] : durable_files_) {
-    file->data = file->durable;
-    files_[key] = file;
+void FakePlatform::restore_power(CutModel model) {
+  std::map<std::string, std::shared_ptr<FakeFile>> disk;
+  switch (model) {
+    case CutModel::kSyncedOnly:
+      disk = durable_files_;
+      break;
+    case CutModel::kEntriesWritten:
+    case CutModel::kProcessKilled:
+      disk = files_;
+      break;
+    case CutModel::kRemovalsFirst:
+      disk = durable_files_;
+      for (const std::string& key : removed_) disk.erase(key);
+      break;
   }
+  for (const auto& [key, file] : disk) {
+    if (model != CutModel::kProcessKilled) file->data = file->durable;
+    file->durable = file->data;
+  }
+  files_ = disk;
+  durable_files_ = std::move(disk);
   pending_.clear();
   changed_.clear();
+  removed_.clear();
   powered_off_ = false;
   cut_power_at.reset();
+}
+
+void FakePlatform::remove_entry(const std::string& key) {
+  files_.erase(key);
+  removed_.insert(key);
+  changed(key);
 }
 
 void FakePlatform::sync_folder(const std::string& folder) {
@@ -39,6 +61,9 @@ void FakePlatform::sync_folder(const std::string& folder) {
   }
   for (const auto& [key, file] : files_) {
     if (folder_of(key) == folder) durable_files_[key] = file;
+  }
+  for (auto it = removed_.begin(); it != removed_.end();) {
+    it = folder_of(*it) == folder ? removed_.erase(it) : std::next(it);
   }
 }
 
@@ -119,8 +144,7 @@ bool FakePlatform::commit_pending() {
   for (const PendingStep& step : steps) {
     if (!step.file && files_.count(step.key) != 0) {
       if (!disk_step("remove " + step.key)) return false;
-      files_.erase(step.key);
-      changed(step.key);
+      remove_entry(step.key);
     }
   }
   return true;

@@ -313,8 +313,7 @@ bool FakePlatform::lock_current_directory() {
 bool FakePlatform::remove_file(std::string_view dos_path) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key || files_.count(*key) == 0 || !disk_step("remove " + *key)) return false;
-  files_.erase(*key);
-  changed(*key);
+  remove_entry(*key);
   return true;
 }
 

@@ -35,6 +35,16 @@ struct FakeExit {
 // Thrown by the step at which the power goes (see FakePlatform::cut_power_at).
 struct PowerCut {};
 
+// What reached the disk of what the program did before the power went.
+enum class CutModel {
+  kSyncedOnly,      // only what was synced: file contents and folder entries
+  kEntriesWritten,  // every change of the folders' entries, but file contents only as synced
+  kRemovalsFirst,   // what was synced, and the removals since (never a rename or a creation)
+  kProcessKilled,   // everything: the process was killed, the system went on
+};
+inline constexpr CutModel kAllCutModels[] = {CutModel::kSyncedOnly, CutModel::kEntriesWritten,
+                                             CutModel::kRemovalsFirst, CutModel::kProcessKilled};
+
 struct FakeFile {
   std::string data;     // what the program reads
   std::string durable;  // what survives a power cut
@@ -82,9 +92,10 @@ class FakePlatform : public Platform {
   // The power goes at that step (counted from 1): the step is not taken,
   // PowerCut is thrown, and from then on nothing reaches the disk.
   std::optional<long> cut_power_at;
-  // After a cut: the files and folders as the disk holds them, everything
-  // not durable dropped, the pending batch gone; the power is back.
-  void restore_power();
+  // After a cut: the files and folders as the disk holds them in the model
+  // (kSyncedOnly: everything not durable dropped), the pending batch gone;
+  // the power is back.
+  void restore_power(CutModel model = CutModel::kSyncedOnly);
   bool powered() const { return !powered_off_; }
   // Counts one step that changes the disk; false when the power is off.
   // Throws PowerCut at the step of the cut.
@@ -205,10 +216,13 @@ class FakePlatform : public Platform {
   void sync_folder(const std::string& folder);
   void name_file(const std::string& key, std::shared_ptr<FakeFile> file);
   void changed(const std::string& key) { changed_.insert(folder_of(key)); }
+  // Takes a file away, recording the removal.
+  void remove_entry(const std::string& key);
 
   bool grouping_ = false;
   std::vector<PendingStep> pending_;
   std::set<std::string> changed_;  // folders whose entries changed since their sync
+  std::set<std::string> removed_;  // files removed since their folder's sync
   std::map<std::string, std::shared_ptr<FakeFile>> durable_files_;  // the entries on the disk
   std::vector<std::string> disk_steps_;
   bool powered_off_ = false;

@@ -5,9 +5,15 @@ namespace prtupg {
 std::string base_name(const std::string& name) { return name.substr(0, name.find('.')); }
 
 KnownDrivers::KnownDrivers(const FakePlatform& platform) {
-  for (const std::string& name : platform.list_files(kDriverDir)) {
-    if (name.ends_with(".DRV")) {
-      known_[base_name(name)].insert(platform.file(kDriverDir + name).value_or(""));
+  std::vector<std::string> names = platform.list_files(kDriverDir);
+  for (const std::string& name : names) {
+    if (name.ends_with(".DRV")) known_[base_name(name)];
+  }
+  // A NAME.OLD an earlier run left is one more content of NAME.
+  for (const std::string& name : names) {
+    auto known = known_.find(base_name(name));
+    if (known != known_.end() && (name.ends_with(".DRV") || name.ends_with(".OLD"))) {
+      known->second.insert(platform.file(kDriverDir + name).value_or(""));
     }
   }
 }

@@ -25,7 +25,8 @@ class KnownDrivers {
     kInPlace,   // NAME.DRV or NAME.OLD, nothing left as NAME.$$$: a run's end
   };
 
-  // The drivers (NAME.DRV) of the driver directory, as they are now.
+  // The drivers (NAME.DRV) of the driver directory as they are now, and
+  // their NAME.OLD of an earlier run.
   explicit KnownDrivers(const FakePlatform& platform);
   // Adds the contents a run committed to the drivers' names.
   void learn(const FakePlatform& platform);
