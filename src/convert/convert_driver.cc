@@ -34,21 +34,21 @@ constexpr ModelTransfer kModelTransfers[] = {
 // end of the run unwinding in tests), they are released and closed.
 struct Pass {
   NameLists lists;
-  CandidateList default_fonts;        // the default font file's fonts
-  CandidateList named_fonts;          // a font file a name list named
-  FontEntry* current_fonts = nullptr; // the candidates for the font in hand
+  CandidateList default_fonts;       // the default font file's fonts
+  CandidateList named_fonts;         // a font file a name list named
+  CandidateList* current = nullptr;  // the candidates for the font in hand
   std::string font_file_name;
 
   // Makes the default font list current, dropping a list a name list named.
   void use_default_fonts(MemoryBudget& memory) {
     named_fonts.clear(memory);
-    current_fonts = default_fonts.first;
+    current = &default_fonts;
   }
 
   void release(MemoryBudget& memory) {
     default_fonts.clear(memory);
     named_fonts.clear(memory);
-    current_fonts = nullptr;
+    current = nullptr;
     if (lists.clst) lists.clst->close();
     if (lists.slst) lists.slst->close();
     lists = NameLists();
@@ -105,19 +105,19 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
         if (found == kFontNeedsNoList) {
           pass.use_default_fonts(context.memory);
         } else {
-          pass.current_fonts = nullptr;
+          pass.current = nullptr;
           StatusCode loaded = load_font_candidates(conversion, FontListRole::kNamed,
                                                    pass.font_file_name, pass.named_fonts);
           if (loaded != kOk) return loaded;
-          pass.current_fonts = pass.named_fonts.first;
+          pass.current = &pass.named_fonts;
         }
       } else {
-        pass.current_fonts = pass.default_fonts.first;
+        pass.current = &pass.default_fonts;
       }
 
       FontEntry* replacement = nullptr;
-      if (choose_font(*font, pass.current_fonts, &replacement) == kOk) {
-        transfer_font(context.memory, *replacement, *font);
+      if (choose_candidate(*font, pass.current, &replacement) == kOk) {
+        transfer_candidate(context.memory, *pass.current, *replacement, *font);
       } else {
         *retry = true;
       }

@@ -13,11 +13,7 @@ bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str()
 
 long difference(int16_t a, int16_t b) { return std::labs(long{a} - long{b}); }
 
-// A candidate is considered for the font only while it is unused and has
-// the font's orientation.
-bool available_for(const FontEntry& font, const FontEntry& candidate) {
-  return !candidate.matched && candidate.values[kOR] == font.values[kOR];
-}
+}  // namespace
 
 // The scoring step compares only fonts of the same character set and, for a
 // font with a typeface name, of that typeface: a font is never replaced by
@@ -27,7 +23,11 @@ bool comparable_with(const FontEntry& font, const FontEntry& candidate) {
   return !font.strings[kTF] || same_text(candidate.strings[kTF], font.strings[kTF]);
 }
 
-}  // namespace
+// A candidate is considered for the font only while it is unused and has
+// the font's orientation.
+bool available_for(const FontEntry& font, const FontEntry& candidate) {
+  return !candidate.matched && candidate.values[kOR] == font.values[kOR];
+}
 
 long font_score(const FontEntry& font, const FontEntry& candidate) {
   long score = 80 * difference(font.values[kHT], candidate.values[kHT]);
@@ -49,20 +49,29 @@ StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry**
       }
     }
   }
-
-  FontEntry* best = nullptr;
-  long best_score = 0;
-  for (FontEntry* candidate = candidates; candidate != nullptr; candidate = candidate->next.get()) {
-    if (!available_for(font, *candidate) || !comparable_with(font, *candidate)) continue;
-    long score = font_score(font, *candidate);
-    if (best == nullptr || score <= best_score) {
-      best = candidate;
-      best_score = score;
-    }
-  }
+  FontEntry* best = best_scored_candidate(font, candidates);
   if (best == nullptr) return kNoCandidateFont;
   *choice = best;
   return kOk;
+}
+
+void score_candidate(const FontEntry& font, FontEntry* candidate, FontEntry** best,
+                     long* best_score) {
+  if (!available_for(font, *candidate) || !comparable_with(font, *candidate)) return;
+  long score = font_score(font, *candidate);
+  if (*best == nullptr || score <= *best_score) {
+    *best = candidate;
+    *best_score = score;
+  }
+}
+
+FontEntry* best_scored_candidate(const FontEntry& font, FontEntry* candidates) {
+  FontEntry* best = nullptr;
+  long best_score = 0;
+  for (FontEntry* candidate = candidates; candidate != nullptr; candidate = candidate->next.get()) {
+    score_candidate(font, candidate, &best, &best_score);
+  }
+  return best;
 }
 
 void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {

@@ -16,6 +16,21 @@ namespace prtupg {
 // tie. Returns 0 with *choice set, or -117 when no candidate qualifies.
 StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry** choice);
 
+// The two steps of choose_font on their own. A candidate is available to
+// the font while it is unmatched and has the font's OR value; the scored
+// step gives the candidate choose_font takes when no available one has the
+// font's FS string (null when none qualifies).
+bool available_for(const FontEntry& font, const FontEntry& candidate);
+FontEntry* best_scored_candidate(const FontEntry& font, FontEntry* candidates);
+
+// One candidate of the scored step, the candidates taken in list order:
+// *best becomes the candidate when it qualifies and scores no worse.
+void score_candidate(const FontEntry& font, FontEntry* candidate, FontEntry** best,
+                     long* best_score);
+// True when a candidate may be compared with the font at all: it has the
+// font's SCI value and, when the font has a TF string, that TF string.
+bool comparable_with(const FontEntry& font, const FontEntry& candidate);
+
 // The score of a candidate for a font: 80 per unit of HT difference, 1 per
 // unit of WD and of WT difference, 10 for another ST, and 80 when the font
 // has an SS string that the candidate does not share.

@@ -5,6 +5,7 @@
 #include "base/run_context.h"
 #include "convert/conversion.h"
 #include "convert/font_lists.h"
+#include "convert/font_matching.h"
 #include "convert/named_support_file.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
@@ -60,8 +61,37 @@ void uncharge(FontEntry* font) {
   }
 }
 
-void clear_matched(FontEntry* font) {
-  for (; font != nullptr; font = font->next.get()) font->matched = false;
+// The key of the fonts the scored step compares with a font: those of its
+// OR and SCI values, and with a TF text, of that text too.
+std::string comparable_key(const FontEntry& font, bool with_tf) {
+  std::string key;
+  for (size_t slot : {size_t{kOR}, size_t{kSCI}}) {
+    auto value = static_cast<uint16_t>(font.values[slot]);
+    key += static_cast<char>(value >> 8);
+    key += static_cast<char>(value & 0xFF);
+  }
+  if (with_tf) {
+    key += '\t';
+    key += font.strings[kTF]->view();
+  }
+  return key;
+}
+
+// The index of loaded fonts, no longer charged, with their FS texts and
+// the fonts each font is compared with.
+IndexedFontFile index_fonts(std::unique_ptr<FontEntry> fonts, StatusCode result,
+                            unsigned generation) {
+  uncharge(fonts.get());
+  IndexedFontFile indexed;
+  indexed.generation = generation;
+  indexed.result = result;
+  indexed.fonts = std::move(fonts);
+  for (FontEntry* font = indexed.fonts.get(); font != nullptr; font = font->next.get()) {
+    if (font->strings[kFS]) indexed.by_fs[font->strings[kFS]->str()].push_back(font);
+    indexed.comparable[comparable_key(*font, false)].push_back(font);
+    if (font->strings[kTF]) indexed.comparable[comparable_key(*font, true)].push_back(font);
+  }
+  return indexed;
 }
 
 }  // namespace
@@ -69,6 +99,43 @@ void clear_matched(FontEntry* font) {
 void CandidateList::clear(MemoryBudget& memory) {
   release_font_list(memory, owned);
   first = nullptr;
+  indexed = nullptr;
+}
+
+StatusCode choose_candidate(const FontEntry& font, CandidateList* list, FontEntry** choice) {
+  if (list == nullptr || list->indexed == nullptr) {
+    return choose_font(font, list ? list->first : nullptr, choice);
+  }
+  const IndexedFontFile& indexed = *list->indexed;
+  if (font.strings[kFS]) {
+    auto same_fs = indexed.by_fs.find(font.strings[kFS]->str());
+    if (same_fs != indexed.by_fs.end()) {
+      for (FontEntry* candidate : same_fs->second) {
+        if (available_for(font, *candidate)) {
+          *choice = candidate;
+          return kOk;
+        }
+      }
+    }
+  }
+  // Only the fonts of the same OR and SCI values (and TF text) can qualify,
+  // and they stand in file order.
+  FontEntry* best = nullptr;
+  long best_score = 0;
+  auto comparable = indexed.comparable.find(comparable_key(font, font.strings[kTF].has_value()));
+  if (comparable != indexed.comparable.end()) {
+    for (FontEntry* candidate : comparable->second) {
+      score_candidate(font, candidate, &best, &best_score);
+    }
+  }
+  *choice = best;
+  return best ? kOk : kNoCandidateFont;
+}
+
+void transfer_candidate(MemoryBudget& memory, CandidateList& list, FontEntry& chosen,
+                        FontEntry& font) {
+  transfer_font(memory, chosen, font);
+  if (list.indexed) list.indexed->chosen.push_back(&chosen);
 }
 
 bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record) {
@@ -106,6 +173,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
   if (!conversion.indexes.enabled) {
     StatusCode loaded = load_font_file(diskettes, list.owned, base_name);
     list.first = list.owned.get();
+    list.indexed = nullptr;
     return loaded;
   }
   auto& files = conversion.indexes.font_files[static_cast<size_t>(role)];
@@ -121,19 +189,18 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
       list.first = list.owned.get();
       return loaded;
     }
-    uncharge(fonts.get());
-    IndexedFontFile& indexed = files[std::string(base_name)];
     // An open that fetched the file is not taken as current: the next use
     // opens it again, with its stamp test.
-    indexed.generation = before;
-    indexed.result = loaded;
-    indexed.fonts = std::move(fonts);
-    it = files.find(std::string(base_name));
+    it = files.insert_or_assign(std::string(base_name), index_fonts(std::move(fonts), loaded, before))
+             .first;
   }
   list.clear(memory);
-  clear_matched(it->second.fonts.get());
-  list.first = it->second.fonts.get();
-  return it->second.result;
+  IndexedFontFile& indexed = it->second;
+  for (FontEntry* font : indexed.chosen) font->matched = false;
+  indexed.chosen.clear();
+  list.first = indexed.fonts.get();
+  list.indexed = &indexed;
+  return indexed.result;
 }
 
 const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name) {

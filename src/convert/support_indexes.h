@@ -50,6 +50,14 @@ struct IndexedFontFile {
   unsigned generation = 0;
   StatusCode result = kOk;  // what loading it gives: 0, or -124
   std::unique_ptr<FontEntry> fonts;
+  // The fonts of each FS text, in file order: the first step of a choice.
+  std::unordered_map<std::string, std::vector<FontEntry*>> by_fs;
+  // The fonts of each OR and SCI value, and of each OR and SCI value and TF
+  // text, in file order: those the scored step may take.
+  std::unordered_map<std::string, std::vector<FontEntry*>> comparable;
+  // The fonts a choice has marked matched since the list was handed out:
+  // the only ones whose flags need clearing before it is handed out again.
+  std::vector<FontEntry*> chosen;
 };
 
 // The roles a font list plays in one pass. A pass may hold the same font
@@ -75,9 +83,17 @@ struct SupportIndexes {
 struct CandidateList {
   std::unique_ptr<FontEntry> owned;
   FontEntry* first = nullptr;
+  IndexedFontFile* indexed = nullptr;  // the index whose copy it is
 
   void clear(MemoryBudget& memory);
 };
+
+// As choose_font over the list (none: no candidates), its first step from
+// the list's index when it has one.
+StatusCode choose_candidate(const FontEntry& font, CandidateList* list, FontEntry** choice);
+// As transfer_font, the candidate's mark recorded in the list's index.
+void transfer_candidate(MemoryBudget& memory, CandidateList& list, FontEntry& chosen,
+                        FontEntry& font);
 
 // As find_printer_model, from the index of mfg_file (built at the first
 // call, from the beginning of the file).
