@@ -25,6 +25,23 @@ TextSlot make_text(MemoryBudget& memory, std::string_view value) {
   return Text(std::move(block), std::string(value));
 }
 
+bool replace_text(MemoryBudget& memory, TextSlot& slot, std::string_view value) {
+  if (!slot) {
+    slot = make_text(memory, value);
+    return slot.has_value();
+  }
+  // The old block goes back before the new one is charged, as when the
+  // text is released first.
+  slot->replace(Block(), "");
+  Block block = checked_alloc(memory, value.size() + 1);
+  if (!block) {
+    slot.reset();
+    return false;
+  }
+  slot->replace(std::move(block), value);
+  return true;
+}
+
 TextSlot dup_string(MemoryBudget& memory, std::string_view value) {
   if (value.empty()) return std::nullopt;
   return make_text(memory, value);

@@ -119,6 +119,11 @@ class Text {
   std::string_view view() const { return value_; }
   bool empty() const { return value_.empty(); }
   bool operator==(std::string_view other) const { return value_ == other; }
+  // Takes another value in another block, keeping the storage of the old.
+  void replace(Block block, std::string_view value) {
+    block_ = std::move(block);
+    value_.assign(value);
+  }
 
  private:
   Block block_;
@@ -146,6 +151,10 @@ TextSlot dup_string(MemoryBudget& memory, std::string_view value);
 
 // Releases the text a slot holds, if any, and leaves the slot empty.
 inline void release_text(TextSlot& slot) { slot.reset(); }
+
+// As release_text followed by make_text, the slot's storage kept for the
+// new value. False, with the slot empty, when no block came back.
+bool replace_text(MemoryBudget& memory, TextSlot& slot, std::string_view value);
 
 }  // namespace prtupg
 

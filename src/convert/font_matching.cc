@@ -78,9 +78,9 @@ void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {
   for (size_t i = 0; i < font.strings.size(); ++i) {
     const TextSlot& source = chosen.strings[i];
     if (!source) continue;
-    release_text(font.strings[i]);
-    font.strings[i] = make_text(memory, source->view());
-    if (!font.strings[i]) memory.end_of_run().raise(kNoMemoryForNameCopy);
+    if (!replace_text(memory, font.strings[i], source->view())) {
+      memory.end_of_run().raise(kNoMemoryForNameCopy);
+    }
   }
   for (size_t i = 0; i < font.values.size(); ++i) {
     if (i == kUSED) continue;

@@ -63,17 +63,12 @@ void uncharge(FontEntry* font) {
 
 // The key of the fonts the scored step compares with a font: those of its
 // OR and SCI values, and with a TF text, of that text too.
-std::string comparable_key(const FontEntry& font, bool with_tf) {
-  std::string key;
-  for (size_t slot : {size_t{kOR}, size_t{kSCI}}) {
-    auto value = static_cast<uint16_t>(font.values[slot]);
-    key += static_cast<char>(value >> 8);
-    key += static_cast<char>(value & 0xFF);
-  }
-  if (with_tf) {
-    key += '\t';
-    key += font.strings[kTF]->view();
-  }
+ComparableKey comparable_key(const FontEntry& font, bool with_tf) {
+  ComparableKey key;
+  key.values = static_cast<uint32_t>(static_cast<uint16_t>(font.values[kOR])) << 16 |
+               static_cast<uint16_t>(font.values[kSCI]);
+  key.with_tf = with_tf;
+  if (with_tf) key.tf = font.strings[kTF]->view();
   return key;
 }
 
@@ -86,8 +81,8 @@ IndexedFontFile index_fonts(std::unique_ptr<FontEntry> fonts, StatusCode result,
   indexed.generation = generation;
   indexed.result = result;
   indexed.fonts = std::move(fonts);
+  indexed.by_fs.build(indexed.fonts.get(), kFS);
   for (FontEntry* font = indexed.fonts.get(); font != nullptr; font = font->next.get()) {
-    if (font->strings[kFS]) indexed.by_fs[font->strings[kFS]->str()].push_back(font);
     indexed.comparable[comparable_key(*font, false)].push_back(font);
     if (font->strings[kTF]) indexed.comparable[comparable_key(*font, true)].push_back(font);
   }
@@ -108,13 +103,10 @@ StatusCode choose_candidate(const FontEntry& font, CandidateList* list, FontEntr
   }
   const IndexedFontFile& indexed = *list->indexed;
   if (font.strings[kFS]) {
-    auto same_fs = indexed.by_fs.find(font.strings[kFS]->str());
-    if (same_fs != indexed.by_fs.end()) {
-      for (FontEntry* candidate : same_fs->second) {
-        if (available_for(font, *candidate)) {
-          *choice = candidate;
-          return kOk;
-        }
+    for (FontEntry* candidate : indexed.by_fs.find(font.strings[kFS]->view())) {
+      if (available_for(font, *candidate)) {
+        *choice = candidate;
+        return kOk;
       }
     }
   }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/status_codes.h"
+#include "convert/fonts_by_text.h"
 #include "records/driver_record.h"
 
 namespace prtupg {
@@ -45,16 +46,33 @@ struct IndexedNameList {
   std::unordered_map<std::string, std::optional<std::string>> first_font_file;
 };
 
+// What the scored step of a choice compares a font by: its OR and SCI
+// values and, when the font has one, its TF text.
+struct ComparableKey {
+  uint32_t values = 0;
+  bool with_tf = false;
+  std::string_view tf;  // views the TF text of a font of the index
+
+  bool operator==(const ComparableKey&) const = default;
+};
+// (A hash of its own also has the standard library hash every lookup,
+// where it would compare a small table's keys one by one.)
+struct ComparableKeyHash {
+  size_t operator()(const ComparableKey& key) const {
+    return std::hash<std::string_view>{}(key.tf) * 31 + key.values * 2 + (key.with_tf ? 1 : 0);
+  }
+};
+
 // A font file's fonts as loading the file gives them.
 struct IndexedFontFile {
   unsigned generation = 0;
   StatusCode result = kOk;  // what loading it gives: 0, or -124
   std::unique_ptr<FontEntry> fonts;
   // The fonts of each FS text, in file order: the first step of a choice.
-  std::unordered_map<std::string, std::vector<FontEntry*>> by_fs;
+  FontsByText by_fs;
   // The fonts of each OR and SCI value, and of each OR and SCI value and TF
   // text, in file order: those the scored step may take.
-  std::unordered_map<std::string, std::vector<FontEntry*>> comparable;
+  std::unordered_map<ComparableKey, std::vector<FontEntry*>, ComparableKeyHash> comparable;
   // The fonts a choice has marked matched since the list was handed out:
   // the only ones whose flags need clearing before it is handed out again.
   std::vector<FontEntry*> chosen;

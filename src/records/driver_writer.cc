@@ -41,6 +41,7 @@ void append_kept_section(std::string& out, KeywordTable string_keywords,
 // grouped order with their numbered marker lines, an empty line and END.
 std::string driver_text(const DriverRecord& record) {
   std::string out;
+  out.reserve(16 * 1024);  // most drivers; a larger one grows as it needs
   append_keyword_section(out, driver_string_keywords, driver_value_keywords, record.strings,
                          record.values);
   bool first_set = true;

@@ -61,8 +61,9 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
   if (dash == std::string_view::npos) return false;
   size_t start = dash + 1;
   start += skip_blanks(line.substr(start));
-  size_t stop = line.find_first_of(" :", start);
-  if (stop == std::string_view::npos) return false;
+  size_t stop = start;
+  while (stop < line.size() && line[stop] != ' ' && line[stop] != ':') ++stop;
+  if (stop == line.size()) return false;
 
   std::array<char, kLinePieceBytes> buffer;
   std::string_view keyword = capitalise(line.substr(start, stop - start), buffer);
