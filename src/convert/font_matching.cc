@@ -56,8 +56,9 @@ StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry**
 }
 
 void score_candidate(const FontEntry& font, FontEntry* candidate, FontEntry** best,
-                     long* best_score) {
-  if (!available_for(font, *candidate) || !comparable_with(font, *candidate)) return;
+                     long* best_score, bool known_comparable) {
+  if (!available_for(font, *candidate)) return;
+  if (!known_comparable && !comparable_with(font, *candidate)) return;
   long score = font_score(font, *candidate);
   if (*best == nullptr || score <= *best_score) {
     *best = candidate;

@@ -24,9 +24,10 @@ bool available_for(const FontEntry& font, const FontEntry& candidate);
 FontEntry* best_scored_candidate(const FontEntry& font, FontEntry* candidates);
 
 // One candidate of the scored step, the candidates taken in list order:
-// *best becomes the candidate when it qualifies and scores no worse.
+// *best becomes the candidate when it qualifies and scores no worse. A
+// caller that has only comparable candidates (see comparable_with) says so.
 void score_candidate(const FontEntry& font, FontEntry* candidate, FontEntry** best,
-                     long* best_score);
+                     long* best_score, bool known_comparable = false);
 // True when a candidate may be compared with the font at all: it has the
 // font's SCI value and, when the font has a TF string, that TF string.
 bool comparable_with(const FontEntry& font, const FontEntry& candidate);

@@ -117,7 +117,7 @@ StatusCode choose_candidate(const FontEntry& font, CandidateList* list, FontEntr
   auto comparable = indexed.comparable.find(comparable_key(font, font.strings[kTF].has_value()));
   if (comparable != indexed.comparable.end()) {
     for (FontEntry* candidate : comparable->second) {
-      score_candidate(font, candidate, &best, &best_score);
+      score_candidate(font, candidate, &best, &best_score, true);
     }
   }
   *choice = best;

@@ -38,10 +38,12 @@ class PendingBatch {
  public:
   // A batch holds at most this many files, or about this many bytes; the
   // run commits it at its next commit point once either is reached. Each
-  // barrier costs a journal commit, a cut loses at most one batch, and the
-  // batch keeps the names of its files only: memory stays flat.
-  static constexpr size_t kMaxFiles = 256;
-  static constexpr size_t kMaxBytes = 4 << 20;
+  // barrier costs the disk a flush of its cache and a journal commit of its
+  // own; a cut loses at most one batch, which a run redoes in well under a
+  // second; and the batch keeps the names of its files only, no data and
+  // no descriptors: memory stays flat.
+  static constexpr size_t kMaxFiles = 1024;
+  static constexpr size_t kMaxBytes = 16 << 20;
 
   explicit PendingBatch(HostListings& listings) : listings_(listings) {}
   // Removes the temporary files still pending and closes the folders.

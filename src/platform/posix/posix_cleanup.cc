@@ -13,12 +13,15 @@ namespace prtupg {
 
 namespace {
 
-// Room for a whole pending batch of replacements and the files being
-// written beside it. Each slot holds its own copy of the path; the handler
-// only reads the pointers.
-constexpr int kTemporarySlots = 1024;
+// Room for two whole pending batches of replacements (a batch may grow
+// past its bound by the files of one driver) and the files being written
+// beside them. Each slot holds its own copy of the path; the handler only
+// reads the pointers. Slots are taken round the table from the last one
+// taken, so that finding a free one is quick while a batch fills.
+constexpr int kTemporarySlots = 2048;
 
 std::atomic<char*> temporaries[kTemporarySlots];
+int next_slot = 0;
 
 std::atomic<bool> terminal_saved{false};
 int terminal_fd = -1;
@@ -149,9 +152,13 @@ int register_temporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
   char* copy = new char[path.size() + 1];
   std::memcpy(copy, path.c_str(), path.size() + 1);
-  for (int i = 0; i < kTemporarySlots; ++i) {
+  for (int n = 0; n < kTemporarySlots; ++n) {
+    int i = (next_slot + n) % kTemporarySlots;
     char* empty = nullptr;
-    if (temporaries[i].compare_exchange_strong(empty, copy, std::memory_order_acq_rel)) return i;
+    if (temporaries[i].compare_exchange_strong(empty, copy, std::memory_order_acq_rel)) {
+      next_slot = (i + 1) % kTemporarySlots;
+      return i;
+    }
   }
   delete[] copy;
   return -1;
