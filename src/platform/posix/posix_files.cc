@@ -219,6 +219,7 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
   }
   while (line->size() < max_bytes) {
     if (start_ == end_) {
+      at_start_ = false;
       ssize_t count = read_retrying(fd_, buffer_.get(), kBufferSize);
       start_ = end_ = 0;
       if (count < 0) {
@@ -270,7 +271,9 @@ bool FileBuffer::append(const char* data, size_t size) {
 bool FileBuffer::drain() {
   size_t size = end_;
   end_ = 0;
-  if (size == 0 || write_all(fd_, buffer_.get(), size)) return true;
+  if (size == 0) return true;
+  at_start_ = false;
+  if (write_all(fd_, buffer_.get(), size)) return true;
   failed_ = true;
   return fail("write", path_);
 }
@@ -290,7 +293,10 @@ bool FileBuffer::rewind() {
     drained = drain();
   }
   start_ = end_ = 0;
-  return (lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_)) && drained;
+  // A file rewound for every driver and read from its index is not moved.
+  if (at_start_) return drained;
+  at_start_ = lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_);
+  return at_start_ && drained;
 }
 
 bool FileBuffer::flush() {

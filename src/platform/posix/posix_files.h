@@ -59,6 +59,7 @@ class FileBuffer {
   size_t start_ = 0;      // reading: the first byte not yet returned
   size_t end_ = 0;        // the end of the bytes read ahead, or pending
   bool writing_ = false;  // the buffer holds bytes to write, not read ahead
+  bool at_start_ = true;  // nothing read or written since the open or the last rewind
   bool failed_ = false;   // a write has failed
   std::string path_;      // the host path, for the causes of failures
 };
