@@ -1,0 +1,384 @@
+#include "platform/win32/win32_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "platform/win32/win32_cleanup.h"
+#include "platform/win32/win32_text.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr std::wstring_view kTemporaryPrefix = L".prtupg-";
+constexpr std::wstring_view kExtractorTemporaryPrefix = L".pkxarc-";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Seconds from 1601-01-01 (file times) to 1970-01-01.
+constexpr long long kUnixEpochSeconds = 11644473600LL;
+
+// Checks that the handle is a plain file on a disk, and not read-only when
+// it is to be updated (the attribute decides, as under MS-DOS, even where
+// the system would let an administrator write); closes it otherwise.
+UniqueHandle accept_regular(HANDLE handle, OpenMode mode) {
+  UniqueHandle file(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      (mode == OpenMode::kReadUpdate && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)) {
+    return UniqueHandle();
+  }
+  return file;
+}
+
+HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(extended_path(path).c_str(), access, kShareAll, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+UniqueHandle open_for_writing(const HostEntry& entry) {
+  std::wstring path = entry.path();
+  if (entry.exists()) {
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return UniqueHandle();
+    if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      return accept_regular(open_handle(path, GENERIC_WRITE, TRUNCATE_EXISTING), OpenMode::kWrite);
+    }
+    // A link: removed, never written through.
+    if (!DeleteFileW(extended_path(path).c_str())) return UniqueHandle();
+  }
+  return accept_regular(open_handle(path, GENERIC_WRITE, CREATE_NEW), OpenMode::kWrite);
+}
+
+// A name for a temporary file: the prefix and six random letters and
+// digits (capitals only, as Windows ignores case).
+std::wstring temporary_name() {
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    state = static_cast<uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::wstring name(kTemporaryPrefix);
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    name += kLetters[state % (sizeof kLetters / sizeof kLetters[0] - 1)];
+  }
+  return name;
+}
+
+bool name_taken(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// Creates a new temporary file in the folder; returns its handle (invalid
+// when none could be made).
+UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = join_host_path(folder, temporary_name());
+    HANDLE handle = open_handle(*path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
+    if (!name_taken(GetLastError())) break;
+  }
+  return UniqueHandle();
+}
+
+class Win32Replacement final : public BufferedStream<ReplacementFile> {
+ public:
+  Win32Replacement(UniqueHandle file, std::wstring target, std::wstring temporary, int slot)
+      : BufferedStream(std::move(file), FileMode::kBinary),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)),
+        slot_(slot) {}
+  ~Win32Replacement() override { discard(); }
+
+  bool commit() override {
+    if (done_) return false;
+    bool written = file_.is_open() && file_.sync();
+    if (!file_.close() || !written || !move_over(temporary_, target_)) {
+      discard();
+      return false;
+    }
+    unregister_temporary(slot_);
+    done_ = true;
+    return true;
+  }
+
+ private:
+  void discard() {
+    if (done_) return;
+    file_.abandon();
+    DeleteFileW(extended_path(temporary_).c_str());
+    unregister_temporary(slot_);
+    done_ = true;
+  }
+
+  std::wstring target_;
+  std::wstring temporary_;
+  int slot_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+DosDateTime dos_date_time(time_t time) {
+  tm local = {};
+  bool converted = time >= 0 && localtime_s(&local, &time) == 0;
+  // The C library knows no times after the year 3000: those are late.
+  if ((!converted && time > 0) || (converted && local.tm_year + 1900 > 2107)) {
+    return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
+  }
+  if (!converted || local.tm_year + 1900 < 1980) return DosDateTime{0, (1 << 5) | 1};
+  DosDateTime result;
+  result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                      (local.tm_sec / 2));
+  result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
+                                      ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return result;
+}
+
+time_t unix_time(const FILETIME& time) {
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = time.dwLowDateTime;
+  ticks.HighPart = time.dwHighDateTime;
+  return static_cast<time_t>(static_cast<long long>(ticks.QuadPart / 10000000u) -
+                             kUnixEpochSeconds);
+}
+
+FileBuffer::FileBuffer(UniqueHandle file, FileMode mode)
+    : file_(std::move(file)), text_(mode == FileMode::kText), buffer_(new char[kBufferSize]) {}
+
+bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
+  line->clear();
+  if (!file_.valid() || max_bytes == 0) return false;
+  if (writing_) {
+    writing_ = false;
+    if (!drain()) return false;
+  }
+  while (line->size() < max_bytes) {
+    if (start_ == end_) {
+      DWORD count = 0;
+      start_ = end_ = 0;
+      if (!ReadFile(file_.get(), buffer_.get(), static_cast<DWORD>(kBufferSize), &count, nullptr)) {
+        line->clear();
+        return false;
+      }
+      if (count == 0) break;
+      end_ = count;
+    }
+    const char* from = buffer_.get() + start_;
+    size_t take = std::min(end_ - start_, max_bytes - line->size());
+    const void* line_feed = std::memchr(from, '\n', take);
+    if (line_feed != nullptr) {
+      take = static_cast<size_t>(static_cast<const char*>(line_feed) - from) + 1;
+    }
+    line->append(from, take);
+    start_ += take;
+    if (line_feed != nullptr) return true;
+  }
+  return !line->empty();
+}
+
+bool FileBuffer::write(std::string_view bytes) {
+  if (!file_.valid() || failed_) return false;
+  if (!writing_) {
+    if (!leave_reading()) return false;
+    writing_ = true;
+  }
+  if (!text_) return append(bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    size_t line_feed = bytes.find('\n');
+    if (line_feed == std::string_view::npos) return append(bytes.data(), bytes.size());
+    if (!append(bytes.data(), line_feed) || !append("\r\n", 2)) return false;
+    bytes.remove_prefix(line_feed + 1);
+  }
+  return true;
+}
+
+bool FileBuffer::append(const char* data, size_t size) {
+  while (size > 0) {
+    if (end_ == kBufferSize && !drain()) return false;
+    size_t take = std::min(size, kBufferSize - end_);
+    std::memcpy(buffer_.get() + end_, data, take);
+    end_ += take;
+    data += take;
+    size -= take;
+  }
+  return true;
+}
+
+bool FileBuffer::drain() {
+  size_t done = 0;
+  while (done < end_) {
+    DWORD written = 0;
+    if (!WriteFile(file_.get(), buffer_.get() + done, static_cast<DWORD>(end_ - done), &written,
+                   nullptr) ||
+        written == 0) {
+      end_ = 0;
+      failed_ = true;
+      return false;
+    }
+    done += written;
+  }
+  end_ = 0;
+  return true;
+}
+
+bool FileBuffer::leave_reading() {
+  size_t unread = end_ - start_;
+  start_ = end_ = 0;
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(unread);
+  return unread == 0 || SetFilePointerEx(file_.get(), back, nullptr, FILE_CURRENT);
+}
+
+bool FileBuffer::rewind() {
+  if (!file_.valid()) return false;
+  bool drained = true;
+  if (writing_) {
+    writing_ = false;
+    drained = drain();
+  }
+  start_ = end_ = 0;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  return SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) && drained;
+}
+
+bool FileBuffer::flush() {
+  if (!file_.valid()) return false;
+  return (!writing_ || drain()) && !failed_;
+}
+
+DosDateTime FileBuffer::date_time() const {
+  FILETIME written;
+  if (!file_.valid() || !GetFileTime(file_.get(), nullptr, nullptr, &written)) {
+    return dos_date_time(0);
+  }
+  return dos_date_time(unix_time(written));
+}
+
+bool FileBuffer::sync() { return flush() && FlushFileBuffers(file_.get()); }
+
+bool FileBuffer::close() {
+  if (!file_.valid()) return false;
+  bool flushed = flush();
+  bool closed = file_.reset();
+  return flushed && closed;
+}
+
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
+                                       FileMode file_mode) {
+  UniqueHandle file;
+  if (mode == OpenMode::kWrite) {
+    file = open_for_writing(entry);
+  } else if (entry.exists()) {
+    DWORD access = mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    file = accept_regular(open_handle(entry.path(), access, OPEN_EXISTING), mode);
+  }
+  if (!file.valid()) return nullptr;
+  return std::make_unique<BufferedStream<Stream>>(std::move(file), file_mode);
+}
+
+std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
+                                                         const std::string& dos_name) {
+  std::wstring temporary;
+  UniqueHandle file = create_temporary(folder, &temporary);
+  if (!file.valid()) return nullptr;
+  int slot = register_temporary(extended_path(temporary));
+  if (slot < 0) {
+    file.reset();
+    DeleteFileW(extended_path(temporary).c_str());
+    return nullptr;
+  }
+  return std::make_unique<Win32Replacement>(
+      std::move(file), join_host_path(folder, cp437_to_wide(dos_name)), std::move(temporary), slot);
+}
+
+namespace {
+
+// Runs the step on the target with its read-only attribute taken off for
+// the moment, when it has one (Windows will not replace or delete such a
+// file, POSIX will); the attribute is put back if the step fails. The
+// step's error is left as the last error.
+template <typename Step>
+bool despite_read_only(const std::wstring& target, Step step) {
+  if (step()) return true;
+  DWORD error = GetLastError();
+  DWORD attributes = host_attributes(target);
+  std::wstring path = extended_path(target);
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    if (step()) return true;
+    error = GetLastError();
+    SetFileAttributesW(path.c_str(), attributes);
+  }
+  SetLastError(error);
+  return false;
+}
+
+// Windows will not move a file over one that is open, as POSIX will (the
+// program holds PRINTER.MFG open while the extractor replaces it). A file
+// that its holders opened with FILE_SHARE_DELETE, as every file here is,
+// may still be renamed: the open target is moved aside under a temporary
+// name, the file put in its place, and the old one deleted, which the
+// system completes once its holders close it. A run that is ended between
+// the two moves leaves the name missing, never a partial file; the next
+// run removes the temporary files.
+bool move_over_open_target(const std::wstring& source, const std::wstring& target,
+                           const std::wstring& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring aside = extended_path(join_host_path(folder, temporary_name()));
+    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (name_taken(GetLastError())) continue;
+      return false;
+    }
+    if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      return false;
+    }
+    DeleteFileW(aside.c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool move_over(const std::wstring& from, const std::wstring& to) {
+  std::wstring source = extended_path(from);
+  std::wstring target = extended_path(to);
+  if (despite_read_only(to, [&] {
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      })) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  size_t split = to.find_last_of(L'\\');
+  return (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+         split != std::wstring::npos && is_regular_host_file(to) &&
+         move_over_open_target(source, target, to.substr(0, split));
+}
+
+bool delete_host_file(const std::wstring& path) {
+  std::wstring file = extended_path(path);
+  return despite_read_only(path, [&] { return DeleteFileW(file.c_str()) != 0; });
+}
+
+void remove_host_temporaries(const std::wstring& folder) {
+  for (const HostListing& entry : list_host_folder(folder)) {
+    if (!entry.name.starts_with(kTemporaryPrefix) &&
+        !entry.name.starts_with(kExtractorTemporaryPrefix)) {
+      continue;
+    }
+    std::wstring path = join_host_path(folder, entry.name);
+    if (is_regular_host_file(path)) DeleteFileW(extended_path(path).c_str());
+  }
+}
+
+}  // namespace prtupg
