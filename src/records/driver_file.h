@@ -20,7 +20,8 @@ StatusCode read_driver(Run& run, DriverRecord& record, std::string_view file_nam
 // Writes the record as a complete driver file in the current directory:
 // NAME.$$$ (in_place false; then NAME.DRV is removed) or NAME.DRV itself
 // (in_place true). The file takes its name only once it is complete.
-// Returns 0, -120 when the file cannot be created, or -129 (normal; also
+// Returns 0, -120 when the file cannot be created (normal: or NAME.DRV
+// cannot be removed; the new file is then removed), or -129 (normal; also
 // sets disk_write_failed) / -1 (in place) when the write failed; the
 // previous contents of the target then stay.
 StatusCode write_driver(Run& run, const DriverRecord& record, bool in_place);

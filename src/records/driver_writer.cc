@@ -80,7 +80,13 @@ StatusCode write_driver(Run& run, const DriverRecord& record, bool in_place) {
     run.disk_write_failed = true;
     return kFinalWriteFailed;
   }
-  run.platform.remove_file(record.file_name);
+  // The converted driver takes the place of its input only once that is
+  // gone; otherwise it is given up and the input stays as not updated.
+  if (!run.platform.remove_file(record.file_name) &&
+      !run.platform.find_files(record.file_name).empty()) {
+    run.platform.remove_file(name);
+    return kOutputCannotBeCreated;
+  }
   return kOk;
 }
 
