@@ -137,7 +137,8 @@ StatusCode convert_pass(Run& run, DriverRecord& record, std::string_view file_na
   StatusCode read = read_driver(run, record, file_name);
   if (read != kOk) terminate_run(run, read);
 
-  if (run.mfg_file) run.mfg_file->rewind();
+  // A manufacturers file that cannot be read from its start cannot be searched.
+  if (run.mfg_file && !run.mfg_file->rewind()) terminate_run(run, kMfgFileUnavailable);
   release_model_strings(run);
 
   if (canonicalise_slot(run, record.strings[kMFG], kManufacturerTable) != kOk ||

@@ -337,6 +337,38 @@ TEST_F(ConvertDriverTest, FailuresThatEndTheRun) {
   }
 }
 
+// A manufacturers file that cannot be read from its start cannot be
+// searched: a failed rewind ends the run as a missing file does, whether
+// the lookup reads the file or its index, and wherever the last search
+// left the file.
+TEST_F(ConvertDriverTest, ManufacturersFileThatCannotBeRewoundEndsTheRun) {
+  struct Case {
+    bool indexed;
+    long failed_rewind;  // indexed: the first driver's, the index's, the second driver's
+  } cases[] = {{true, 1}, {true, 2}, {true, 3}, {false, 1}, {false, 2}};
+  const std::string text =
+      driver("\"Epson\"", "\"FX-80\"", dos_text({"#1####", "S-TF: :\"Roman\"", "END"}));
+  for (const Case& c : cases) {
+    std::string label = (c.indexed ? "indexed, rewind " : "rewind ") +
+                        std::to_string(c.failed_rewind);
+    fresh_world();
+    world().use_faults();
+    run().indexes.enabled = c.indexed;
+    run().mfg_file = run().platform.open_file("C:\\QUILLDIR\\PRINTER.MFG",
+                                              OpenMode::kReadUpdate, FileMode::kBinary);
+    world().faults.fail(FaultKind::kRewind, c.failed_rewind, false);
+    put("FIRST.DRV", text);
+    put("SECOND.DRV", text);
+    EXPECT_EQ(world().exit_status_of([&] {
+      convert("FIRST.DRV");
+      convert("SECOND.DRV");
+    }),
+              kExitFailed)
+        << label;
+    EXPECT_TRUE(log_has("Terminated with  : -121")) << label;
+  }
+}
+
 TEST_F(ConvertDriverTest, LongNameStringsAreTakenWhole) {
   // Strings longer than the names they carry still name their files.
   put("PRINTER.MFG", dos_text({"S-MFG: :\"Epson\"", "-", "S-MOD: :\"FX-80\"", "S-TBL: :\"T\"",

@@ -7,6 +7,7 @@
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
 #include "run/run_state.h"
+#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -22,7 +23,7 @@ void index_manufacturers_file(Run& run) {
   SupportIndexes& indexes = run.indexes;
   indexes.mfg_indexed = true;
   Stream& file = *run.mfg_file;
-  file.rewind();
+  if (!file.rewind()) terminate_run(run, kMfgFileUnavailable);
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     TextSlot maker_slot;
