@@ -9,6 +9,7 @@
 #include "records/keyword_tables.h"
 #include "run/error_log.h"
 #include "run/run_state.h"
+#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -32,7 +33,10 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
   Stream* list = uses_slst ? lists.slst.get() : lists.clst.get();
   const IndexedNameList* index = uses_slst ? lists.slst_index : lists.clst_index;
   if (list == nullptr && index == nullptr) return kNameListNotOpen;
-  if (list != nullptr) list->rewind();
+  // A list that cannot be read from its start cannot be searched.
+  if (list != nullptr && !list->rewind()) {
+    terminate_run(run, uses_slst ? kSlstListUnavailable : kClstListUnavailable);
+  }
 
   if (looks_like_cartridge(source_name->view())) {
     StatusCode canonical = canonicalise_slot(run, source_name, kCartridgeTable);

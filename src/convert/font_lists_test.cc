@@ -132,6 +132,32 @@ TEST_F(FontListsTest, NameMissingOrBehindAHashMarkerIsNotFound) {
                              "Font name failure on  : 0", "\"cartridge a\" : 0"}));
 }
 
+// A name list that cannot be read from its start cannot be searched: a
+// failed rewind ends the run as a list that cannot be had does.
+TEST(FindFontFileTest, ListThatCannotBeRewoundEndsTheRun) {
+  for (bool soft : {false, true}) {
+    TestWorld world;
+    world.use_faults();
+    prtupg::Run& run = *world.run;
+    world.platform.put_file("C:\\QUILLDIR\\C.LST", kClst);
+    world.platform.put_file("C:\\QUILLDIR\\S.LST", kSlst);
+    NameLists lists;
+    lists.clst = run.platform.open_file("C.LST", OpenMode::kRead, FileMode::kBinary);
+    lists.slst = run.platform.open_file("S.LST", OpenMode::kRead, FileMode::kBinary);
+    FontEntry font;
+    font.strings[kSRCN] = make_text(run, "\"Cartridge A\"");
+    if (soft) font.strings[kSRCF] = make_text(run, "\"SOFT\"");
+    world.faults.fail(FaultKind::kRewind, 1, false);
+    std::string font_file;
+    EXPECT_EQ(world.exit_status_of([&] { find_font_file(run, lists, font, &font_file); }),
+              kExitFailed);
+    EXPECT_NE(world.driver_file("DRVERR.LST").find(
+                  "Terminated with  : " +
+                  std::to_string(soft ? kSlstListUnavailable : kClstListUnavailable)),
+              std::string::npos);
+  }
+}
+
 class LoadFontFileTest : public FontListsTest {
  protected:
   std::vector<int> ordinals() const {
