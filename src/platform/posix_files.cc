@@ -164,7 +164,10 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
   if (fd_ < 0 || max_bytes == 0) return false;
   if (writing_) {
     writing_ = false;
-    if (!drain()) return false;
+    if (!drain()) {
+      read_failed_ = true;
+      return false;
+    }
   }
   while (line->size() < max_bytes) {
     if (start_ == end_) {
@@ -172,6 +175,7 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
       start_ = end_ = 0;
       if (count < 0) {
         line->clear();
+        read_failed_ = true;
         return false;
       }
       if (count == 0) break;
@@ -238,6 +242,7 @@ bool FileBuffer::rewind() {
     drained = drain();
   }
   start_ = end_ = 0;
+  read_failed_ = false;
   return lseek(fd_, 0, SEEK_SET) == 0 && drained;
 }
 

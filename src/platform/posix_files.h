@@ -31,6 +31,7 @@ class FileBuffer {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
+  bool read_failed() const { return read_failed_; }
   bool write(std::string_view bytes);
   bool rewind();
   bool flush();
@@ -56,6 +57,7 @@ class FileBuffer {
   size_t end_ = 0;        // the end of the bytes read ahead, or pending
   bool writing_ = false;  // the buffer holds bytes to write, not read ahead
   bool failed_ = false;   // a write has failed
+  bool read_failed_ = false;  // a read has failed since the open or the last rewind
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
@@ -67,6 +69,7 @@ class BufferedStream : public Interface {
   bool read_line(std::string* line, size_t max_bytes) override {
     return file_.read_line(line, max_bytes);
   }
+  bool read_failed() const override { return file_.read_failed(); }
   bool write(std::string_view bytes) override { return file_.write(bytes); }
   bool rewind() override { return file_.rewind(); }
   bool flush() override { return file_.flush(); }

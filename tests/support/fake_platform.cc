@@ -53,6 +53,7 @@ class FakeStream : public Stream {
     }
     return !line->empty();
   }
+  bool read_failed() const override { return false; }
 
   bool write(std::string_view bytes) override {
     std::string out = text_ ? to_text_mode(bytes) : std::string(bytes);
@@ -95,6 +96,7 @@ class FakeReplacement : public ReplacementFile {
     line->clear();
     return false;
   }
+  bool read_failed() const override { return false; }
   bool write(std::string_view bytes) override {
     // The temporary file takes room beside the target until the commit.
     if (!platform_->disk_has_room(contents_.size() + bytes.size())) {

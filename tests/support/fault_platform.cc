@@ -19,9 +19,13 @@ class FaultStreamBase : public Interface {
   bool read_line(std::string* line, size_t max_bytes) override {
     if (faults_.should_fail(FaultKind::kRead, path_) || !inner_) {
       line->clear();
+      read_failed_ = true;
       return false;
     }
     return inner_->read_line(line, max_bytes);
+  }
+  bool read_failed() const override {
+    return read_failed_ || (inner_ && inner_->read_failed());
   }
   bool write(std::string_view bytes) override {
     if (faults_.should_fail(FaultKind::kWrite, path_) || !inner_) return false;
@@ -29,6 +33,7 @@ class FaultStreamBase : public Interface {
   }
   bool rewind() override {
     if (faults_.should_fail(FaultKind::kRewind, path_) || !inner_) return false;
+    read_failed_ = false;
     return inner_->rewind();
   }
   bool flush() override {
@@ -46,6 +51,7 @@ class FaultStreamBase : public Interface {
   FaultPlatform& faults_;
   std::unique_ptr<Interface> inner_;
   std::string path_;
+  bool read_failed_ = false;  // a read was failed since the open or the last rewind
 };
 
 class FaultStream final : public FaultStreamBase<Stream> {

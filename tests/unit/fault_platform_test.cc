@@ -96,9 +96,11 @@ TEST_F(FaultPlatformTest, StreamOperationsAreCountedAndFailed) {
   std::string line;
   EXPECT_TRUE(file->read_line(&line, 80));
   EXPECT_EQ(line, "one\r\n");
+  EXPECT_FALSE(file->read_failed());
   line = "left over";
   EXPECT_FALSE(file->read_line(&line, 80));
   EXPECT_EQ(line, "");
+  EXPECT_TRUE(file->read_failed());
   EXPECT_TRUE(file->read_line(&line, 80));  // a failed read takes nothing
   EXPECT_EQ(line, "two\r\n");
 
