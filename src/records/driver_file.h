@@ -13,8 +13,8 @@ struct Run;
 
 // Reads the driver file of that name in the current directory into the
 // record, which must be cleared (zero-filled apart from file_name). Returns
-// 0 and sets holds_driver, or -16, -17, -18, -3, -32, -11, -33, -124, -34.
-// The file is closed on every path.
+// 0 and sets holds_driver, or -16 (also when a read fails), -17, -18, -3,
+// -32, -11, -33, -124, -34. The file is closed on every path.
 StatusCode read_driver(Run& run, DriverRecord& record, std::string_view file_name);
 
 // Writes the record as a complete driver file in the current directory:
