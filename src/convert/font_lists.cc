@@ -81,6 +81,11 @@ StatusCode load_font_file(Run& run, std::unique_ptr<FontEntry>& list, std::strin
     int end_kind = read_keyword_section(run, *file, font_string_keywords, font_value_keywords,
                                         entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
+    if (file->read_failed()) {  // a font file read only in part is not had
+      release_font_list(run, entry);
+      release_font_list(run, list);
+      return kFontFileUnavailable;
+    }
     if (end_kind < 0) {
       release_font_list(run, entry);
       return static_cast<StatusCode>(end_kind);

@@ -48,8 +48,9 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
 // Loads the font file BASE.FFF into a fresh font list: one FontEntry per
 // section, ordinals from 1. The list the reference held is released once
 // the file is open. Returns 0, -107 when the file cannot be had (the list
-// is then unchanged), -33 when no entry could be made, or -124 for a
-// section without a known keyword (the entries before it stay).
+// is then unchanged) or read to its end (the list is then empty), -33 when
+// no entry could be made, or -124 for a section without a known keyword
+// (the entries before it stay).
 StatusCode load_font_file(Run& run, std::unique_ptr<FontEntry>& list, std::string_view base_name);
 
 }  // namespace prtupg

@@ -212,6 +212,23 @@ TEST_F(LoadFontFileTest, FileThatCannotBeHadLeavesTheListInPlace) {
   EXPECT_EQ(world.platform.opened_files(), std::vector<std::string>{"C:\\QUILLDIR\\NEW.FFF"});
 }
 
+// A font file that cannot be read to its end cannot be had: none of its
+// fonts are taken, wherever the read error comes.
+TEST(LoadFontFileReadTest, ReadErrorFailsAsAFileThatCannotBeHad) {
+  TestWorld world;
+  world.use_faults();
+  world.platform.put_file("C:\\QUILLDIR\\NEW.FFF",
+                          dos_text({"S-FS: :\"A\"", "-", "S-FS: :\"B\"", "END"}));
+  std::unique_ptr<FontEntry> list;
+  ASSERT_EQ(load_font_file(*world.run, list, "NEW"), kOk);
+  const long reads = world.faults.count(FaultKind::kRead);
+  for (long nth = 1; nth <= reads; ++nth) {
+    world.faults.fail(FaultKind::kRead, world.faults.count(FaultKind::kRead) + nth, false);
+    EXPECT_EQ(load_font_file(*world.run, list, "NEW"), kFontFileUnavailable) << "read " << nth;
+    EXPECT_FALSE(list) << "read " << nth;
+  }
+}
+
 TEST_F(LoadFontFileTest, NoBlockForAnEntry) {
   put("NEW.FFF", dos_text({"S-FS: :\"A\"", "-", "S-FS: :\"B\"", "END"}));
   run.memory.refuse_allocations_after(2);  // the first entry and its FS text
