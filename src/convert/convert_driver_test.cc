@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/driver_record.h"
 #include "run/run_state.h"
@@ -366,6 +367,43 @@ TEST_F(ConvertDriverTest, ManufacturersFileThatCannotBeRewoundEndsTheRun) {
               kExitFailed)
         << label;
     EXPECT_TRUE(log_has("Terminated with  : -121")) << label;
+  }
+}
+
+// A name list that cannot be read to its end cannot be had: a read error
+// anywhere in it ends the run as a missing list does, whether the lookup
+// reads the list or its index.
+TEST_F(ConvertDriverTest, NameListThatCannotBeReadEndsTheRun) {
+  auto set_up = [&](bool indexed) {
+    fresh_world();
+    world().use_faults();
+    run().indexes.enabled = indexed;
+    run().mfg_file = run().platform.open_file("C:\\QUILLDIR\\PRINTER.MFG",
+                                              OpenMode::kReadUpdate, FileMode::kBinary);
+    put("LQCART.LST", dos_text({"S-NAM: :\"Other\"", "S-FF: :\"X\"", "-", "S-NAM: :\"Cart\"",
+                                "S-FF: :\"LQF\"", "END"}));
+    put("LQSOFT.LST", dos_text({"S-NAM: :\"Soft\"", "S-FF: :\"LQF\"", "END"}));
+    put("LQF.FFF", dos_text({"S-FS: :\"A\"", "END"}));
+    put("CASE.DRV", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-SRCN: :\"Cart\"\r\n"));
+  };
+  for (bool indexed : {true, false}) {
+    set_up(indexed);
+    ASSERT_EQ(convert("CASE.DRV"), kOk);
+    std::vector<long> list_reads;  // the numbers of the reads that read LQCART.LST
+    long reads = 0;
+    for (const FaultOperation& operation : world().faults.operations()) {
+      if (operation.kind != FaultKind::kRead) continue;
+      ++reads;
+      if (operation.path.ends_with("LQCART.LST")) list_reads.push_back(reads);
+    }
+    ASSERT_FALSE(list_reads.empty());
+    for (long nth : list_reads) {
+      std::string label = (indexed ? "indexed, read " : "read ") + std::to_string(nth);
+      set_up(indexed);
+      world().faults.fail(FaultKind::kRead, nth, false);
+      EXPECT_EQ(exit_of_convert("CASE.DRV"), kExitFailed) << label;
+      EXPECT_TRUE(log_has("Terminated with  : -109")) << label;
+    }
   }
 }
 

@@ -33,10 +33,9 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
   Stream* list = uses_slst ? lists.slst.get() : lists.clst.get();
   const IndexedNameList* index = uses_slst ? lists.slst_index : lists.clst_index;
   if (list == nullptr && index == nullptr) return kNameListNotOpen;
-  // A list that cannot be read from its start cannot be searched.
-  if (list != nullptr && !list->rewind()) {
-    terminate_run(run, uses_slst ? kSlstListUnavailable : kClstListUnavailable);
-  }
+  // A list that cannot be read from its start, or to its end, cannot be had.
+  const StatusCode unreadable = uses_slst ? kSlstListUnavailable : kClstListUnavailable;
+  if (list != nullptr && !list->rewind()) terminate_run(run, unreadable);
 
   if (looks_like_cartridge(source_name->view())) {
     StatusCode canonical = canonicalise_slot(run, source_name, kCartridgeTable);
@@ -57,6 +56,7 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
     std::array<TextSlot, 2> section;
     end_kind = read_keyword_section(run, *list, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
+    if (list->read_failed()) terminate_run(run, unreadable);
     if (section[kNAM] && section[kNAM]->str() == sought) {
       *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
       return found;

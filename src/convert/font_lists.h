@@ -42,7 +42,8 @@ inline constexpr int kFoundInClst = 2;
 // section gives. A source name of the pluggable-cartridge kind is first
 // replaced in the font by its canonical form. Fails with -114 (the list the
 // font needs is not open), -115 (no memory for the canonical name) or -116
-// (the name is in no section of the list; two lines go to the log).
+// (the name is in no section of the list; two lines go to the log). A list
+// that cannot be rewound or read ends the run with -109 (CLST) or -110.
 int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* font_file);
 
 // Loads the font file BASE.FFF into a fresh font list: one FontEntry per

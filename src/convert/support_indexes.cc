@@ -151,6 +151,7 @@ const IndexedNameList* index_name_list(Run& run, std::string_view base_name) {
       index.first_font_file.try_emplace(section[kNAM]->str(), text_of(section[kListFF]));
     }
   }
+  if (file->read_failed()) return nullptr;  // a list read only in part cannot be had
   file->close();
   IndexedNameList& stored = lists[std::string(base_name)];
   stored = std::move(index);
