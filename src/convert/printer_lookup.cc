@@ -6,6 +6,7 @@
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
 #include "run/run_state.h"
+#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -30,11 +31,14 @@ bool find_printer_model(Run& run, const DriverRecord& record) {
     release_text(run.mfg_name);
     end_kind = read_keyword_section(run, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&run.mfg_name, 1), {});
+    if (file.read_failed()) terminate_run(run, kMfgFileUnavailable);
     bool maker_matches = same_text(run.mfg_name, record.strings[kMFG]);
     while (end_kind == kSectionEndedAtDash) {
       run.model_values.fill(0);
       end_kind = read_keyword_section(run, file, model_string_keywords, model_value_keywords,
                                       run.model_strings, run.model_values);
+      // A file read only in part cannot be had: its rest may hold the model.
+      if (file.read_failed()) terminate_run(run, kMfgFileUnavailable);
       if (maker_matches && same_text(run.model_strings[kModelMOD], record.strings[kMOD])) {
         return true;
       }

@@ -47,6 +47,8 @@ void index_manufacturers_file(Run& run) {
       indexes.models.push_back(std::move(model));
     }
   }
+  // A file read only in part cannot be had: its rest may hold the model.
+  if (file.read_failed()) terminate_run(run, kMfgFileUnavailable);
 }
 
 // The fonts of a loaded list with their texts and blocks no longer charged.
