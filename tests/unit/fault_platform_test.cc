@@ -62,7 +62,9 @@ TEST_F(FaultPlatformTest, FailedPlatformOperationsChangeNothing) {
   };
   const std::vector<Case> cases = {
       {FaultKind::kOpen,
-       [](Platform& p) { return p.open_file(kPath, OpenMode::kWrite, FileMode::kBinary) != nullptr; }},
+       [](Platform& p) {
+         return p.open_file(kPath, OpenMode::kWrite, FileMode::kBinary) != nullptr;
+       }},
       {FaultKind::kCreate, [](Platform& p) { return p.create_replacement(kPath) != nullptr; }},
       {FaultKind::kRename, [](Platform& p) { return p.rename_file(kPath, "B.TXT"); }},
       {FaultKind::kRemove, [](Platform& p) { return p.remove_file(kPath); }},
