@@ -40,6 +40,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
+# shellcheck source=bench/bench_lib.sh
+. "$here/bench_lib.sh"
 
 usage() {
   cat <<EOF
@@ -58,9 +60,7 @@ EOF
 }
 
 prtupg=$top/build/prtupg
-quick=0 check=0 keep=0 runs="" work="" timeout=900
-drivers="" fonts=40 makers=200 models=10 candidates=150 entries=100 seed=1
-need_value() { [ $# -ge 2 ] || { echo "$1 needs a value" >&2; usage >&2; exit 64; }; }
+quick=0 check=0 keep=0 runs="" work="" timeout=900 drivers=""
 while [ $# -gt 0 ]; do
   case $1 in
     --prtupg) need_value "$@"; prtupg=$2; shift ;;
@@ -70,15 +70,8 @@ while [ $# -gt 0 ]; do
     --runs) need_value "$@"; runs=$2; shift ;;
     --work) need_value "$@"; work=$2; shift ;;
     --timeout) need_value "$@"; timeout=$2; shift ;;
-    --drivers) need_value "$@"; drivers=$2; shift ;;
-    --fonts) need_value "$@"; fonts=$2; shift ;;
-    --makers) need_value "$@"; makers=$2; shift ;;
-    --models) need_value "$@"; models=$2; shift ;;
-    --candidates) need_value "$@"; candidates=$2; shift ;;
-    --list-entries) need_value "$@"; entries=$2; shift ;;
-    --seed) need_value "$@"; seed=$2; shift ;;
     -h|--help) usage; exit 0 ;;
-    *) echo "unknown option: $1" >&2; usage >&2; exit 64 ;;
+    *) world_option "$@" || { echo "unknown option: $1" >&2; usage >&2; exit 64; }; shift ;;
   esac
   shift
 done
@@ -88,23 +81,14 @@ if [ "$quick" = 1 ]; then
 fi
 drivers=${drivers:-2000}
 runs=${runs:-5}
-for n in "$runs" "$drivers" "$fonts" "$makers" "$models" "$candidates" "$entries" "$seed" "$timeout"; do
-  [[ $n =~ ^[0-9]+$ ]] || { echo "not a number: $n" >&2; exit 64; }
-done
+require_numbers "$runs" "$drivers" "$fonts" "$makers" "$models" "$candidates" "$entries" "$seed" \
+  "$timeout"
 if [ "$runs" -lt 1 ] || [ "$drivers" -lt 2 ]; then
   echo "need --runs >= 1 and --drivers >= 2" >&2; exit 64
 fi
 
-[ -x "$prtupg" ] || { echo "no program at $prtupg (build it, or give --prtupg)" >&2; exit 66; }
-prtupg=$(cd "$(dirname "$prtupg")" && pwd)/$(basename "$prtupg")
-build_dir=$(dirname "$prtupg")
-work=${work:-$build_dir/bench-work}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-# The run sees only the drives of its world: C and A in its folder.
-for v in $(compgen -e | grep '^DOSDRIVE_' || true); do unset "$v"; done
-export PATH="$build_dir:$PATH"
+use_program
+use_work_folder bench-work
 
 floor_bin=$work/io_floor
 if [ ! -x "$floor_bin" ] || [ "$here/io_floor.cc" -nt "$floor_bin" ]; then
@@ -213,14 +197,10 @@ for (( round = 1; round <= runs; round++ )); do
     fresh_copy "$w" "$round"
     read -r secs kb status user sys < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
     q=$copy/C/QUILLDIR
+    count_converted "$q"
     shopt -s nullglob
-    drv=("$q"/*.DRV) old=("$q"/*.OLD) tmp=("$q"/*.\$\$\$)
+    old=("$q"/*.OLD) tmp=("$q"/*.\$\$\$)
     shopt -u nullglob
-    # The generator begins every driver with a comment line, which the
-    # program's writer never writes: a .DRV that still has it is unconverted.
-    untouched=0
-    [ ${#drv[@]} -eq 0 ] || untouched=$({ grep -l -F '.. Printer driver' "${drv[@]}" || true; } | wc -l)
-    converted=$(( ${#drv[@]} - untouched ))
     if [ "$w" = base ] && [ "$converted" -gt 0 ]; then
       out_bytes=$(cat "${drv[@]}" | wc -c)
       out_files=${#drv[@]}
