@@ -5,9 +5,9 @@
 if(GTest_FOUND)
   # Every system-independent unit test and the Win32 platform's own tests,
   # one binary.
-  file(GLOB_RECURSE PRTUPG_TEST_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/*_test.cc ${CMAKE_SOURCE_DIR}/tests/unit/*.cc)
-  list(FILTER PRTUPG_TEST_SOURCES EXCLUDE REGEX "/src/platform/posix_")
+  prtupg_glob_sources(PRTUPG_TEST_SOURCES *_test.cc)
+  file(GLOB PRTUPG_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cc)
+  list(APPEND PRTUPG_TEST_SOURCES ${PRTUPG_UNIT_TESTS})
   # Runs the benchmark's generator through a POSIX shell.
   list(FILTER PRTUPG_TEST_SOURCES EXCLUDE REGEX "/index_equivalence_test\\.cc$")
   file(GLOB PRTUPG_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cc)

@@ -57,10 +57,10 @@ MethodKind classify_method(std::uint8_t method) {
   if (method <= 9) {
     return MethodKind::member;
   }
-  if (method < 20) {
-    return MethodKind::unknown;
+  if (method >= 20 && method <= 29) {
+    return MethodKind::information;
   }
-  return MethodKind::information;
+  return MethodKind::unknown;
 }
 
 }  // namespace pkxarc

@@ -38,8 +38,9 @@ Status parse_header(std::span<const std::uint8_t> bytes, MemberHeader& header, s
 enum class MethodKind : std::uint8_t {
   end,          // 0
   member,       // 1 to 9: stored or compressed file data
-  unknown,      // 10 to 19: compressed in a way not handled here
-  information,  // 20 and up: archive comments and control items, skipped
+  information,  // 20 to 29: archive and file comments; they hold no file
+  unknown,      // any other: a file compressed in a way not handled here (10 to 19),
+                // a control item such as a subdirectory (30 to 39), or reserved
 };
 
 MethodKind classify_method(std::uint8_t method);

@@ -184,11 +184,20 @@ TEST(ArchiveReader, UnknownMethodsAreSkippedBySize) {
   ASSERT_EQ(decoded.headers.size(), 3U);
   EXPECT_EQ(decoded.member_status[0], Status::unsupported_method);
   EXPECT_EQ(decoded.contents[2], test::to_bytes("still read"));
-  EXPECT_EQ(classify_method(0), MethodKind::end);
-  EXPECT_EQ(classify_method(9), MethodKind::member);
-  EXPECT_EQ(classify_method(11), MethodKind::unknown);
-  EXPECT_EQ(classify_method(20), MethodKind::information);
-  EXPECT_EQ(classify_method(255), MethodKind::information);
+}
+
+TEST(ArchiveReader, ClassifiesHeaderTypes) {
+  // Only comments (20 to 29) may be passed over as holding no file: control
+  // items such as subdirectories (30 to 39) and reserved types hold files.
+  const std::vector<std::pair<std::uint8_t, MethodKind>> cases = {
+      {0, MethodKind::end},           {1, MethodKind::member},        {9, MethodKind::member},
+      {10, MethodKind::unknown},      {19, MethodKind::unknown},      {20, MethodKind::information},
+      {29, MethodKind::information},  {30, MethodKind::unknown},      {39, MethodKind::unknown},
+      {40, MethodKind::unknown},      {255, MethodKind::unknown},
+  };
+  for (const auto& [method, kind] : cases) {
+    EXPECT_EQ(classify_method(method), kind) << static_cast<int>(method);
+  }
 }
 
 TEST(DecodeMember, ChecksCrcAndDeclaredSize) {

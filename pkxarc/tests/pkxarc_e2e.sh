@@ -3,64 +3,14 @@
 # method it writes, and by pkxarc_testpack in the older ones, are unpacked by
 # pkxarc and compared byte for byte with the originals and with what the other
 # extractors (nomarch, arc itself) make of them; then names holding paths,
-# damaged archives, replacing files of another case and a full disk.
+# members that cannot be written, replacing files of another case. Skipped
+# (77) when arc or nomarch is missing.
 #
 # Usage: pkxarc_e2e.sh PKXARC PKXARC_TESTPACK
-set -u
+source "$(dirname "$0")/e2e_lib.sh"
+take_programs "$@"
+need_tools arc nomarch
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 PKXARC PKXARC_TESTPACK"
-  exit 2
-fi
-PKXARC=$(realpath "$1")
-TESTPACK=$(realpath "$2")
-for tool in arc nomarch; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
-
-# Archive dates are local time: use a zone with an offset and summer time, so
-# that reading them as UTC would show.
-export TZ='CET-1CEST,M3.5.0,M10.5.0/3'
-export LC_ALL=C
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/pkxarc-e2e.XXXXXX")
-MOUNTED=""
-cleanup() {
-  cd /
-  if [ -n "$MOUNTED" ]; then
-    umount "$MOUNTED" 2>/dev/null
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-ok() { passed=$((passed + 1)); }
-bad() {
-  echo "FAIL: $*"
-  failed=$((failed + 1))
-}
-expect() { # DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then ok; else bad "$what"; fi
-}
-
-# Runs pkxarc in directory $1 on archive $2; sets $status and keeps its output.
-run_pkxarc() {
-  mkdir -p "$1"
-  (cd "$1" && "$PKXARC" -r "$2" '*.*' </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt")
-  status=$?
-  if [ -s "$WORK/err.txt" ]; then
-    bad "pkxarc wrote to standard error: $(head -c 200 "$WORK/err.txt")"
-  fi
-}
-
-listing() { (cd "$1" && ls -A | tr '\n' ' '); }
 mtime() { stat -c %Y "$1"; }
 # The archive keeps times in steps of two seconds.
 even_mtime() { echo $(($(mtime "$1") / 2 * 2)); }
@@ -174,14 +124,86 @@ for name in '../EVIL.TXT' '..\\EVIL.TXT' '/EVIL.TXT' 'C:EVIL.TXT' 'ABCDEFGHI.TX'
   expect "refused name $name: not reported" grep -q 'not written' "$WORK/out.txt"
 done
 
-# --- Damaged archives --------------------------------------------------------
-# A flipped data byte: CRC mismatch, nothing written.
-cp "$WORK/two.arc" "$WORK/flip.arc"
-poke "$WORK/flip.arc" 29 'X'
-run_pkxarc "$WORK/flip" "$WORK/flip.arc"
-expect "bad CRC: exit $status, not 1" [ "$status" -eq 1 ]
-expect "bad CRC: wrong files" [ "$(listing "$WORK/flip")" = "RUNS.TXT " ]
-expect "bad CRC: not reported" grep -q 'bad CRC' "$WORK/out.txt"
+# --- Members that are not written --------------------------------------------
+# Three members made by arc (packed, squeezed, crunched); the middle one is
+# damaged in each case. It is not written and a stale copy of it stays as it
+# was; the others are still written; the status is 1, unless nothing that
+# the patterns ask for is lost.
+(cd "$SRC" && arc a "$WORK/three.arc" runs.txt skew.txt text.txt </dev/null >/dev/null 2>&1)
+# Offset of the header of member $2 (from 1) in archive $1.
+member_offset() {
+  local offset=0 n=$2 size
+  while [ "$n" -gt 1 ]; do
+    size=$(od -An -tu4 -j $((offset + 15)) -N4 "$1" | tr -d ' ')
+    offset=$((offset + 29 + size))
+    n=$((n - 1))
+  done
+  echo "$offset"
+}
+B=$(member_offset "$WORK/three.arc" 2)
+B_SIZE=$(od -An -tu4 -j $((B + 15)) -N4 "$WORK/three.arc" | tr -d ' ')
+B_LENGTH=$(od -An -tu4 -j $((B + 25)) -N4 "$WORK/three.arc" | tr -d ' ')
+expect "three.arc: the middle member is not skew.txt" \
+  [ "$(tail -c +$((B + 3)) "$WORK/three.arc" | head -c 13 | tr -d '\0')" = skew.txt ]
+
+# Edits of archive $1 at the middle member.
+u32() { printf '\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+invert() { # FILE OFFSET
+  poke "$1" "$2" "$(printf '\\%03o' $((255 - $(od -An -tu1 -j "$2" -N1 "$1"))))"
+}
+damage_method() { poke "$1" $((B + 1)) "$(printf '\\%03o' "$2")"; }
+damage_crc() { invert "$1" $((B + 23)); }
+damage_data() { invert "$1" $((B + 29 + B_SIZE / 2)); }
+damage_name() {
+  poke "$1" $((B + 2)) '\0\0\0\0\0\0\0\0\0\0\0\0\0'
+  poke "$1" $((B + 2)) "$2"
+}
+damage_length() { poke "$1" $((B + 25)) "$(u32 $((B_LENGTH + $2)))"; }
+damage_cut() { truncate -s $((B + 29 + B_SIZE / 2)) "$1"; }
+
+# label | edit | patterns | status | files written besides the stale SKEW.TXT
+damage_cases=(
+  "PAK's crushed method (10)|damage_method 10|*.*|1|RUNS.TXT TEXT.TXT"
+  "unknown method 19|damage_method 19|*.*|1|RUNS.TXT TEXT.TXT"
+  "subdirectory item (30)|damage_method 30|*.*|1|RUNS.TXT TEXT.TXT"
+  "reserved type 40|damage_method 40|*.*|1|RUNS.TXT TEXT.TXT"
+  "reserved type 255|damage_method 255|*.*|1|RUNS.TXT TEXT.TXT"
+  "comment item (20) holds no file|damage_method 20|*.*|0|RUNS.TXT TEXT.TXT"
+  "unknown method outside the patterns|damage_method 10|RUNS.* T*.*|0|RUNS.TXT TEXT.TXT"
+  "bad CRC|damage_crc|*.*|1|RUNS.TXT TEXT.TXT"
+  "bad CRC outside the patterns|damage_crc|RUNS.* T*.*|0|RUNS.TXT TEXT.TXT"
+  "damaged data|damage_data|*.*|1|RUNS.TXT TEXT.TXT"
+  "name holds a path|damage_name ../SKEW.TXT|*.*|1|RUNS.TXT TEXT.TXT"
+  "name not 8.3|damage_name SKEWSKEWS.TXT|*.*|1|RUNS.TXT TEXT.TXT"
+  "data shorter than its declared size|damage_length 1|*.*|1|RUNS.TXT TEXT.TXT"
+  "data longer than its declared size|damage_length -1|*.*|1|RUNS.TXT TEXT.TXT"
+  "archive cut inside the member|damage_cut|*.*|1|RUNS.TXT"
+)
+n=0
+for row in "${damage_cases[@]}"; do
+  IFS='|' read -r label edit patterns want files <<<"$row"
+  n=$((n + 1))
+  archive=$WORK/damaged$n.arc
+  cp "$WORK/three.arc" "$archive"
+  read -r -a words <<<"$edit"
+  "${words[0]}" "$archive" "${words[@]:1}"
+  dir=$WORK/damaged$n/in
+  mkdir -p "$dir"
+  printf 'stale\n' >"$dir/SKEW.TXT"
+  set -f
+  run_pkxarc "$dir" "$archive" $patterns
+  set +f
+  expect "$label: exit $status, not $want" [ "$status" -eq "$want" ]
+  expect "$label: files are $(listing "$dir")" [ "$(listing "$dir")" = "$(echo $files SKEW.TXT | tr ' ' '\n' | sort | tr '\n' ' ')" ]
+  expect "$label: something written outside" [ "$(listing "$WORK/damaged$n")" = "in " ]
+  expect "$label: stale SKEW.TXT changed" [ "$(cat "$dir/SKEW.TXT")" = stale ]
+  for name in $files; do
+    expect "$label: $name differs" cmp -s "$SRC/$(tr '[:upper:]' '[:lower:]' <<<"$name")" "$dir/$name"
+  done
+  if [ "$want" -ne 0 ]; then
+    expect "$label: not reported" grep -q '^pkxarc: ' "$WORK/out.txt"
+  fi
+done
 
 # A flipped byte inside crunched data.
 (cd "$SRC" && arc a "$WORK/one.arc" text.txt </dev/null >/dev/null 2>&1)
@@ -191,23 +213,10 @@ run_pkxarc "$WORK/flip8" "$WORK/flip8.arc"
 expect "damaged crunch: exit $status, not 1" [ "$status" -eq 1 ]
 expect "damaged crunch: files written" [ -z "$(listing "$WORK/flip8")" ]
 
-# Cut in the second member: the first is still written.
-head -c 60 "$WORK/two.arc" >"$WORK/cut.arc"
-run_pkxarc "$WORK/cut" "$WORK/cut.arc"
-expect "truncated: exit $status, not 1" [ "$status" -eq 1 ]
-expect "truncated: wrong files" [ "$(listing "$WORK/cut")" = "TINY.TXT " ]
-
 # Not an archive at all.
 run_pkxarc "$WORK/notarc" "$SRC/text.txt"
 expect "not an archive: exit $status, not 1" [ "$status" -eq 1 ]
 expect "not an archive: files written" [ -z "$(listing "$WORK/notarc")" ]
-
-# An unknown method is skipped by its size; the next member still comes out.
-cp "$WORK/two.arc" "$WORK/unknown.arc"
-poke "$WORK/unknown.arc" 1 '\014'
-run_pkxarc "$WORK/unknown" "$WORK/unknown.arc"
-expect "unknown method: exit $status, not 1" [ "$status" -eq 1 ]
-expect "unknown method: wrong files" [ "$(listing "$WORK/unknown")" = "RUNS.TXT " ]
 
 # --- Replacing files ---------------------------------------------------------
 mkdir -p "$WORK/replace"
@@ -231,24 +240,4 @@ mkdir -p "$WORK/cli"
 (cd "$WORK/cli" && "$PKXARC" -R "$WORK/two.arc" 'runs.*' </dev/null >/dev/null 2>&1); expect "pattern: exit not 0" [ $? -eq 0 ]
 expect "pattern: wrong files" [ "$(listing "$WORK/cli")" = "RUNS.TXT " ]
 
-# --- Full disk ---------------------------------------------------------------
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: needs root for tmpfs"
-else
-  FULL=$WORK/full
-  mkdir -p "$FULL"
-  if mount -t tmpfs -o size=16k tmpfs "$FULL" 2>/dev/null; then
-    MOUNTED=$FULL
-    (cd "$SRC" && printf 'small\n' >A.TXT && "$TESTPACK" random 40000 4 ZBIG.BIN &&
-      "$TESTPACK" pack 2 "$WORK/full.arc" A.TXT ZBIG.BIN)
-    run_pkxarc "$FULL" "$WORK/full.arc"
-    expect "disk full: exit $status, not 7" [ "$status" -eq 7 ]
-    expect "disk full: wrong files" [ "$(listing "$FULL")" = "A.TXT " ]
-    umount "$FULL" && MOUNTED=""
-  else
-    echo "skipped: cannot mount tmpfs here"
-  fi
-fi
-
-echo "pkxarc_e2e: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish pkxarc_e2e

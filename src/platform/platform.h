@@ -39,6 +39,23 @@ struct DosDateTime {
   uint16_t date = 0;  // (year - 1980) * 512 + month * 32 + day
 };
 
+// Why a platform operation failed: what was attempted, on which host file
+// or folder, and the system's reason. For reports beside the screen; the
+// program's status codes never depend on it.
+struct PlatformError {
+  std::string operation;  // "open", "create", "write", "commit", "rename", "remove", ...
+  std::string host_path;  // the host path concerned; "" when there is none
+  int number = 0;         // the system's error number (errno); 0 for a reason of the platform's own
+  std::string reason;     // the system's words for it, or the platform's ("not a regular file")
+
+  // "open /home/u/dos/c/QUILLDIR/PRINTER.MFG: No such file or directory"
+  std::string describe() const {
+    std::string text = operation;
+    if (!host_path.empty()) text += " " + host_path;
+    return text + ": " + reason;
+  }
+};
+
 // An open file. Destroying a stream closes it, ignoring errors.
 class Stream {
  public:
@@ -47,8 +64,12 @@ class Stream {
   // Reads the next line: bytes up to and including the next line feed, but
   // at most max_bytes of them, into *line (replacing its contents). A NUL
   // byte is returned like any other byte. Returns false, with *line empty,
-  // at the end of the file or on a read error.
+  // at the end of the file or on a read error; read_failed() tells which.
   virtual bool read_line(std::string* line, size_t max_bytes) = 0;
+
+  // True when a read since the open or the last rewind failed with an
+  // error instead of meeting the end of the file.
+  virtual bool read_failed() const = 0;
 
   // Writes the bytes at the current position (translated in text mode).
   // Returns false when the write failed (for example on a full disk).
@@ -74,9 +95,12 @@ class Stream {
 // destroying an uncommitted file removes the temporary file.
 class ReplacementFile : public Stream {
  public:
-  // Flushes the contents to the disk, closes the file and renames it over
-  // the target (replacing the existing file of that name whatever its
-  // case), then syncs the folder. Returns false when any step failed; the
+  // Flushes the contents to the disk with the permissions (and, where the
+  // process may, the owner) of the file it replaces, closes the file and
+  // renames it over the target (replacing the existing file of that name
+  // whatever its case), then syncs the folder. Returns true once the new
+  // contents carry the name, even when the folder sync after the rename
+  // failed. Returns false when a step before the rename failed; the
   // temporary file is then removed and the target is as it was.
   virtual bool commit() = 0;
 };
@@ -130,9 +154,18 @@ class Platform {
   virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                             FileMode file_mode) = 0;
   // Starts the replacement of a file's contents (see ReplacementFile), in
-  // binary mode. Returns null when the file cannot be created: a folder
-  // holds its name, or the temporary file cannot be created.
-  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) = 0;
+  // binary mode. The new file takes the permissions (and, where the process
+  // may, the owner) of the file `permissions_of` (a converted driver those
+  // of the driver it came from), or, when that file is gone by the commit,
+  // those of the file it replaces, or those of a new file. Returns null
+  // when the file cannot be created: a folder holds its name, or the
+  // temporary file cannot be created.
+  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                              std::string_view permissions_of) = 0;
+  // The replacement of a file that keeps its own permissions.
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) {
+    return create_replacement(dos_path, dos_path);
+  }
   // Renames a file. Fails, returning false, when the target name exists or
   // the source is missing.
   virtual bool rename_file(std::string_view from, std::string_view to) = 0;
@@ -157,6 +190,11 @@ class Platform {
   // file is created for it. Returns false when another process holds the
   // lock. Where the system cannot lock that directory, the lock is granted.
   virtual bool lock_current_directory() = 0;
+
+  // The cause of the latest failure of a platform operation (a stream's
+  // included): set by every operation that fails, left as it is by those
+  // that succeed.
+  virtual PlatformError last_error() = 0;
 
   // ---- Memory: the modelled free memory at start-up, in bytes.
   virtual long initial_free_memory() = 0;

@@ -5,13 +5,13 @@ source "$(dirname "$0")/lib/common.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: mounting the small file system needs root"
-  exit 0
+  exit 77
 fi
 disk="$WORK/disk"
 mkdir -p "$disk"
 if ! mount -t tmpfs -o size=4m,mode=0755 prtupg-disk-full "$disk" 2>/dev/null; then
   echo "skipped: no tmpfs can be mounted here"
-  exit 0
+  exit 77
 fi
 cleanup_hooks+=("umount '$disk'")
 

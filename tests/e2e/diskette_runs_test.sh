@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib/runs.sh"
 
 if ! command -v arc >/dev/null; then
   echo "skipped: arc is not installed"
-  exit 0
+  exit 77
 fi
 
 world="$WORK/world"

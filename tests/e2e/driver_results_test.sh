@@ -150,4 +150,14 @@ run_prtupg_in "$world" C: A:
 check_eq "STANDARD.DRV failed: exit 2" 2 "$STATUS"
 check "STANDARD kept as .OLD" unchanged_as STANDARD.DRV STANDARD.OLD
 
+# Permission bits: a read-only driver comes back read-only, converted or
+# kept, and one of a mode of its own keeps that mode.
+make_drivers STANDARD.DRV=good GOLF.DRV=nomodel PRIVATE.DRV=good
+chmod 444 "$drive/STANDARD.DRV" "$drive/GOLF.DRV"
+chmod 640 "$drive/PRIVATE.DRV"
+run_prtupg_in "$world" C: A:
+check "read-only: converted" cmp "$converted" "$drive/STANDARD.DRV"
+check_eq "read-only: modes after the run" "444 444 640" \
+  "$(stat -c %a "$drive/STANDARD.DRV" "$drive/GOLF.OLD" "$drive/PRIVATE.DRV" | tr '\n' ' ' | sed 's/ $//')"
+
 finish

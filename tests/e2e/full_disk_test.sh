@@ -12,7 +12,7 @@ source "$(dirname "$0")/lib/runs.sh"
 
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: needs root for tmpfs"
-  exit 0
+  exit 77
 fi
 
 world="$WORK/world"
@@ -108,7 +108,7 @@ needed=$(pages_of "$WORK/dry/C/QUILLDIR/BIG.DRV")
 check "BIG's converted form takes more than one page" test "$needed" -gt 1
 if ! mount_drive $((needed - 1)); then
   echo "skipped: needs root for tmpfs (mount failed)"
-  exit 0
+  exit 77
 fi
 run_prtupg_in "$world" C: A:
 check "-129 on the frame's bottom line" has_line " (-129)"

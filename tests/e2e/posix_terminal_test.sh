@@ -10,7 +10,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "tmux is not installed: skipping the terminal test"
-  exit 0
+  exit 77
 fi
 demo="$(cd "$(dirname "$1")" && pwd)/platform_demo"
 if [ ! -x "$demo" ]; then

@@ -16,7 +16,7 @@ mv "$world/C" "$WORK/C.files"
 mkdir "$world/C"
 if [ "$(id -u)" -ne 0 ] || ! mount -t tmpfs -o size=256k tmpfs "$world/C" 2>/dev/null; then
   echo "skipped: a small tmpfs cannot be mounted here (needs root)"
-  exit 0
+  exit 77
 fi
 cleanup_hooks+=("umount -l '$world/C'")
 cp -a "$WORK/C.files/QUILLDIR" "$world/C/"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
+#include "support/text_stream.h"
 
 namespace prtupg {
 
@@ -44,15 +45,9 @@ class FakeStream : public Stream {
   ~FakeStream() override { close(); }
 
   bool read_line(std::string* line, size_t max_bytes) override {
-    line->clear();
-    const std::string& data = file_->data;
-    while (position_ < data.size() && line->size() < max_bytes) {
-      char c = data[position_++];
-      *line += c;
-      if (c == '\n') break;
-    }
-    return !line->empty();
+    return take_line(file_->data, &position_, line, max_bytes);
   }
+  bool read_failed() const override { return false; }
 
   bool write(std::string_view bytes) override {
     std::string out = text_ ? to_text_mode(bytes) : std::string(bytes);
@@ -88,13 +83,14 @@ class FakeStream : public Stream {
 
 class FakeReplacement : public ReplacementFile {
  public:
-  FakeReplacement(FakePlatform* platform, std::string key)
-      : platform_(platform), key_(std::move(key)) {}
+  FakeReplacement(FakePlatform* platform, std::string key, std::string permissions_of)
+      : platform_(platform), key_(std::move(key)), permissions_of_(std::move(permissions_of)) {}
 
   bool read_line(std::string* line, size_t) override {
     line->clear();
     return false;
   }
+  bool read_failed() const override { return false; }
   bool write(std::string_view bytes) override {
     // The temporary file takes room beside the target until the commit.
     if (!platform_->disk_has_room(contents_.size() + bytes.size())) {
@@ -113,6 +109,10 @@ class FakeReplacement : public ReplacementFile {
     auto& files = platform_->files();
     auto file = std::make_shared<FakeFile>();
     file->data = contents_;
+    // The read-only flag of the model file, or of the file it replaces.
+    auto model = files.find(permissions_of_);
+    if (model == files.end()) model = files.find(key_);
+    if (model != files.end()) file->read_only = model->second->read_only;
     files[key_] = file;
     platform_->commits.emplace_back(key_, contents_);
     return true;
@@ -121,6 +121,7 @@ class FakeReplacement : public ReplacementFile {
  private:
   FakePlatform* platform_;
   std::string key_;
+  std::string permissions_of_;
   std::string contents_;
   bool failed_ = false;
 };
@@ -248,11 +249,12 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
   return std::make_unique<FakeStream>(this, it->second, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path) {
+std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path,
+                                                                 std::string_view permissions_of) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key || !directory_exists(split_key(*key).first)) return nullptr;
   opened_.push_back(*key);
-  return std::make_unique<FakeReplacement>(this, *key);
+  return std::make_unique<FakeReplacement>(this, *key, key_of(permissions_of).value_or(*key));
 }
 
 bool FakePlatform::rename_file(std::string_view from, std::string_view to) {

@@ -107,13 +107,18 @@ class FakePlatform : public Platform {
   std::optional<std::string> program_path() override { return own_path; }
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
-  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) override;
+  using Platform::create_replacement;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                      std::string_view permissions_of) override;
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override {}
   bool lock_current_directory() override;
+  // The fake records no causes of its own; a test may set one.
+  PlatformError last_error() override { return error; }
+  PlatformError error;
   long initial_free_memory() override { return free_memory_at_start; }
   void console_set_cursor(int column, int row) override;
   void console_print(std::string_view text) override;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_testing.h"
+#include "support/win32_testing.h"
 
 #ifndef PKXARC_BINARY
 #define PKXARC_BINARY "pkxarc.exe"

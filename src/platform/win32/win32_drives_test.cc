@@ -5,7 +5,7 @@
 #include <cwctype>
 
 #include "platform/dos_names.h"
-#include "platform/win32/win32_testing.h"
+#include "support/win32_testing.h"
 #include "platform/win32/win32_text.h"
 
 namespace prtupg {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/win32/win32_cleanup.h"
+#include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_text.h"
 
 namespace prtupg {
@@ -21,16 +22,24 @@ constexpr long long kUnixEpochSeconds = 11644473600LL;
 // Checks that the handle is a plain file on a disk, and not read-only when
 // it is to be updated (the attribute decides, as under MS-DOS, even where
 // the system would let an administrator write); closes it otherwise.
-UniqueHandle accept_regular(HANDLE handle, OpenMode mode) {
+UniqueHandle accept_regular(HANDLE handle, OpenMode mode, const std::wstring& path) {
   UniqueHandle file(handle);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-      (mode == OpenMode::kReadUpdate && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)) {
-    return UniqueHandle();
+  if (!file.valid()) {
+    fail("open", path);
+  } else if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    fail_because("open", path, "not a regular file");
+  } else if (!GetFileInformationByHandle(file.get(), &info)) {
+    fail("open", path);
+  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+             0) {
+    fail_because("open", path, "not a regular file");
+  } else if (mode == OpenMode::kReadUpdate && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    fail_because("open", path, "read-only file");
+  } else {
+    return file;
   }
-  return file;
+  return UniqueHandle();
 }
 
 HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
@@ -41,14 +50,21 @@ HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
 UniqueHandle open_for_writing(const HostEntry& entry) {
   std::wstring path = entry.path();
   if (entry.exists()) {
-    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return UniqueHandle();
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      fail_because("open", path, "not a regular file");
+      return UniqueHandle();
+    }
     if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      return accept_regular(open_handle(path, GENERIC_WRITE, TRUNCATE_EXISTING), OpenMode::kWrite);
+      return accept_regular(open_handle(path, GENERIC_WRITE, TRUNCATE_EXISTING), OpenMode::kWrite,
+                            path);
     }
     // A link: removed, never written through.
-    if (!DeleteFileW(extended_path(path).c_str())) return UniqueHandle();
+    if (!DeleteFileW(extended_path(path).c_str())) {
+      fail("remove", path);
+      return UniqueHandle();
+    }
   }
-  return accept_regular(open_handle(path, GENERIC_WRITE, CREATE_NEW), OpenMode::kWrite);
+  return accept_regular(open_handle(path, GENERIC_WRITE, CREATE_NEW), OpenMode::kWrite, path);
 }
 
 // A name for a temporary file: the prefix and six random letters and
@@ -83,22 +99,48 @@ UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path) {
     if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
     if (!name_taken(GetLastError())) break;
   }
+  fail("create", *path);
   return UniqueHandle();
+}
+
+// The attributes that stand for permissions on Windows.
+constexpr DWORD kPermissionAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The permission attributes of the first of the files that is a plain
+// file; none when neither is.
+DWORD permissions_of_first(const std::wstring& first, const std::wstring& second) {
+  for (const std::wstring* candidate : {&first, &second}) {
+    if (candidate->empty() || !is_regular_host_file(*candidate)) continue;
+    return host_attributes(*candidate) & kPermissionAttributes;
+  }
+  return 0;
 }
 
 class Win32Replacement final : public BufferedStream<ReplacementFile> {
  public:
-  Win32Replacement(UniqueHandle file, std::wstring target, std::wstring temporary, int slot)
-      : BufferedStream(std::move(file), FileMode::kBinary),
+  Win32Replacement(UniqueHandle file, std::wstring target, std::wstring permissions_of,
+                   std::wstring temporary, int slot)
+      : BufferedStream(std::move(file), FileMode::kBinary, temporary),
         target_(std::move(target)),
+        permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
         slot_(slot) {}
   ~Win32Replacement() override { discard(); }
 
+  // The contents are flushed to the disk through the handle, the handle
+  // closed, the permissions taken, and the file moved over the target with
+  // the move written through (Windows has no folder to sync).
   bool commit() override {
     if (done_) return false;
     bool written = file_.is_open() && file_.sync();
-    if (!file_.close() || !written || !move_over(temporary_, target_)) {
+    DWORD permissions = permissions_of_first(permissions_of_, target_);
+    std::wstring temporary = extended_path(temporary_);
+    if (!file_.close() || !written ||
+        (permissions != 0 &&
+         !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
+         !fail("chmod", temporary_)) ||
+        !move_over(temporary_, target_)) {
       discard();
       return false;
     }
@@ -111,12 +153,15 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
   void discard() {
     if (done_) return;
     file_.abandon();
-    DeleteFileW(extended_path(temporary_).c_str());
+    std::wstring temporary = extended_path(temporary_);
+    SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temporary.c_str());
     unregister_temporary(slot_);
     done_ = true;
   }
 
   std::wstring target_;
+  std::wstring permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::wstring temporary_;
   int slot_;
   bool done_ = false;
@@ -148,15 +193,21 @@ time_t unix_time(const FILETIME& time) {
                              kUnixEpochSeconds);
 }
 
-FileBuffer::FileBuffer(UniqueHandle file, FileMode mode)
-    : file_(std::move(file)), text_(mode == FileMode::kText), buffer_(new char[kBufferSize]) {}
+FileBuffer::FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
+    : file_(std::move(file)),
+      text_(mode == FileMode::kText),
+      buffer_(new char[kBufferSize]),
+      path_(std::move(path)) {}
 
 bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
   line->clear();
   if (!file_.valid() || max_bytes == 0) return false;
   if (writing_) {
     writing_ = false;
-    if (!drain()) return false;
+    if (!drain()) {
+      read_failed_ = true;
+      return false;
+    }
   }
   while (line->size() < max_bytes) {
     if (start_ == end_) {
@@ -164,7 +215,8 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
       start_ = end_ = 0;
       if (!ReadFile(file_.get(), buffer_.get(), static_cast<DWORD>(kBufferSize), &count, nullptr)) {
         line->clear();
-        return false;
+        read_failed_ = true;
+        return fail("read", path_);
       }
       if (count == 0) break;
       end_ = count;
@@ -219,7 +271,7 @@ bool FileBuffer::drain() {
         written == 0) {
       end_ = 0;
       failed_ = true;
-      return false;
+      return fail("write", path_);
     }
     done += written;
   }
@@ -232,7 +284,8 @@ bool FileBuffer::leave_reading() {
   start_ = end_ = 0;
   LARGE_INTEGER back;
   back.QuadPart = -static_cast<LONGLONG>(unread);
-  return unread == 0 || SetFilePointerEx(file_.get(), back, nullptr, FILE_CURRENT);
+  return unread == 0 || SetFilePointerEx(file_.get(), back, nullptr, FILE_CURRENT) ||
+         fail("seek", path_);
 }
 
 bool FileBuffer::rewind() {
@@ -243,9 +296,11 @@ bool FileBuffer::rewind() {
     drained = drain();
   }
   start_ = end_ = 0;
+  read_failed_ = false;
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
-  return SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) && drained;
+  return (SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) || fail("seek", path_)) &&
+         drained;
 }
 
 bool FileBuffer::flush() {
@@ -261,41 +316,50 @@ DosDateTime FileBuffer::date_time() const {
   return dos_date_time(unix_time(written));
 }
 
-bool FileBuffer::sync() { return flush() && FlushFileBuffers(file_.get()); }
+bool FileBuffer::sync() {
+  return flush() && (FlushFileBuffers(file_.get()) || fail("fsync", path_));
+}
 
 bool FileBuffer::close() {
   if (!file_.valid()) return false;
   bool flushed = flush();
-  bool closed = file_.reset();
+  bool closed = file_.reset() || fail("close", path_);
   return flushed && closed;
 }
 
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
                                        FileMode file_mode) {
   UniqueHandle file;
+  std::wstring path = entry.path();
   if (mode == OpenMode::kWrite) {
     file = open_for_writing(entry);
   } else if (entry.exists()) {
     DWORD access = mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    file = accept_regular(open_handle(entry.path(), access, OPEN_EXISTING), mode);
+    file = accept_regular(open_handle(path, access, OPEN_EXISTING), mode, path);
+  } else {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    fail("open", path);
   }
   if (!file.valid()) return nullptr;
-  return std::make_unique<BufferedStream<Stream>>(std::move(file), file_mode);
+  return std::make_unique<BufferedStream<Stream>>(std::move(file), file_mode, std::move(path));
 }
 
 std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
-                                                         const std::string& dos_name) {
+                                                         const std::string& dos_name,
+                                                         const std::wstring& permissions_of) {
   std::wstring temporary;
   UniqueHandle file = create_temporary(folder, &temporary);
   if (!file.valid()) return nullptr;
   int slot = register_temporary(extended_path(temporary));
   if (slot < 0) {
+    fail_because("create", temporary, "too many files being written at once");
     file.reset();
     DeleteFileW(extended_path(temporary).c_str());
     return nullptr;
   }
-  return std::make_unique<Win32Replacement>(
-      std::move(file), join_host_path(folder, cp437_to_wide(dos_name)), std::move(temporary), slot);
+  return std::make_unique<Win32Replacement>(std::move(file),
+                                            join_host_path(folder, cp437_to_wide(dos_name)),
+                                            permissions_of, std::move(temporary), slot);
 }
 
 namespace {
@@ -341,6 +405,7 @@ bool move_over_open_target(const std::wstring& source, const std::wstring& targe
       MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
       return false;
     }
+    SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(aside.c_str());
     return true;
   }
@@ -360,14 +425,25 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
   }
   DWORD error = GetLastError();
   size_t split = to.find_last_of(L'\\');
-  return (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
-         split != std::wstring::npos && is_regular_host_file(to) &&
-         move_over_open_target(source, target, to.substr(0, split));
+  if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+      split != std::wstring::npos && is_regular_host_file(to) &&
+      move_over_open_target(source, target, to.substr(0, split))) {
+    return true;
+  }
+  SetLastError(error);
+  return fail("rename", to);
+}
+
+bool rename_without_replacing(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(extended_path(from).c_str(), extended_path(to).c_str(),
+                     MOVEFILE_WRITE_THROUGH) != 0 ||
+         fail("rename", from);
 }
 
 bool delete_host_file(const std::wstring& path) {
   std::wstring file = extended_path(path);
-  return despite_read_only(path, [&] { return DeleteFileW(file.c_str()) != 0; });
+  return despite_read_only(path, [&] { return DeleteFileW(file.c_str()) != 0; }) ||
+         fail("remove", path);
 }
 
 void remove_host_temporaries(const std::wstring& folder) {
@@ -376,8 +452,10 @@ void remove_host_temporaries(const std::wstring& folder) {
         !entry.name.starts_with(kExtractorTemporaryPrefix)) {
       continue;
     }
-    std::wstring path = join_host_path(folder, entry.name);
-    if (is_regular_host_file(path)) DeleteFileW(extended_path(path).c_str());
+    std::wstring path = extended_path(join_host_path(folder, entry.name));
+    if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
   }
 }
 

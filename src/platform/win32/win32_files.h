@@ -33,11 +33,13 @@ time_t unix_time(const FILETIME& time);
 // that flush() and close() report it.
 class FileBuffer {
  public:
-  FileBuffer(UniqueHandle file, FileMode mode);
+  // `path` is the host path, for the causes of failures.
+  FileBuffer(UniqueHandle file, FileMode mode, std::wstring path);
   FileBuffer(const FileBuffer&) = delete;
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
+  bool read_failed() const { return read_failed_; }
   bool write(std::string_view bytes);
   bool rewind();
   bool flush();
@@ -48,6 +50,7 @@ class FileBuffer {
   // Closes, ignoring errors.
   void abandon() { file_.reset(); }
   bool is_open() const { return file_.valid(); }
+  HANDLE handle() const { return file_.get(); }
 
  private:
   bool drain();
@@ -60,18 +63,22 @@ class FileBuffer {
   size_t start_ = 0;
   size_t end_ = 0;
   bool writing_ = false;
-  bool failed_ = false;
+  bool failed_ = false;       // a write has failed
+  std::wstring path_;
+  bool read_failed_ = false;  // a read has failed since the open or the last rewind
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
 template <typename Interface>
 class BufferedStream : public Interface {
  public:
-  BufferedStream(UniqueHandle file, FileMode mode) : file_(std::move(file), mode) {}
+  BufferedStream(UniqueHandle file, FileMode mode, std::wstring path)
+      : file_(std::move(file), mode, std::move(path)) {}
 
   bool read_line(std::string* line, size_t max_bytes) override {
     return file_.read_line(line, max_bytes);
   }
+  bool read_failed() const override { return file_.read_failed(); }
   bool write(std::string_view bytes) override { return file_.write(bytes); }
   bool rewind() override { return file_.rewind(); }
   bool flush() override { return file_.flush(); }
@@ -90,17 +97,27 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
 
 // Starts the replacement of the file `dos_name` in the host folder: a
 // temporary file ".prtupg-XXXXXX" beside it, which commit() flushes and
-// moves over the file of that name. Returns null when the temporary file
-// cannot be created.
+// moves over the file of that name. The new file takes the attributes that
+// stand for permissions on Windows (read-only, hidden, system) of the file
+// `permissions_of` (a host path, or ""), or when that is gone those of the
+// file it replaces; a new file has none. Returns null when the temporary
+// file cannot be created.
 std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
-                                                         const std::string& dos_name);
+                                                         const std::string& dos_name,
+                                                         const std::wstring& permissions_of);
 
-// Moves the file over the target (which need not exist) in one step, even
-// when the target is read-only, as a rename does on POSIX; written through
-// to the disk. False, the target as it was, when that failed.
+// Moves the file over the target (which need not exist), even when the
+// target is read-only or open, as a rename does on POSIX; written through
+// to the disk. False, the target as it was and the cause recorded, when
+// that failed.
 bool move_over(const std::wstring& from, const std::wstring& to);
 
-// Deletes the file, even when it is read-only. False when that failed.
+// Renames the file to a name that must be free. False, the cause recorded,
+// when that failed.
+bool rename_without_replacing(const std::wstring& from, const std::wstring& to);
+
+// Deletes the file, even when it is read-only. False, the cause recorded,
+// when that failed.
 bool delete_host_file(const std::wstring& path);
 
 // Removes the plain files that interrupted replacements left in the

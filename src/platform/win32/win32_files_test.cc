@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/win32/win32_testing.h"
+#include "support/win32_testing.h"
 
 namespace prtupg {
 namespace {
@@ -139,6 +139,57 @@ TEST_F(Win32FilesTest, ReplacesReadOnlyAndOpenTargets) {
   EXPECT_EQ(line, "held open");
   held.reset();
   EXPECT_EQ(folder_names(scratch_ / L"C"), (std::vector<std::wstring>{L"OPEN.MFG", L"RO.MFG"}));
+}
+
+TEST_F(Win32FilesTest, ReplacementTakesThePermissionsOfItsModelOrOfTheFileItReplaces) {
+  write_file(c(L"OLD.DRV"), "a read-only driver");
+  ASSERT_TRUE(SetFileAttributesW(c(L"OLD.DRV").c_str(), FILE_ATTRIBUTE_READONLY));
+  write_file(c(L"HIDDEN.LST"), "hidden");
+  ASSERT_TRUE(SetFileAttributesW(c(L"HIDDEN.LST").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  TestPlatform platform;
+  struct Case {
+    const char* target;
+    const char* model;
+    DWORD attributes;
+  };
+  const Case cases[] = {
+      {"C:\\OLD.$$$", "C:\\OLD.DRV", FILE_ATTRIBUTE_READONLY},  // a converted driver
+      {"C:\\HIDDEN.LST", "C:\\HIDDEN.LST", FILE_ATTRIBUTE_HIDDEN},
+      {"C:\\NEW.LST", "C:\\GONE.DRV", 0},  // the model is gone: a new file's
+  };
+  for (const Case& test : cases) {
+    auto replacement = platform->create_replacement(test.target, test.model);
+    ASSERT_NE(replacement, nullptr) << test.target;
+    EXPECT_TRUE(replacement->write("new"));
+    EXPECT_TRUE(replacement->commit()) << test.target;
+    std::string name = std::string(test.target).substr(3);
+    EXPECT_EQ(GetFileAttributesW(c(std::wstring(name.begin(), name.end())).c_str()) &
+                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+              test.attributes)
+        << test.target;
+  }
+}
+
+TEST_F(Win32FilesTest, FailuresKeepTheirCause) {
+  TestPlatform platform;
+  EXPECT_EQ(platform->open_file("C:\\MISSING.TXT", OpenMode::kRead, FileMode::kBinary), nullptr);
+  PlatformError error = platform->last_error();
+  EXPECT_EQ(error.operation, "open");
+  EXPECT_EQ(error.number, ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(error.host_path.ends_with("\\C\\MISSING.TXT")) << error.host_path;
+  EXPECT_FALSE(error.reason.empty());
+  EXPECT_FALSE(platform->remove_file("B:\\X.DRV"));
+  EXPECT_EQ(platform->last_error().describe(),
+            "remove: B:\\X.DRV: no such drive or folder, or not a valid name");
+  write_file(c(L"A.DRV"), "");
+  write_file(c(L"B.DRV"), "");
+  EXPECT_FALSE(platform->rename_file("C:\\A.DRV", "C:\\B.DRV"));
+  EXPECT_EQ(platform->last_error().reason, "the target exists");
+  auto stream = platform->open_file("C:\\A.DRV", OpenMode::kRead, FileMode::kBinary);
+  ASSERT_NE(stream, nullptr);
+  std::string line;
+  EXPECT_FALSE(stream->read_line(&line, 254));
+  EXPECT_FALSE(stream->read_failed());  // the end of the file, no error
 }
 
 TEST_F(Win32FilesTest, RemovesTheTemporariesOfInterruptedRuns) {

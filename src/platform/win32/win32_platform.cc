@@ -4,6 +4,7 @@
 
 #include "platform/win32/win32_child.h"
 #include "platform/win32/win32_cleanup.h"
+#include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_lock.h"
@@ -32,6 +33,31 @@ std::wstring own_file() {
 bool is_plain_file(const HostEntry& entry) {
   return entry.exists() && (entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
                                                 FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Records that a DOS path leads to no host folder: a malformed path, a drive
+// that is not ready, or a folder on the way that is missing.
+bool not_located(std::string_view operation, std::string_view dos_path) {
+  return fail_because(operation, L"",
+                      std::string(dos_path) + ": no such drive or folder, or not a valid name");
+}
+
+// Records that the entry is missing, or not a plain file; false then.
+bool plain_file(std::string_view operation, const HostEntry& entry) {
+  if (!entry.exists()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return fail(operation, entry.path());
+  }
+  return is_plain_file(entry) || fail_because(operation, entry.path(), "not a regular file");
+}
+
+// Checks the two ends of a rename, recording why it cannot be done.
+bool source_and_target(std::string_view operation, std::string_view from,
+                       const std::optional<HostEntry>& source, std::string_view to,
+                       const std::optional<HostEntry>& target) {
+  if (!source) return not_located(operation, from);
+  if (!target) return not_located(operation, to);
+  return plain_file(operation, *source);
 }
 
 bool is_console(HANDLE handle) {
@@ -92,40 +118,53 @@ std::optional<std::string> Win32Platform::program_path() { return program_path_;
 std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) return nullptr;
+  if (!entry) {
+    not_located("open", dos_path);
+    return nullptr;
+  }
   return open_host_file(*entry, mode, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(std::string_view dos_path) {
+std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(std::string_view dos_path,
+                                                                  std::string_view permissions_of) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   // No file can take the name of a folder, as under MS-DOS: the replacement
   // could never be committed.
-  if (!entry || entry->is_folder()) return nullptr;
-  return create_host_replacement(entry->folder, entry->dos_name);
+  if (!entry) {
+    not_located("create", dos_path);
+    return nullptr;
+  }
+  if (entry->is_folder()) {
+    fail_because("create", entry->path(), "a folder has that name");
+    return nullptr;
+  }
+  std::optional<HostEntry> model = drives_.locate(permissions_of);
+  return create_host_replacement(entry->folder, entry->dos_name,
+                                 model && model->exists() ? model->path() : std::wstring());
 }
 
 bool Win32Platform::rename_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
-  if (!source || !is_plain_file(*source) || !target || target->exists()) return false;
-  return MoveFileExW(extended_path(source->path()).c_str(),
-                     extended_path(target->path()).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists()) return fail_because("rename", target->path(), "the target exists");
+  return rename_without_replacing(source->path(), target->path());
 }
 
 bool Win32Platform::replace_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
-  if (!source || !is_plain_file(*source) || !target ||
-      (target->exists() && !is_plain_file(*target))) {
-    return false;
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists() && !is_plain_file(*target)) {
+    return fail_because("rename", target->path(), "the target is not a regular file");
   }
   return move_over(source->path(), target->path());
 }
 
 bool Win32Platform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry || !is_plain_file(*entry)) return false;
-  return delete_host_file(entry->path());
+  if (!entry) return not_located("remove", dos_path);
+  return plain_file("remove", *entry) && delete_host_file(entry->path());
 }
 
 std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
@@ -134,7 +173,10 @@ std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
   std::string_view name = pattern.substr(split);
   if (name.empty()) return {};
   std::optional<std::wstring> folder = drives_.locate_folder(pattern.substr(0, split));
-  if (!folder) return {};
+  if (!folder) {
+    not_located("search", pattern);
+    return {};
+  }
   return find_host_files(*folder, name);
 }
 
@@ -148,6 +190,8 @@ bool Win32Platform::lock_current_directory() {
   if (!folder) return true;
   return lock_host_folder(*folder, &directory_locks_);
 }
+
+PlatformError Win32Platform::last_error() { return last_failure(); }
 
 long Win32Platform::initial_free_memory() { return kInitialFreeMemory; }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_testing.h"
+#include "support/win32_testing.h"
 
 namespace prtupg {
 namespace {

@@ -17,7 +17,7 @@ tmux_kill_servers() {
 require_tmux() {
   if ! command -v tmux >/dev/null; then
     echo "skipped: tmux is not installed"
-    exit 0
+    exit 77
   fi
   cleanup_hooks+=("tmux_kill_servers")
 }
