@@ -61,7 +61,7 @@ void PosixConsole::redraw() {
 }
 
 void PosixConsole::set_cursor(int column, int row) {
-  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line();
+  if (mode_ == Mode::kTranscript && row != row_) transcript_.end(&pending_);
   touched_ = true;
   column_ = column;
   row_ = row;
@@ -74,7 +74,7 @@ void PosixConsole::print(std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
     if (byte == '\n') {
-      if (mode_ == Mode::kTranscript) end_transcript_line();
+      if (mode_ == Mode::kTranscript) transcript_.end(&pending_);
       column_ = 0;
       ++row_;
       continue;
@@ -85,13 +85,8 @@ void PosixConsole::print(std::string_view text) {
     }
     if (mode_ == Mode::kTerminal) {
       draw(byte, column_, row_);
-    } else if (cp437_to_unicode(byte) == U' ') {
-      ++pending_blanks_;
     } else {
-      pending_.append(static_cast<size_t>(pending_blanks_), ' ');
-      pending_blanks_ = 0;
-      append_cp437_utf8(&pending_, byte);
-      line_has_text_ = true;
+      transcript_.put(byte, &pending_);
     }
     if (++column_ >= kScreenColumns) {
       column_ = 0;
@@ -166,12 +161,6 @@ void PosixConsole::move_terminal_cursor(int column, int row) {
   terminal_row_ = row;
 }
 
-void PosixConsole::end_transcript_line() {
-  if (line_has_text_) pending_ += '\n';
-  line_has_text_ = false;
-  pending_blanks_ = 0;
-}
-
 void PosixConsole::flush() {
   if (mode_ == Mode::kTerminal) take_terminal_events();
   if (mode_ == Mode::kTerminal && touched_) {
@@ -189,7 +178,7 @@ void PosixConsole::flush() {
 }
 
 void PosixConsole::finish() {
-  if (mode_ == Mode::kTranscript) end_transcript_line();
+  if (mode_ == Mode::kTranscript) transcript_.end(&pending_);
   flush();
 }
 

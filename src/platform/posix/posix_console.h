@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/transcript_line.h"
+
 namespace prtupg {
 
 class PosixConsole {
@@ -60,7 +62,6 @@ class PosixConsole {
   void take_terminal_events();
   void draw(uint8_t character, int column, int row);
   void move_terminal_cursor(int column, int row);
-  void end_transcript_line();
   void flush_if_stale();
 
   int fd_;
@@ -75,10 +76,7 @@ class PosixConsole {
   int terminal_column_ = -1;
   int terminal_row_ = -1;
   bool attributes_reset_ = false;
-  // The transcript's open line: whether it holds text, and the blanks not
-  // yet written because nothing but blanks has followed them.
-  bool line_has_text_ = false;
-  int pending_blanks_ = 0;
+  TranscriptLine transcript_;
   // Whether the program has used the screen, so that the terminal's cursor
   // is to be shown at the console's.
   bool touched_ = false;

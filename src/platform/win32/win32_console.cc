@@ -34,7 +34,7 @@ void Win32Console::update_size() {
 }
 
 void Win32Console::set_cursor(int column, int row) {
-  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line();
+  if (mode_ == Mode::kTranscript && row != row_) transcript_.end(&pending_);
   touched_ = true;
   column_ = column;
   row_ = row;
@@ -54,7 +54,7 @@ void Win32Console::print(std::string_view text) {
     if (byte == '\n' || byte == '\r') {
       draw_run();
       if (byte == '\n') {
-        if (mode_ == Mode::kTranscript) end_transcript_line();
+        if (mode_ == Mode::kTranscript) transcript_.end(&pending_);
         ++row_;
       }
       column_ = run_column = 0;
@@ -62,13 +62,8 @@ void Win32Console::print(std::string_view text) {
     }
     if (mode_ == Mode::kConsole) {
       run.push_back(static_cast<wchar_t>(cp437_to_unicode(byte)));
-    } else if (cp437_to_unicode(byte) == U' ') {
-      ++pending_blanks_;
     } else {
-      pending_.append(static_cast<size_t>(pending_blanks_), ' ');
-      pending_blanks_ = 0;
-      append_cp437_utf8(&pending_, byte);
-      line_has_text_ = true;
+      transcript_.put(byte, &pending_);
     }
     if (++column_ >= kScreenColumns) {
       draw_run();
@@ -137,12 +132,6 @@ void Win32Console::fill(wchar_t character, int count, int column, int row) {
   FillConsoleOutputAttribute(output_, attributes_, cells, at, &done);
 }
 
-void Win32Console::end_transcript_line() {
-  if (line_has_text_) pending_ += '\n';
-  line_has_text_ = false;
-  pending_blanks_ = 0;
-}
-
 void Win32Console::flush() {
   if (mode_ == Mode::kConsole) {
     if (!touched_) return;
@@ -172,7 +161,7 @@ void Win32Console::flush() {
 }
 
 void Win32Console::finish() {
-  if (mode_ == Mode::kTranscript) end_transcript_line();
+  if (mode_ == Mode::kTranscript) transcript_.end(&pending_);
   flush();
 }
 

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/transcript_line.h"
+
 namespace prtupg {
 
 class Win32Console {
@@ -56,7 +58,6 @@ class Win32Console {
   // the window.
   void draw(std::wstring_view characters, int column, int row);
   void fill(wchar_t character, int count, int column, int row);
-  void end_transcript_line();
   void flush_if_stale();
 
   HANDLE output_;
@@ -69,8 +70,7 @@ class Win32Console {
   int column_ = 0;
   int row_ = 0;
   bool touched_ = false;
-  bool line_has_text_ = false;
-  int pending_blanks_ = 0;
+  TranscriptLine transcript_;
   std::string pending_;
   std::chrono::steady_clock::time_point last_flush_;
 };

@@ -1,8 +1,6 @@
 #include "platform/win32/win32_files.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -12,7 +10,6 @@ namespace prtupg {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr std::wstring_view kTemporaryPrefix = L".prtupg-";
 constexpr std::wstring_view kExtractorTemporaryPrefix = L".pkxarc-";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -121,7 +118,7 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
  public:
   Win32Replacement(UniqueHandle file, std::wstring target, std::wstring permissions_of,
                    std::wstring temporary, int slot)
-      : BufferedStream(std::move(file), FileMode::kBinary, temporary),
+      : FileStream(std::move(file), FileMode::kBinary, temporary),
         target_(std::move(target)),
         permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
@@ -194,118 +191,56 @@ time_t unix_time(const FILETIME& time) {
 }
 
 FileBuffer::FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
-    : file_(std::move(file)),
-      text_(mode == FileMode::kText),
-      buffer_(new char[kBufferSize]),
-      path_(std::move(path)) {}
+    : file_(std::move(file)), buffer_(mode), path_(std::move(path)) {}
 
 bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  line->clear();
-  if (!file_.valid() || max_bytes == 0) return false;
-  if (writing_) {
-    writing_ = false;
-    if (!drain()) {
-      read_failed_ = true;
-      return false;
-    }
+  if (!file_.valid()) {
+    line->clear();
+    return false;
   }
-  while (line->size() < max_bytes) {
-    if (start_ == end_) {
-      DWORD count = 0;
-      start_ = end_ = 0;
-      if (!ReadFile(file_.get(), buffer_.get(), static_cast<DWORD>(kBufferSize), &count, nullptr)) {
-        line->clear();
-        read_failed_ = true;
-        return fail("read", path_);
-      }
-      if (count == 0) break;
-      end_ = count;
-    }
-    const char* from = buffer_.get() + start_;
-    size_t take = std::min(end_ - start_, max_bytes - line->size());
-    const void* line_feed = std::memchr(from, '\n', take);
-    if (line_feed != nullptr) {
-      take = static_cast<size_t>(static_cast<const char*>(line_feed) - from) + 1;
-    }
-    line->append(from, take);
-    start_ += take;
-    if (line_feed != nullptr) return true;
-  }
-  return !line->empty();
+  return buffer_.read_line(*this, line, max_bytes);
 }
 
 bool FileBuffer::write(std::string_view bytes) {
-  if (!file_.valid() || failed_) return false;
-  if (!writing_) {
-    if (!leave_reading()) return false;
-    writing_ = true;
-  }
-  if (!text_) return append(bytes.data(), bytes.size());
-  while (!bytes.empty()) {
-    size_t line_feed = bytes.find('\n');
-    if (line_feed == std::string_view::npos) return append(bytes.data(), bytes.size());
-    if (!append(bytes.data(), line_feed) || !append("\r\n", 2)) return false;
-    bytes.remove_prefix(line_feed + 1);
-  }
-  return true;
+  return file_.valid() && buffer_.write(*this, bytes);
 }
 
-bool FileBuffer::append(const char* data, size_t size) {
+bool FileBuffer::rewind() { return file_.valid() && buffer_.rewind(*this); }
+
+bool FileBuffer::flush() { return file_.valid() && buffer_.flush(*this); }
+
+std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
+  DWORD count = 0;
+  if (!ReadFile(file_.get(), data, static_cast<DWORD>(size), &count, nullptr)) {
+    fail("read", path_);
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+bool FileBuffer::write_all(const char* data, size_t size) {
   while (size > 0) {
-    if (end_ == kBufferSize && !drain()) return false;
-    size_t take = std::min(size, kBufferSize - end_);
-    std::memcpy(buffer_.get() + end_, data, take);
-    end_ += take;
-    data += take;
-    size -= take;
-  }
-  return true;
-}
-
-bool FileBuffer::drain() {
-  size_t done = 0;
-  while (done < end_) {
     DWORD written = 0;
-    if (!WriteFile(file_.get(), buffer_.get() + done, static_cast<DWORD>(end_ - done), &written,
-                   nullptr) ||
+    if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
         written == 0) {
-      end_ = 0;
-      failed_ = true;
       return fail("write", path_);
     }
-    done += written;
+    data += written;
+    size -= written;
   }
-  end_ = 0;
   return true;
 }
 
-bool FileBuffer::leave_reading() {
-  size_t unread = end_ - start_;
-  start_ = end_ = 0;
+bool FileBuffer::step_back(size_t count) {
   LARGE_INTEGER back;
-  back.QuadPart = -static_cast<LONGLONG>(unread);
-  return unread == 0 || SetFilePointerEx(file_.get(), back, nullptr, FILE_CURRENT) ||
-         fail("seek", path_);
+  back.QuadPart = -static_cast<LONGLONG>(count);
+  return SetFilePointerEx(file_.get(), back, nullptr, FILE_CURRENT) || fail("seek", path_);
 }
 
-bool FileBuffer::rewind() {
-  if (!file_.valid()) return false;
-  bool drained = true;
-  if (writing_) {
-    writing_ = false;
-    drained = drain();
-  }
-  start_ = end_ = 0;
-  read_failed_ = false;
+bool FileBuffer::seek_start() {
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
-  return (SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) || fail("seek", path_)) &&
-         drained;
-}
-
-bool FileBuffer::flush() {
-  if (!file_.valid()) return false;
-  return (!writing_ || drain()) && !failed_;
+  return SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) || fail("seek", path_);
 }
 
 DosDateTime FileBuffer::date_time() const {

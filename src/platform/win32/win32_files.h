@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/stream_buffer.h"
 #include "platform/win32/win32_drives.h"
 #include "platform/win32/win32_handle.h"
 
@@ -28,10 +29,9 @@ DosDateTime dos_date_time(time_t time);
 // The seconds since 1970 of a file time.
 time_t unix_time(const FILETIME& time);
 
-// A buffered stream on an open file handle, which it owns: 64 KiB buffer,
-// "\n" written as "\r\n" in text mode. A failed write is remembered, so
-// that flush() and close() report it.
-class FileBuffer {
+// A buffered stream (stream_buffer.h) on an open file handle, which it
+// owns.
+class FileBuffer : private FileAccess {
  public:
   // `path` is the host path, for the causes of failures.
   FileBuffer(UniqueHandle file, FileMode mode, std::wstring path);
@@ -39,7 +39,7 @@ class FileBuffer {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
-  bool read_failed() const { return read_failed_; }
+  bool read_failed() const { return buffer_.read_failed(); }
   bool write(std::string_view bytes);
   bool rewind();
   bool flush();
@@ -53,41 +53,19 @@ class FileBuffer {
   HANDLE handle() const { return file_.get(); }
 
  private:
-  bool drain();
-  bool leave_reading();
-  bool append(const char* data, size_t size);
+  std::ptrdiff_t read_some(char* data, size_t size) override;
+  bool write_all(const char* data, size_t size) override;
+  bool step_back(size_t count) override;
+  bool seek_start() override;
 
   UniqueHandle file_;
-  bool text_;
-  std::unique_ptr<char[]> buffer_;
-  size_t start_ = 0;
-  size_t end_ = 0;
-  bool writing_ = false;
-  bool failed_ = false;       // a write has failed
-  std::wstring path_;
-  bool read_failed_ = false;  // a read has failed since the open or the last rewind
+  StreamBuffer buffer_;
+  std::wstring path_;  // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
 template <typename Interface>
-class BufferedStream : public Interface {
- public:
-  BufferedStream(UniqueHandle file, FileMode mode, std::wstring path)
-      : file_(std::move(file), mode, std::move(path)) {}
-
-  bool read_line(std::string* line, size_t max_bytes) override {
-    return file_.read_line(line, max_bytes);
-  }
-  bool read_failed() const override { return file_.read_failed(); }
-  bool write(std::string_view bytes) override { return file_.write(bytes); }
-  bool rewind() override { return file_.rewind(); }
-  bool flush() override { return file_.flush(); }
-  DosDateTime date_time() override { return file_.date_time(); }
-  bool close() override { return file_.close(); }
-
- protected:
-  FileBuffer file_;
-};
+using BufferedStream = FileStream<Interface, FileBuffer>;
 
 // Opens the host file of the entry in the mode. Returns null when it is
 // missing (for reading), not a plain file, read-only for kReadUpdate, or
