@@ -9,9 +9,11 @@ std::wstring HostEntry::path() const { return join_host_path(folder, cp437_to_wi
 
 Win32Drives::Win32Drives(const std::array<std::optional<std::wstring>, kDriveCount>& settings,
                          const std::wstring& working_directory, DWORD real_drives) {
+  std::array<bool, kDriveCount> set{};
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::optional<std::wstring>& setting = settings[static_cast<size_t>(drive)];
     std::wstring& root = roots_[static_cast<size_t>(drive)];
+    set[static_cast<size_t>(drive)] = setting.has_value();
     if (setting) {
       if (setting->empty()) continue;
       std::optional<std::wstring> path = final_host_path(*setting);
@@ -31,97 +33,17 @@ Win32Drives::Win32Drives(const std::array<std::optional<std::wstring>, kDriveCou
       real_[static_cast<size_t>(drive)] = true;
     }
   }
-
-  if (auto location = dos_location(working_directory, false)) {
-    current_ = location->first;
-    directories_[static_cast<size_t>(current_)] = join_dos_components(location->second);
-    return;
-  }
-  for (int drive = kDriveCount - 1; drive >= 0; --drive) {
-    if (!ready(drive) && !settings[static_cast<size_t>(drive)]) {
-      roots_[static_cast<size_t>(drive)] = working_directory;
-      presented_ = current_ = drive;
-      return;
-    }
-  }
-}
-
-const std::wstring& Win32Drives::root(int drive) const {
-  static const std::wstring kNone;
-  return drive >= 0 && drive < kDriveCount ? roots_[static_cast<size_t>(drive)] : kNone;
-}
-
-bool Win32Drives::ready(int drive) const { return !root(drive).empty(); }
-
-bool Win32Drives::select(int drive) {
-  if (!ready(drive)) return false;
-  std::string& directory = directories_[static_cast<size_t>(drive)];
-  std::optional<DosPath> path = parse_dos_path(directory);
-  std::optional<std::wstring> folder;
-  if (path) folder = host_folder(drive, path->components, path->components.size());
-  if (!folder) {
-    directory.clear();
-    folder = root(drive);
-  }
-  if (!SetCurrentDirectoryW(folder->c_str())) return false;
-  current_ = drive;
-  return true;
-}
-
-std::string Win32Drives::current_directory(int drive) const {
-  if (!ready(drive)) return "";
-  return directories_[static_cast<size_t>(drive)];
-}
-
-bool Win32Drives::change_directory(std::string_view dos_path) {
-  auto resolved = resolve(dos_path);
-  if (!resolved) return false;
-  auto& [drive, components] = *resolved;
-  std::optional<std::wstring> folder = host_folder(drive, components, components.size());
-  if (!folder) return false;
-  if (drive == current_ && !SetCurrentDirectoryW(folder->c_str())) return false;
-  directories_[static_cast<size_t>(drive)] = join_dos_components(components);
-  return true;
+  take_start_directory(working_directory, set);
 }
 
 std::optional<HostEntry> Win32Drives::locate(std::string_view dos_path) const {
-  auto resolved = resolve(dos_path);
-  if (!resolved || resolved->second.empty()) return std::nullopt;
-  auto& [drive, components] = *resolved;
-  std::optional<std::wstring> folder = host_folder(drive, components, components.size() - 1);
-  if (!folder) return std::nullopt;
+  auto parent = locate_parent(dos_path);
+  if (!parent) return std::nullopt;
   HostEntry entry;
-  entry.folder = std::move(*folder);
-  entry.dos_name = components.back();
+  entry.folder = std::move(parent->first);
+  entry.dos_name = std::move(parent->second);
   entry.attributes = host_attributes(entry.path());
   return entry;
-}
-
-std::optional<std::wstring> Win32Drives::locate_folder(std::string_view dos_path) const {
-  auto resolved = resolve(dos_path);
-  if (!resolved) return std::nullopt;
-  return host_folder(resolved->first, resolved->second, resolved->second.size());
-}
-
-std::optional<std::string> Win32Drives::dos_path_of(const std::wstring& host_path) const {
-  auto location = dos_location(host_path, true);
-  if (!location || location->second.empty()) return std::nullopt;
-  return std::string(1, static_cast<char>('A' + location->first)) + ":\\" +
-         join_dos_components(location->second);
-}
-
-std::optional<std::pair<int, std::vector<std::string>>> Win32Drives::dos_location(
-    const std::wstring& host_path, bool folders_only) const {
-  std::optional<std::pair<int, std::vector<std::string>>> best;
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    if (drive == presented_ || !ready(drive)) continue;
-    if (folders_only && real_[static_cast<size_t>(drive)]) continue;
-    std::optional<std::vector<std::string>> components = dos_components(drive, host_path);
-    if (components && (!best || root(drive).size() > root(best->first).size())) {
-      best.emplace(drive, std::move(*components));
-    }
-  }
-  return best;
 }
 
 std::optional<std::wstring> Win32Drives::host_folder(int drive,
@@ -161,13 +83,8 @@ std::optional<std::vector<std::string>> Win32Drives::dos_components(
   return components;
 }
 
-std::optional<std::pair<int, std::vector<std::string>>> Win32Drives::resolve(
-    std::string_view dos_path) const {
-  std::optional<DosPath> path = parse_dos_path(dos_path);
-  if (!path) return std::nullopt;
-  int drive = path->drive.value_or(current_);
-  if (!ready(drive)) return std::nullopt;
-  return std::pair{drive, resolve_dos_path(*path, directories_[static_cast<size_t>(drive)])};
+bool Win32Drives::enter(const std::wstring& folder) const {
+  return SetCurrentDirectoryW(folder.c_str()) != 0;
 }
 
 }  // namespace prtupg

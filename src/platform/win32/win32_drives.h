@@ -19,11 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/drive_map.h"
 #include "platform/win32/win32_host.h"
 
 namespace prtupg {
-
-inline constexpr int kDriveCount = 26;
 
 // Where a DOS file name leads on the host.
 struct HostEntry {
@@ -36,62 +35,32 @@ struct HostEntry {
   std::wstring path() const;
 };
 
-class Win32Drives {
+class Win32Drives final : public DriveMap<std::wstring> {
  public:
   // Maps each letter to the folder named by its setting (DOSDRIVE_X; a
   // relative value is taken from the working directory), or with no
   // setting to the folder X or x in the working directory, or to the real
-  // drive when `real_drives` (a GetLogicalDrives mask) has it. The working
-  // directory (its final path) becomes the start directory: its DOS path
-  // when it lies inside a drive, otherwise the root of the highest letter
-  // that nothing maps.
+  // drive ("X:\") when `real_drives` (a GetLogicalDrives mask) has it. The
+  // working directory (its final path) becomes the start directory: its
+  // DOS path when it lies inside a drive, otherwise the root of the highest
+  // letter that nothing maps. A real drive holds no program of the DOS
+  // world: an installed prtupg.exe does not lie on a DOS drive.
   Win32Drives(const std::array<std::optional<std::wstring>, kDriveCount>& settings,
               const std::wstring& working_directory, DWORD real_drives);
-
-  // The host folder of the drive's root ("X:\" for a real drive); empty for
-  // a drive that is not ready.
-  const std::wstring& root(int drive) const;
-  bool ready(int drive) const;
-  int current() const { return current_; }
-  // The letter that presents the working directory, or -1.
-  int presented() const { return presented_; }
-
-  // Makes the drive current and the process's working directory the host
-  // folder of its current directory (the root when that folder has gone).
-  // False when the drive is not ready or the folder cannot be entered.
-  bool select(int drive);
-  // "" for the root, "QUILLDIR\SUB" below it; "" for a drive not ready.
-  std::string current_directory(int drive) const;
-  // Makes the directory current on its drive, and follows it with the
-  // process's working directory when the drive is current. False when it
-  // is not an existing folder.
-  bool change_directory(std::string_view dos_path);
 
   // The host entry of a DOS file path; nullopt when the path is malformed,
   // names a root, its drive is not ready or a folder on the way is missing.
   std::optional<HostEntry> locate(std::string_view dos_path) const;
-  // The host folder of a DOS directory path ("" is the current directory).
-  std::optional<std::wstring> locate_folder(std::string_view dos_path) const;
-  // The DOS path ("A:\PRTUPG.EXE") of a final host path inside the folder
-  // that a setting or a folder in the working directory maps (the deepest,
-  // when folders nest), when each component is an 8.3 name. A real drive
-  // is no such folder: an installed program does not lie on a DOS drive.
-  std::optional<std::string> dos_path_of(const std::wstring& host_path) const;
 
  private:
   std::optional<std::wstring> host_folder(int drive, const std::vector<std::string>& components,
-                                          size_t count) const;
-  std::optional<std::vector<std::string>> dos_components(int drive,
-                                                         const std::wstring& host_path) const;
-  std::optional<std::pair<int, std::vector<std::string>>> dos_location(
-      const std::wstring& host_path, bool folders_only) const;
-  std::optional<std::pair<int, std::vector<std::string>>> resolve(std::string_view dos_path) const;
+                                          size_t count) const override;
+  std::optional<std::vector<std::string>> dos_components(
+      int drive, const std::wstring& host_path) const override;
+  bool enter(const std::wstring& folder) const override;
+  bool holds_programs(int drive) const override { return !real_[static_cast<size_t>(drive)]; }
 
-  std::array<std::wstring, kDriveCount> roots_;
   std::array<bool, kDriveCount> real_{};  // the letter is the real drive
-  std::array<std::string, kDriveCount> directories_;
-  int current_ = 0;
-  int presented_ = -1;
 };
 
 }  // namespace prtupg

@@ -44,9 +44,9 @@ TEST(Win32Drives, MapsSettingsFoldersAndRealDrives) {
   EXPECT_EQ(drives.root(letter('Q')), L"Q:\\");     // a real drive
   EXPECT_EQ(drives.root(letter('R')), scratch / L"R");  // the folder comes first
   // The working directory lies on no drive: the highest letter nothing maps.
-  EXPECT_EQ(drives.presented(), letter('Z'));
   EXPECT_EQ(drives.current(), letter('Z'));
   EXPECT_EQ(drives.root(letter('Z')), scratch.path());
+  EXPECT_EQ(drives.dos_path_of(scratch / L"PRTUPG.EXE"), std::nullopt);
 }
 
 TEST(Win32Drives, TakesTheStartDirectoryFromTheWorkingDirectory) {
@@ -57,24 +57,30 @@ TEST(Win32Drives, TakesTheStartDirectoryFromTheWorkingDirectory) {
   settings[static_cast<size_t>(letter('C'))] = scratch / L"C";
   {
     Win32Drives drives(settings, scratch / L"C\\QUILLDIR\\sub", 0);
-    EXPECT_EQ(drives.presented(), -1);
     EXPECT_EQ(drives.current(), letter('C'));
+    EXPECT_FALSE(drives.ready(letter('Z')));
     EXPECT_EQ(drives.current_directory(letter('C')), "QUILLDIR\\SUB");
   }
   {
     // A folder without an 8.3 name is on no drive.
     Win32Drives drives(settings, scratch / L"C\\Long folder name", 0);
-    EXPECT_EQ(drives.presented(), letter('Z'));
+    EXPECT_EQ(drives.current(), letter('Z'));
     EXPECT_EQ(drives.current_directory(letter('C')), "");
   }
-  {
-    // A real drive holds the working directory too, but never the program.
-    const std::wstring& path = scratch.path();
-    int real = std::toupper(path[0]) - 'A';
-    Win32Drives drives({}, path, 1u << real);
-    EXPECT_NE(drives.presented(), real);
-    EXPECT_EQ(drives.dos_path_of(path + L"\\PRTUPG.EXE"), std::nullopt);
+}
+
+TEST(Win32Drives, ARealDriveHoldsTheStartDirectoryButNoProgram) {
+  ScratchDirectory scratch;
+  write_file(scratch / L"PRTUPG.EXE", "");
+  const std::wstring& path = scratch.path();
+  int real = std::towupper(path[0]) - L'A';
+  Win32Drives drives({}, path, 1u << real);
+  std::optional<std::string> dos_path = wide_to_cp437(path.substr(3));
+  if (dos_path && parse_dos_path(*dos_path)) {  // every folder on the way has an 8.3 name
+    EXPECT_EQ(drives.current(), real);
+    EXPECT_EQ(drives.current_directory(real), dos_upper(*dos_path));
   }
+  EXPECT_EQ(drives.dos_path_of(scratch / L"PRTUPG.EXE"), std::nullopt);
 }
 
 TEST(Win32Drives, LocatesFilesAndFoldersWithinTheDrive) {
