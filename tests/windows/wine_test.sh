@@ -45,7 +45,7 @@ fi
 # One server for every run of the tests, ended at the end.
 wineserver -p
 WORK=$(mktemp -d /tmp/prtupg-wine.XXXXXX)
-trap 'wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'tmux -L "prtupg-wine-$$" kill-server 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
 timed_start=$(date +%s%N)
 
 passes=0
@@ -239,6 +239,46 @@ if command -v arc >/dev/null; then
   compare_runs_timed arc-archive "" C: A:
 else
   echo "skipped: the world of an arc-made archive needs Debian's arc"
+fi
+
+# ---- The screen in a terminal: the sample run in an 80 x 25 tmux window,
+# the question answered N, the final screen of prtupg.exe (drawn through
+# Wine's console) compared with that of the Linux build.
+tmux_socket="prtupg-wine-$$"
+screen_of() {  # screen_of NAME COMMAND: the final screen of the command in the world
+  local name=$1 command=$2 world="$WORK/screen-$1" i
+  sample_world "$world"
+  rm -f "$WORK/$name.status"
+  tmux -L "$tmux_socket" new-session -d -s "$name" -x 80 -y 25 \
+    "cd '$world' && $command; echo \$? >'$WORK/$name.status'; sleep 60"
+  for i in $(seq 1 300); do
+    tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "(Y/N)" && break
+    sleep 0.1
+  done
+  tmux -L "$tmux_socket" send-keys -t "$name" n
+  for i in $(seq 1 300); do
+    [ -s "$WORK/$name.status" ] && break
+    sleep 0.1
+  done
+  # The screen, and the status apart: the shell's "echo" prints nothing.
+  tmux -L "$tmux_socket" capture-pane -p -t "$name" | head -18
+  echo "status $(cat "$WORK/$name.status" 2>/dev/null)"
+  tmux -L "$tmux_socket" kill-session -t "$name"
+}
+if command -v tmux >/dev/null; then
+  linux_screen=$(screen_of linux "PATH='$linux_build:/usr/bin:/bin' '$linux_build/prtupg' C: A:")
+  windows_screen=$(screen_of windows \
+    "WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:")
+  tmux -L "$tmux_socket" kill-server 2>/dev/null
+  if [ "$linux_screen" = "$windows_screen" ] && grep -qF "Driver upgrade completed." <<<"$linux_screen"; then
+    pass
+    echo "PASS the screen in a terminal: the final screens are the same"
+  else
+    fail "the screen in a terminal differs"
+    diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
+  fi
+else
+  echo "skipped: the screen in a terminal needs tmux"
 fi
 
 echo "Wine tests took $(seconds_since "$timed_start") s"
