@@ -5,7 +5,9 @@
 # the run of the Linux build on a copy of the same world: every file the
 # world holds afterwards (names and bytes, and the times of the files the
 # run did not write itself), DRVERR.LST among them, the exit status, the
-# transcript and what went to standard error.
+# transcript and what went to standard error. Then, in a terminal (tmux),
+# the final screen against the Linux build's, and Ctrl-C during a run.
+# Also checked: the programs import only system DLLs, and the ZIP package.
 #
 #   tests/windows/wine_test.sh [WINDOWS_BUILD [LINUX_BUILD]]
 #
@@ -277,8 +279,35 @@ if command -v tmux >/dev/null; then
     fail "the screen in a terminal differs"
     diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
   fi
+
+  # Ctrl-C in the middle of a long run: the console's control handler ends
+  # it with STATUS_CONTROL_C_EXIT (0xC000013A, 58 as a POSIX status) and
+  # leaves no temporary file.
+  world="$WORK/interrupted"
+  python3 "$top/tests/e2e/lib/driver_world.py" "$world" --drivers 3000 >/dev/null
+  tmux -L "$tmux_socket" new-session -d -s interrupted -x 80 -y 25 \
+    "cd '$world' && WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:;
+     echo \$? >'$WORK/interrupted.status'; sleep 60"
+  for i in $(seq 1 300); do
+    tmux -L "$tmux_socket" capture-pane -p -t interrupted | grep -qF "Updating driver: DRV0" && break
+    sleep 0.1
+  done
+  tmux -L "$tmux_socket" send-keys -t interrupted C-c
+  for i in $(seq 1 300); do
+    [ -s "$WORK/interrupted.status" ] && break
+    sleep 0.1
+  done
+  tmux -L "$tmux_socket" kill-server 2>/dev/null
+  status=$(cat "$WORK/interrupted.status" 2>/dev/null)
+  left=$(find "$world" -name '.prtupg-*' | wc -l)
+  if [ "$status" = 58 ] && [ "$left" -eq 0 ]; then
+    pass
+    echo "PASS Ctrl-C ends the run with STATUS_CONTROL_C_EXIT, no temporary file left"
+  else
+    fail "Ctrl-C: status [$status], $left temporary files left"
+  fi
 else
-  echo "skipped: the screen in a terminal needs tmux"
+  echo "skipped: the screen in a terminal and Ctrl-C need tmux"
 fi
 
 echo "Wine tests took $(seconds_since "$timed_start") s"
