@@ -17,8 +17,8 @@ check "installed programs executable" test -x "$prefix/bin/prtupg" -a -x "$prefi
 usage=$(cd "$WORK" && "$prefix/bin/prtupg" </dev/null)
 check_eq "installed prtupg runs (usage exit)" 255 "$?"
 check "installed prtupg's usage" grep -qF "For example, enter PRTUPG C: A:" <<<"$usage"
-check_eq "installed page is the source page" "$(cat "$SOURCE_DIR/man/prtupg.1")" \
-  "$(gzip -dc "$prefix/share/man/man1/prtupg.1.gz")"
+check "installed page is the source page" cmp -s "$SOURCE_DIR/man/prtupg.1" \
+  <(gzip -dc "$prefix/share/man/man1/prtupg.1.gz")
 
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   cpack -G DEB --config "$BIN_DIR/CPackConfig.cmake" -B "$WORK/package" >"$WORK/cpack.log" 2>&1
