@@ -34,12 +34,12 @@ question() {  # question KEY...
 }
 
 # Names N<first>.OLD to N<last>.OLD, two to a transcript line (the left
-# and right column of one screen row).
+# and right column of one screen row, columns 6 and 42).
 name_rows() {  # name_rows FIRST LAST
   local i
   for i in $(seq "$1" 2 "$2"); do
     if [ "$i" -lt "$2" ]; then
-      printf 'N%02d.OLDN%02d.OLD\n' "$i" $((i + 1))
+      printf 'N%02d.OLD%29sN%02d.OLD\n' "$i" "" $((i + 1))
     else
       printf 'N%02d.OLD\n' "$i"
     fi
