@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
+#include "support/text_stream.h"
 
 namespace prtupg {
 
@@ -44,14 +45,7 @@ class FakeStream : public Stream {
   ~FakeStream() override { close(); }
 
   bool read_line(std::string* line, size_t max_bytes) override {
-    line->clear();
-    const std::string& data = file_->data;
-    while (position_ < data.size() && line->size() < max_bytes) {
-      char c = data[position_++];
-      *line += c;
-      if (c == '\n') break;
-    }
-    return !line->empty();
+    return take_line(file_->data, &position_, line, max_bytes);
   }
 
   bool write(std::string_view bytes) override {
