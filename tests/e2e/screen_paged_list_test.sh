@@ -62,7 +62,7 @@ check_eq "no heading on the second page" "$(blanks 62)" "$(tmux_text 6 4 62)"
 check_eq "pause text stays on row 16" "Press a key to continue" "$(tmux_text 6 16 23)"
 check_eq "final report after the last name" "Driver upgrade completed." "$(tmux_text 6 7 25)"
 check_window_blank 8 15
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the frame" "0 18" "$(tmux_cursor)"
 
 # Exactly 20: after the pause the window is empty and the report on row 4.
 make_list_world "$WORK/w20" 20
@@ -72,6 +72,6 @@ tmux_type ' '
 check_eq "exit status with 20 names" 0 "$(tmux_wait_exit)"
 check_eq "final report on row 4" "Driver upgrade completed." "$(tmux_text 6 4 25)"
 check_window_blank 5 15
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the frame" "0 18" "$(tmux_cursor)"
 
 finish

@@ -184,12 +184,29 @@ void PosixConsole::flush() {
     move_terminal_cursor(std::clamp(column_, 0, std::min(columns_, kScreenColumns) - 1),
                          std::clamp(row_, 0, rows_ - 1));
   }
+  if (mode_ == Mode::kTerminal && touched_) set_farewell_cursor(fd_, farewell_sequence());
   if (pending_.empty()) return;
   if (!output_gone_ && !write_all(fd_, pending_.data(), pending_.size()) && errno == EPIPE) {
     output_gone_ = true;
   }
   pending_.clear();
   last_flush_ = std::chrono::steady_clock::now();
+}
+
+std::string PosixConsole::farewell_sequence() const {
+  int lowest = -1;
+  for (int row = rows_ - 1; row >= 0 && lowest < 0; --row) {
+    auto first = cells_.begin() + row * kScreenColumns;
+    if (std::any_of(first, first + kScreenColumns, [](uint8_t cell) { return cell != ' '; })) {
+      lowest = row;
+    }
+  }
+  char sequence[32];
+  // Text on the last row: a line feed there scrolls up a fresh line.
+  int length = lowest + 1 < rows_
+                   ? std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H", lowest + 2)
+                   : std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\r\n", rows_);
+  return std::string(sequence, static_cast<size_t>(length));
 }
 
 void PosixConsole::finish() {

@@ -55,7 +55,13 @@ class PosixConsole {
   // Writes out what is pending, the terminal's cursor put at the cursor.
   void flush();
   // Ends the transcript's open line, then flushes: for the process's end.
+  // On a terminal the cursor is left where the program put it; the
+  // farewell (posix_cleanup) puts it on a fresh line below the screen.
   void finish();
+  Mode mode() const { return mode_; }
+  // The terminal's window; 80 x 25 for a transcript.
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
   // Text for the transcript alone, at the cursor; a terminal shows nothing.
   void note(std::string_view text);
   // Draws every cell of the screen again (a terminal the program has used).
@@ -73,6 +79,9 @@ class PosixConsole {
   // column 79 stays on the line).
   int transcript_position() const;
   void flush_if_stale();
+  // The terminal's cursor to the start of the row below the lowest text on
+  // the screen: where the shell goes on after the program.
+  std::string farewell_sequence() const;
 
   int fd_;
   bool output_gone_ = false;  // the reader of a pipe went away: output is dropped

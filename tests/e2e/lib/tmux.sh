@@ -43,6 +43,14 @@ tmux_text() {  # tmux_text COL ROW LEN
   printf '%s' "${line:$1:$3}"
 }
 tmux_cursor() { tmux_cmd display-message -p -t e2e '#{cursor_x} #{cursor_y}'; }
+# After the program has ended: the cursor stands at the start of the row
+# below the lowest text on the screen (the screen, then any reports that
+# waited for the end).
+check_cursor_on_fresh_line() {  # check_cursor_on_fresh_line DESCRIPTION
+  local lowest
+  lowest=$(tmux_screen | awk 'NF { row = NR } END { print row - 1 }')
+  check_eq "$1" "0 $((lowest + 1))" "$(tmux_cursor)"
+}
 # Waits until the screen holds the text (up to 10 seconds).
 tmux_wait_for() {
   local i
