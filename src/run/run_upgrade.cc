@@ -10,6 +10,7 @@
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
 #include "records/driver_record.h"
+#include "run/command_line.h"
 #include "run/run_state.h"
 #include "run/terminate_run.h"
 
@@ -71,6 +72,17 @@ std::string catalogue_path(Run& run) {
   return run.diskette_root.substr(0, 2) + "PRTUPG.001";
 }
 
+// A refused command line on standard error: what is wrong, then the usage.
+void report_usage(Platform& platform, const std::string& problem) {
+  platform.report("prtupg: " + problem);
+  std::string usage = usage_text();
+  for (size_t start = 0; start < usage.size();) {
+    size_t end = usage.find('\n', start);
+    platform.report(std::string_view(usage).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 void show_updating(Console& console, const std::string& name, bool first) {
   console.set_cursor(6, 7);
   console.print("Updating driver: ");
@@ -92,6 +104,20 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   Platform& platform = run.platform;
   Console& console = run.console;
 
+  // The options come first: they draw no screen and touch no file.
+  CommandLine command_line = parse_command_line(args);
+  if (command_line.action == CommandLine::Action::kHelp ||
+      command_line.action == CommandLine::Action::kVersion) {
+    platform.print_text(command_line.action == CommandLine::Action::kHelp ? usage_text()
+                                                                          : version_text());
+    platform.exit_process(kExitCompleted);
+  }
+  if (command_line.action == CommandLine::Action::kUnknownOption) {
+    report_usage(platform, "unknown option " + command_line.unknown);
+    platform.exit_process(kExitUsage);
+  }
+  const std::vector<std::string>& designators = command_line.designators;
+
   run.memory.start(platform.initial_free_memory());
   run.default_file_mode = FileMode::kBinary;
 
@@ -100,13 +126,21 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   show_centred(console, kFrameTop, kTitle);
   show_centred(console, kFrameBottom, kVersion);
 
-  if (args.size() < 3) {
+  // A designator that names no drive would send the run to files of the
+  // start directory: it gets the usage, as a missing one does.
+  if (designators.size() < 2 || !names_a_drive(designators[0]) || !names_a_drive(designators[1])) {
     print_usage(run);
+    std::string problem = "two drive designators are needed";
+    if (designators.size() >= 2) {
+      const std::string& wrong = names_a_drive(designators[0]) ? designators[1] : designators[0];
+      problem = "the drive designator \"" + wrong + "\" does not begin with a letter";
+    }
+    platform.report("prtupg: " + problem + "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
     platform.exit_process(kExitUsage);
   }
 
-  run.driver_dir_path[0] = designator_letter(args[1]);
-  run.diskette_root[0] = designator_letter(args[2]);
+  run.driver_dir_path[0] = designator_letter(designators[0]);
+  run.diskette_root[0] = designator_letter(designators[1]);
   run.start_drive = platform.current_drive();
 
   std::unique_ptr<Stream> catalogue =
