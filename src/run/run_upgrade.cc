@@ -5,12 +5,14 @@
 
 #include "base/error_log.h"
 #include "base/memory_guard.h"
+#include "base/reports.h"
 #include "base/status_codes.h"
 #include "convert/convert_driver.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
 #include "records/driver_record.h"
 #include "run/command_line.h"
+#include "run/run_summary.h"
 #include "run/run_state.h"
 #include "run/terminate_run.h"
 
@@ -83,11 +85,34 @@ void report_usage(Platform& platform, const std::string& problem) {
   }
 }
 
-void show_updating(Console& console, const std::string& name, bool first) {
+// The driver line; the transcript also tells how far the loop is.
+void show_updating(Platform& platform, Console& console, const std::vector<std::string>& drivers,
+                   size_t index) {
   console.set_cursor(6, 7);
   console.print("Updating driver: ");
-  console.print(first ? name + "\n" : name + "      ");
+  console.print(drivers[index]);
+  platform.console_note(" (driver " + std::to_string(index + 1) + " of " +
+                        std::to_string(drivers.size()) + ")");
+  console.print(index == 0 ? "\n" : "      ");
   console.set_cursor(6, 7);
+}
+
+// Why the driver directory cannot be entered.
+void report_driver_directory_missing(Run& run, int hard_disk) {
+  DriveMapping mapping = run.platform.drive_mapping(hard_disk);
+  std::string cause = mapping.ready ? "no folder QUILLDIR in " + mapping.folder + "; " +
+                                          mapping.describe()
+                                    : mapping.describe();
+  run.reports.send(run.platform, "the driver directory " + run.driver_dir_path +
+                                     " cannot be entered: " + cause);
+}
+
+// The cause of a driver's failure on a file operation, once for each code:
+// a folder that cannot be written fails every driver the same way.
+void report_driver_failure(Run& run, const std::string& name, StatusCode code) {
+  if (!is_platform_failure(code) || !run.reported_codes.insert(code).second) return;
+  run.reports.send(run.platform, name + " not converted (" + std::to_string(code) + "): " +
+                                     run.platform.last_error().describe());
 }
 
 }  // namespace
@@ -143,15 +168,22 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   run.diskette_root[0] = designator_letter(designators[1]);
   run.start_drive = platform.current_drive();
 
+  std::string catalogue_file = catalogue_path(run);
   std::unique_ptr<Stream> catalogue =
-      platform.open_file(catalogue_path(run), OpenMode::kRead, run.default_file_mode);
+      platform.open_file(catalogue_file, OpenMode::kRead, run.default_file_mode);
   if (!catalogue) {
+    run.reports.send(platform, "the catalogue " + catalogue_file + " cannot be read: " +
+                                   failure_cause(platform, catalogue_file));
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }
   StatusCode loaded = load_catalogue(run.memory, *catalogue, run.diskettes.catalogue);
   catalogue->close();
   catalogue.reset();
+  if (loaded == kCatalogueNoEndLine) {
+    run.reports.send(platform, "the catalogue " + catalogue_file + " has no END line; " +
+                                   platform.drive_mapping(catalogue_file[0] - 'A').describe());
+  }
   if (loaded != kOk) terminate_run(run, loaded);
 
   run.start_dir_path = std::string(1, static_cast<char>('A' + run.start_drive)) + ":\\" +
@@ -161,6 +193,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   // drive stays current, so nothing outside the driver directory is renamed.
   int hard_disk = static_cast<unsigned char>(run.driver_dir_path[0]) - 'A';
   if (!platform.select_drive(hard_disk) || !platform.change_directory(run.driver_dir_path)) {
+    report_driver_directory_missing(run, hard_disk);
     platform.select_drive(run.start_drive);
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
@@ -188,11 +221,15 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   std::vector<std::string> drivers = platform.find_files("*.drv");
   if (drivers.empty()) {
+    run.reports.send(platform, "no driver (*.DRV) in " + run.driver_dir_path + " (" +
+                                   platform.drive_mapping(hard_disk).current_folder + ")");
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
   }
 
-  show_updating(console, drivers.front(), true);
+  DriverResults& results = run.results.drivers;
+  results.drivers = drivers;
+  show_updating(platform, console, drivers, 0);
   DriverRecord record;
   record.block = checked_alloc(run.memory, kDriverRecordBlock);
   if (!record.block) terminate_run(run, kNoMemoryForDriverRecord);
@@ -200,11 +237,19 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   StatusCode last_status = kOk;
   for (size_t i = 0; i < drivers.size(); ++i) {
-    if (i > 0) show_updating(console, drivers[i], false);
+    if (i > 0) show_updating(platform, console, drivers, i);
+    results.reached = i + 1;
     last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
-    if (last_status != kOk) log_error(run, last_status, drivers[i]);
+    if (last_status == kOk) {
+      ++results.converted;
+      continue;
+    }
+    results.failed.emplace_back(drivers[i], last_status);
+    report_driver_failure(run, drivers[i], last_status);
+    log_error(run, last_status, drivers[i]);
   }
+  results.loop_finished = true;
   terminate_run(run, last_status);
 }
 

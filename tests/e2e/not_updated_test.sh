@@ -70,7 +70,7 @@ $ending" "$(evaluation_part)"
 
 run_case "n declines the list" 3 "n" "$(question n)"
 run_case "N declines the list" 3 "N" "$(question N)"
-run_case "end of input answers N" 3 "" "$(question '')"
+run_case "end of input answers N" 3 "" "$(question 'N (end of input)')"
 run_case "other keys repeat the question" 3 "x7 y" "$(question x 7 ' ' y)
 $heading
 $(name_rows 1 3)"
@@ -86,7 +86,7 @@ N21.OLD"
 run_case "end of input at the pause goes on" 21 "y" "$(question y)
 $heading
 $(name_rows 1 20)
-$pause
+$pause (end of input)
 N21.OLD"
 
 finish

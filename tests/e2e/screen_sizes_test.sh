@@ -23,7 +23,7 @@ for size in "80 24" "132 40" "40 12"; do
   # small one the last row holds text, so the screen moves up a row), and
   # a terminal smaller than the screen was warned about.
   check_cursor_on_fresh_line "$size: cursor on a fresh line"
-  warnings=$(tmux_screen | tr -d '\n' | grep -o "is smaller than the 80x25 screen" | wc -l)
+  warnings=$(grep -c "is smaller than the 80x25 screen" "$WORK/stderr")
   if [ "$columns" -lt 80 ] || [ "$rows" -lt 25 ]; then
     check_eq "$size: one warning" 1 "$warnings"
   else
