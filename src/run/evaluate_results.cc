@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/dos_names.h"
 #include "run/run_state.h"
 
 namespace prtupg {
@@ -71,7 +72,6 @@ void discard_waiting_keys(Platform& platform) {
   while (platform.key_waiting()) platform.read_key(true);
 }
 
-uint8_t upper(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
 void show_not_updated_list(Run& run, const NotUpdatedEntry* entries) {
   Console& console = run.console;
@@ -141,7 +141,7 @@ int evaluate_results(Run& run) {
     // The end of the input answers "N", so a closed input never hangs.
     std::optional<uint8_t> key = platform.read_key(true);
     if (!key) platform.console_note("N (end of input)");
-    answer = upper(key.value_or('N'));
+    answer = static_cast<uint8_t>(dos_upper(static_cast<char>(key.value_or('N'))));
   }
   if (answer == 'Y') show_not_updated_list(run, head.get());
   return not_updated;
