@@ -14,7 +14,7 @@ for file in $installed_files; do
   check "installed $file" test -f "$prefix/$file"
 done
 check "installed programs executable" test -x "$prefix/bin/prtupg" -a -x "$prefix/bin/pkxarc"
-usage=$(cd "$WORK" && "$prefix/bin/prtupg" </dev/null)
+usage=$(cd "$WORK" && "$prefix/bin/prtupg" </dev/null 2>/dev/null)
 check_eq "installed prtupg runs (usage exit)" 255 "$?"
 check "installed prtupg's usage" grep -qF "For example, enter PRTUPG C: A:" <<<"$usage"
 check "installed page is the source page" cmp -s "$SOURCE_DIR/man/prtupg.1" \
