@@ -1,9 +1,9 @@
 # Where the program leaves the cursor in a real terminal at 80 x 25: at the
 # start of a fresh line below everything it drew, after a normal end, after
-# Ctrl-C at the diskette prompt below the frame, and after a run that ends
-# with -110 (no pkxarc on PATH). With standard error on the same terminal,
-# the reports come below the screen and the cursor below them, after a
-# normal end and after Ctrl-C.
+# the usage exit, after Ctrl-C at the diskette prompt below the frame, and
+# after a run that ends with -110 (no pkxarc on PATH). With standard error
+# on the same terminal, the reports come below the screen and the cursor
+# below them, after a normal end and after Ctrl-C.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
@@ -21,18 +21,19 @@ interrupt_at_prompt() {
   tmux_type C-c
 }
 
-# label | world | PATH of the program | how the run ends | exit status | cursor
+# label | world | PATH of the program | arguments | how the run ends | exit status | cursor
 cases=(
-  "normal end|make_sample_world|$BIN_DIR|answer_n|0|0 18"
-  "Ctrl-C at the diskette prompt|make_fetch_world|$BIN_DIR|interrupt_at_prompt|130|0 19"
-  "-110 without pkxarc|make_sample_world|/nonexistent|answer_n|2|0 18"
+  "normal end|make_sample_world|$BIN_DIR|C: A:|answer_n|0|0 18"
+  "usage exit|make_sample_world|$BIN_DIR||true|255|0 18"
+  "Ctrl-C at the diskette prompt|make_fetch_world|$BIN_DIR|C: A:|interrupt_at_prompt|130|0 19"
+  "-110 without pkxarc|make_sample_world|/nonexistent|C: A:|answer_n|2|0 18"
 )
 n=0
 for row in "${cases[@]}"; do
-  IFS='|' read -r label world search ending want cursor <<<"$row"
+  IFS='|' read -r label world search args ending want cursor <<<"$row"
   n=$((n + 1))
   "$world" "$WORK/world$n"
-  TMUX_PATH=$search tmux_start_program 80 25 "$WORK/world$n" "trap : INT; $PRTUPG C: A:"
+  TMUX_PATH=$search tmux_start_program 80 25 "$WORK/world$n" "trap : INT; $PRTUPG $args"
   "$ending" "$label"
   check_eq "$label: exit status" "$want" "$(tmux_wait_exit)"
   check_eq "$label: cursor at the start of the row below the screen" "$cursor" "$(tmux_cursor)"
