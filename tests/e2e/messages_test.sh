@@ -14,6 +14,7 @@ q="$w/C/QUILLDIR"
 sample() { make_sample_world "$w"; }
 no_drive_a() { sample && rm -rf "$w/A"; }
 no_catalogue() { sample && rm "$w/A/PRTUPG.001"; }
+no_end_line() { sample && grep -av '^END' "$w/A/PRTUPG.001" >"$WORK/cat" && mv "$WORK/cat" "$w/A/PRTUPG.001"; }
 floppy_elsewhere() { sample && mv "$w/A" "$w/floppy" && rm "$w/floppy/PRTUPG.001"; }
 no_quilldir() { sample && mv "$w/C" "$w/c" && rm -r "$w/c/QUILLDIR"; }
 no_drivers() { sample && rm "$q"/*.DRV; }
@@ -40,6 +41,7 @@ LINES
 cases=(
   "drive A: not ready|no_drive_a||2|prtupg: the catalogue A:PRTUPG.001 cannot be read: drive A: is not ready (no DOSDRIVE_A, no ./A or ./a)"
   "no catalogue on A:|no_catalogue||2|prtupg: the catalogue A:PRTUPG.001 cannot be read: open $w/A/PRTUPG.001: No such file or directory; drive A: is $w/A (./A)"
+  "catalogue without its END line|no_end_line||2|prtupg: the catalogue A:PRTUPG.001 has no END line; drive A: is $w/A (./A)"
   "drive A: from DOSDRIVE_A|floppy_elsewhere|DOSDRIVE_A=floppy|2|prtupg: the catalogue A:PRTUPG.001 cannot be read: open $w/floppy/PRTUPG.001: No such file or directory; drive A: is $w/floppy (DOSDRIVE_A)"
   "DOSDRIVE_C not a folder|sample|DOSDRIVE_C=nowhere|2|prtupg: the driver directory C:\\QUILLDIR cannot be entered: drive C: is not ready (DOSDRIVE_C=nowhere is not a folder)"
   "no QUILLDIR in ./c|no_quilldir||2|prtupg: the driver directory C:\\QUILLDIR cannot be entered: no folder QUILLDIR in $w/c; drive C: is $w/c (./c)"
