@@ -32,6 +32,12 @@ class DriveMap {
     return drive >= 0 && drive < kDriveCount ? roots_[static_cast<size_t>(drive)] : kNone;
   }
   bool ready(int drive) const { return !root(drive).empty(); }
+  // Where the drive's folder came from ("DOSDRIVE_C", "./C", the working
+  // directory), or, for a drive not ready, what was looked for.
+  const std::string& origin(int drive) const {
+    static const std::string kNone = "no such drive";
+    return drive >= 0 && drive < kDriveCount ? origins_[static_cast<size_t>(drive)] : kNone;
+  }
   int current() const { return current_; }
 
   // Makes the drive current and the process's working directory the host
@@ -111,6 +117,7 @@ class DriveMap {
     for (int drive = kDriveCount - 1; drive >= 0; --drive) {
       if (!ready(drive) && !taken[static_cast<size_t>(drive)]) {
         roots_[static_cast<size_t>(drive)] = working_directory;
+        origins_[static_cast<size_t>(drive)] = "the working directory, which no drive holds";
         presented_ = current_ = drive;
         return;
       }
@@ -130,6 +137,7 @@ class DriveMap {
   }
 
   std::array<Path, kDriveCount> roots_;
+  std::array<std::string, kDriveCount> origins_;
 
  private:
   // The drive whose folder holds the host path most closely, and the path's

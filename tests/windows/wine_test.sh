@@ -5,7 +5,8 @@
 # the run of the Linux build on a copy of the same world: every file the
 # world holds afterwards (names and bytes, and the times of the files the
 # run did not write itself), DRVERR.LST among them, the exit status, the
-# transcript and what went to standard error. Then, in a terminal (tmux),
+# transcript, and the reports on standard error up to the host paths they
+# name (see same_reports). Then, in a terminal (tmux),
 # the final screen against the Linux build's, and Ctrl-C during a run.
 # Also checked: the programs import only system DLLs, and the ZIP package.
 #
@@ -131,6 +132,23 @@ listing() {  # listing DIR RUN_START
     awk -v start="$2" '{ if ($3 >= start) $3 = "written"; print }')
 }
 
+# True when the reports on standard error are the same lines up to where
+# each names a host path in its world: the paths, the system's words for
+# an error and the shell syntax that follow are each system's own.
+same_reports() {  # same_reports LINUX_ERR LINUX_WORLD WINDOWS_ERR WINDOWS_WORLD
+  python3 - "$1" "$2" "$3" "$(windows_path "$4")" <<'PY'
+import sys
+def heads(path, world):
+    lines = open(path, encoding="utf-8", errors="replace").read().splitlines()
+    cut = []
+    for line in lines:
+        at = [i for i in (line.find(world), line.find("'" + world)) if i >= 0]
+        cut.append(line[:min(at)] if at else line)
+    return cut
+sys.exit(0 if heads(sys.argv[1], sys.argv[2]) == heads(sys.argv[3], sys.argv[4]) else 1)
+PY
+}
+
 # compare_runs NAME KEYS ARGS...: runs both builds on copies of $WORK/NAME
 # (made by the caller) with the keys on standard input and compares.
 compare_runs() {
@@ -156,13 +174,16 @@ compare_runs() {
     fail "$name: exit status $windows_status on Windows, $linux_status on Linux"
     same=false
   fi
-  for stream in out err; do
-    if ! cmp -s "$WORK/$name.linux.$stream" "$WORK/$name.windows.$stream"; then
-      fail "$name: standard $stream differs"
-      diff "$WORK/$name.linux.$stream" "$WORK/$name.windows.$stream" | head -20 >&2
-      same=false
-    fi
-  done
+  if ! cmp -s "$WORK/$name.linux.out" "$WORK/$name.windows.out"; then
+    fail "$name: the transcript differs"
+    diff "$WORK/$name.linux.out" "$WORK/$name.windows.out" | head -20 >&2
+    same=false
+  fi
+  if ! same_reports "$WORK/$name.linux.err" "$linux" "$WORK/$name.windows.err" "$windows"; then
+    fail "$name: the reports on standard error differ"
+    diff "$WORK/$name.linux.err" "$WORK/$name.windows.err" | head -20 >&2
+    same=false
+  fi
   if ! diff <(listing "$linux" "$linux_start") <(listing "$windows" "$windows_start") >"$WORK/$name.diff"; then
     fail "$name: the files differ in names, sizes or times"
     head -20 "$WORK/$name.diff" >&2

@@ -68,15 +68,21 @@ TEST(Win32Child, RunsInTheFolderWithItsOutputSilencedAndGivesTheStatus) {
   HANDLE writer = INVALID_HANDLE_VALUE;
   ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 1 << 16));
   SetHandleInformation(writer, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  // Without an archive the extractor prints its usage and exits with 1.
-  ChildOutcome outcome = run_host_program(pkxarc_binary(), {L"pkxarc.exe"}, scratch / L"work", writer);
+  // --help prints the usage on standard output; without an archive the
+  // extractor exits with 1.
+  ChildOutcome outcome =
+      run_host_program(pkxarc_binary(), {L"pkxarc.exe", L"--help"}, scratch / L"work", writer);
   EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kExited);
-  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.status, 0);
   DWORD available = 0;
   ASSERT_TRUE(PeekNamedPipe(reader, nullptr, 0, nullptr, &available, nullptr));
   EXPECT_GT(available, 0u);  // its output went where it was sent
   CloseHandle(reader);
   CloseHandle(writer);
+  UniqueHandle silenced = open_null_device();
+  outcome = run_host_program(pkxarc_binary(), {L"pkxarc.exe"}, scratch / L"work", silenced.get());
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kExited);
+  EXPECT_EQ(outcome.status, 1);
 
   UniqueHandle null_device = open_null_device();
   ASSERT_TRUE(null_device.valid());

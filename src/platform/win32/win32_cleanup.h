@@ -1,6 +1,6 @@
 // What the process puts right when Ctrl-C, Ctrl-Break or the closing of
 // its console window ends it: the console's modes, and the temporary files
-// of replacements in progress.
+// of replacements in progress, and the farewell (below).
 //
 // The system runs the console control handler on a thread of its own. It
 // stops the main thread, so that nothing is written meanwhile, does that
@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace prtupg {
 
@@ -37,6 +38,19 @@ void forget_console();
 int register_temporary(const std::wstring& path);
 // Drops the record of the slot (-1 is ignored).
 void unregister_temporary(int slot);
+
+// What the process leaves in the console however it ends, kept in fixed
+// storage for the control handler: the cursor on a fresh line below the
+// screen (on the console's screen buffer; `scroll` when that line is below
+// the window's last row, which a line feed there opens), and the reports
+// that waited for the end of the run (written to the error handle). Ctrl-C
+// writes both; a normal exit writes them with write_farewell().
+void set_farewell_cursor(HANDLE console, COORD position, bool scroll);
+// Adds a report line; a line that no longer fits is dropped, and the
+// reports end with a note that some were.
+void add_farewell_report(std::string_view line);
+// Writes the cursor and the reports, once.
+void write_farewell(HANDLE error);
 
 }  // namespace prtupg
 

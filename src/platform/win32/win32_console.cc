@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/win32/win32_cleanup.h"
 
 namespace prtupg {
 
@@ -34,7 +35,7 @@ void Win32Console::update_size() {
 }
 
 void Win32Console::set_cursor(int column, int row) {
-  if (mode_ == Mode::kTranscript && row != row_) transcript_.end(&pending_);
+  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line(row);
   touched_ = true;
   column_ = column;
   row_ = row;
@@ -53,17 +54,17 @@ void Win32Console::print(std::string_view text) {
     auto byte = static_cast<uint8_t>(c);
     if (byte == '\n' || byte == '\r') {
       draw_run();
-      if (byte == '\n') {
-        if (mode_ == Mode::kTranscript) transcript_.end(&pending_);
-        ++row_;
-      }
       column_ = run_column = 0;
+      if (byte == '\n') {
+        ++row_;
+        if (mode_ == Mode::kTranscript) end_transcript_line(row_);
+      }
       continue;
     }
     if (mode_ == Mode::kConsole) {
       run.push_back(static_cast<wchar_t>(cp437_to_unicode(byte)));
     } else {
-      transcript_.put(byte, &pending_);
+      transcript_line_.put(byte, transcript_position(), &pending_);
     }
     if (++column_ >= kScreenColumns) {
       draw_run();
@@ -132,6 +133,40 @@ void Win32Console::fill(wchar_t character, int count, int column, int row) {
   FillConsoleOutputAttribute(output_, attributes_, cells, at, &done);
 }
 
+void Win32Console::end_transcript_line(int next_row) {
+  transcript_line_.end(&pending_);
+  transcript_row_ = next_row;
+}
+
+int Win32Console::transcript_position() const {
+  return column_ + kScreenColumns * std::max(row_ - transcript_row_, 0);
+}
+
+void Win32Console::note(std::string_view text) {
+  if (mode_ != Mode::kTranscript) return;
+  transcript_line_.note(text, transcript_position(), &pending_);
+  flush_if_stale();
+}
+
+void Win32Console::keep_farewell_place() {
+  // The lowest row of the window that shows anything but blanks.
+  int width = std::min(columns_, kScreenColumns);
+  int lowest = -1;
+  std::wstring cells(static_cast<size_t>(width), L' ');
+  for (int row = rows_ - 1; row >= 0 && lowest < 0; --row) {
+    DWORD got = 0;
+    COORD at = {origin_.X, static_cast<SHORT>(origin_.Y + row)};
+    if (ReadConsoleOutputCharacterW(output_, cells.data(), static_cast<DWORD>(width), at, &got) &&
+        cells.find_first_not_of(L' ') < got) {
+      lowest = row;
+    }
+  }
+  // Text on the last row: a line feed there opens a fresh line.
+  int below = std::min(lowest + 1, rows_ - 1);
+  set_farewell_cursor(output_, {origin_.X, static_cast<SHORT>(origin_.Y + below)},
+                      lowest + 1 >= rows_);
+}
+
 void Win32Console::flush() {
   if (mode_ == Mode::kConsole) {
     if (!touched_) return;
@@ -141,6 +176,7 @@ void Win32Console::flush() {
     int row = std::clamp(row_, 0, rows_ - 1);
     SetConsoleCursorPosition(output_, {static_cast<SHORT>(origin_.X + column),
                                        static_cast<SHORT>(origin_.Y + row)});
+    keep_farewell_place();
     return;
   }
   if (pending_.empty()) return;
@@ -161,7 +197,7 @@ void Win32Console::flush() {
 }
 
 void Win32Console::finish() {
-  if (mode_ == Mode::kTranscript) transcript_.end(&pending_);
+  if (mode_ == Mode::kTranscript) end_transcript_line(row_);
   flush();
 }
 

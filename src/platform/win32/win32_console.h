@@ -9,10 +9,14 @@
 // flush().
 //
 // Anywhere else the console writes a transcript, by the same rules as on
-// POSIX: the printed texts in UTF-8, a line of their own for each row the
-// output moves to, trailing blanks removed, empty lines left out, repeated
-// characters and blanking left out. It is collected and written out by
-// flush(), and by any call 50 ms or more after the last write.
+// POSIX (transcript_line.h): the printed texts in UTF-8, a line for each
+// row the output moves to, repeated characters and blanking left out, and
+// the notes that only a transcript shows. It is collected and written out
+// by flush(), and by any call 50 ms or more after the last write.
+//
+// On a console the place below the lowest text of the screen is kept for
+// the end of the run (win32_cleanup.h), so that what follows the program
+// starts on a fresh line under the final screen.
 #ifndef PRTUPG_PLATFORM_WIN32_WIN32_CONSOLE_H_
 #define PRTUPG_PLATFORM_WIN32_WIN32_CONSOLE_H_
 
@@ -44,8 +48,14 @@ class Win32Console {
   void put_char_repeat(uint8_t character, int count);
   // Blanks the rectangle (bounds included) in the default colours.
   void blank(int top, int left, int bottom, int right);
+  // Text for the transcript alone, at the cursor; a console shows nothing.
+  void note(std::string_view text);
   // The window's rows minus one; 24 for a transcript.
   int last_row();
+  // The window's size from the screen's top left (a console), in cells.
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  Mode mode() const { return mode_; }
   // Writes out what is pending; on a console, puts its cursor at the
   // program's.
   void flush();
@@ -58,6 +68,13 @@ class Win32Console {
   // the window.
   void draw(std::wstring_view characters, int column, int row);
   void fill(wchar_t character, int count, int column, int row);
+  // Ends the transcript's open line; the next one stands for that row.
+  void end_transcript_line(int next_row);
+  // The cursor's column on the transcript's open line (text that ran past
+  // column 79 stays on the line).
+  int transcript_position() const;
+  // Keeps the place below the lowest text of the screen for the end.
+  void keep_farewell_place();
   void flush_if_stale();
 
   HANDLE output_;
@@ -70,7 +87,9 @@ class Win32Console {
   int column_ = 0;
   int row_ = 0;
   bool touched_ = false;
-  TranscriptLine transcript_;
+  // The transcript's open line and the row it stands for.
+  TranscriptLine transcript_line_;
+  int transcript_row_ = 0;
   std::string pending_;
   std::chrono::steady_clock::time_point last_flush_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/transcript_cases.h"
 #include "support/win32_testing.h"
 
 namespace prtupg {
@@ -30,43 +31,9 @@ std::string transcript_of(Operations operations) {
 }
 
 TEST(Win32TranscriptConsole, PutsEachRowsTextOnALineOfItsOwn) {
-  struct Case {
-    const char* name;
-    void (*operations)(Win32Console&);
-    const char* transcript;
-  };
-  const Case cases[] = {
-      {"cursor moves to other rows end lines",
-       [](Win32Console& c) {
-         c.set_cursor(6, 4);
-         c.print("Hello");
-         c.set_cursor(6, 5);
-         c.print("World");
-       },
-       "Hello\nWorld\n"},
-      {"carriage return and moves within the row continue the line",
-       [](Win32Console& c) {
-         c.set_cursor(6, 8);
-         c.print("working...           \r");
-         c.set_cursor(20, 8);
-         c.put_char_repeat('+', 1);
-         c.print("!");
-       },
-       "working...           !\n"},
-      {"repeated characters and blanking do not appear",
-       [](Win32Console& c) {
-         c.blank(0, 0, 24, 79);
-         c.put_char_repeat(0xCD, 60);
-       },
-       ""},
-      {"trailing blanks are removed, empty lines left out",
-       [](Win32Console& c) { c.print("  Hi   \n\n\nB\n"); },
-       "  Hi\nB\n"},
-      {"bytes show as their glyphs, line feeds as LF alone",
-       [](Win32Console& c) { c.print("\x01\xc9\xcd\x1b[0m\x07"); },
-       "☺╔═←[0m•\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(transcript_of(c.operations), c.transcript) << c.name;
+  for (const auto& c : testing::transcript_cases<Win32Console>()) {
+    EXPECT_EQ(transcript_of(c.operations), c.transcript) << c.name;
+  }
 }
 
 TEST(Win32TranscriptConsole, CountsTwentyFiveRows) {

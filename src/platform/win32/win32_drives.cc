@@ -1,6 +1,7 @@
 #include "platform/win32/win32_drives.h"
 
 #include "platform/dos_names.h"
+#include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_text.h"
 
 namespace prtupg {
@@ -13,23 +14,33 @@ Win32Drives::Win32Drives(const std::array<std::optional<std::wstring>, kDriveCou
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::optional<std::wstring>& setting = settings[static_cast<size_t>(drive)];
     std::wstring& root = roots_[static_cast<size_t>(drive)];
+    std::string& origin = origins_[static_cast<size_t>(drive)];
+    const char letter = static_cast<char>('A' + drive);
+    const std::string variable = std::string("DOSDRIVE_") + letter;
     set[static_cast<size_t>(drive)] = setting.has_value();
     if (setting) {
-      if (setting->empty()) continue;
+      if (setting->empty()) {
+        origin = variable + " is empty";
+        continue;
+      }
       std::optional<std::wstring> path = final_host_path(*setting);
       if (path && is_host_folder(*path)) root = *path;
+      origin = root.empty() ? variable + "=" + utf8(*setting) + " is not a folder" : variable;
       continue;
     }
-    const wchar_t letter = static_cast<wchar_t>(L'A' + drive);
-    for (wchar_t name : {letter, static_cast<wchar_t>(letter + 32)}) {
-      std::wstring path = join_host_path(working_directory, std::wstring(1, name));
+    origin = "no " + variable + ", no .\\" + letter + " or .\\" + static_cast<char>(letter + 32) +
+             ", no drive " + letter + ":";
+    for (char name : {letter, static_cast<char>(letter + 32)}) {
+      std::wstring path = join_host_path(working_directory, std::wstring(1, static_cast<wchar_t>(name)));
       if (is_host_folder(path)) {
         root = path;
+        origin = std::string(".\\") + name;
         break;
       }
     }
     if (root.empty() && (real_drives & (DWORD{1} << drive)) != 0) {
-      root = std::wstring(1, letter) + L":\\";
+      root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
+      origin = std::string("the drive ") + letter + ":";
       real_[static_cast<size_t>(drive)] = true;
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/win32/win32_child.h"
 #include "platform/win32/win32_cleanup.h"
@@ -16,6 +17,9 @@ namespace prtupg {
 namespace {
 
 constexpr long kInitialFreeMemory = 480000;
+// The screen the program draws.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
 
 std::wstring own_file() {
   std::wstring path(MAX_PATH, L'\0');
@@ -86,6 +90,7 @@ std::unique_ptr<Win32Platform> Win32Platform::create() {
 
 Win32Platform::Win32Platform(Win32Setup setup)
     : path_(std::move(setup.path)),
+      output_(setup.output),
       error_(setup.error),
       drives_(setup.drive_settings,
               final_host_path(working_host_directory()).value_or(working_host_directory()),
@@ -95,6 +100,15 @@ Win32Platform::Win32Platform(Win32Setup setup)
       keyboard_(setup.input) {
   std::optional<std::wstring> executable = final_host_path(setup.executable);
   if (executable) program_path_ = drives_.dos_path_of(*executable);
+  // The screen shares the console with standard error: reports wait for
+  // the end of the run, below the screen, instead of landing inside it.
+  defer_reports_ = console_.mode() == Win32Console::Mode::kConsole && is_console(error_);
+  if (console_.mode() == Win32Console::Mode::kConsole &&
+      (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
+    report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
+           std::to_string(console_.rows()) + " is smaller than the " + std::to_string(kScreenColumns) +
+           "x" + std::to_string(kScreenRows) + " screen; the rest is not shown");
+  }
 }
 
 Win32Platform::~Win32Platform() { console_.finish(); }
@@ -114,6 +128,20 @@ bool Win32Platform::change_directory(std::string_view dos_path) {
 int Win32Platform::dos_major_version() { return program_path_ ? 5 : 2; }
 
 std::optional<std::string> Win32Platform::program_path() { return program_path_; }
+
+DriveMapping Win32Platform::drive_mapping(int drive) {
+  DriveMapping mapping;
+  mapping.drive = drive;
+  mapping.ready = drives_.ready(drive);
+  mapping.origin = drives_.origin(drive);
+  if (mapping.ready) {
+    mapping.folder = utf8(drives_.root(drive));
+    std::optional<std::wstring> current =
+        drives_.locate_folder(std::string(1, static_cast<char>('A' + drive)) + ":");
+    mapping.current_folder = current ? utf8(*current) : mapping.folder;
+  }
+  return mapping;
+}
 
 std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
@@ -211,7 +239,13 @@ int Win32Platform::console_last_row() { return console_.last_row(); }
 
 void Win32Platform::console_flush() { console_.flush(); }
 
+void Win32Platform::console_note(std::string_view text) { console_.note(text); }
+
 void Win32Platform::report(std::string_view line) {
+  if (defer_reports_) {
+    add_farewell_report(line);
+    return;
+  }
   if (error_ == nullptr || error_ == INVALID_HANDLE_VALUE) return;
   DWORD done = 0;
   if (is_console(error_)) {
@@ -222,6 +256,27 @@ void Win32Platform::report(std::string_view line) {
   std::string text(line);
   text += '\n';
   WriteFile(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+void Win32Platform::print_text(std::string_view text) {
+  if (output_ == nullptr || output_ == INVALID_HANDLE_VALUE) return;
+  DWORD done = 0;
+  if (is_console(output_)) {
+    // The characters of the bytes, line ends as they are.
+    std::wstring wide = cp437_to_wide(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' || text[i] == '\r') wide[i] = static_cast<wchar_t>(text[i]);
+    }
+    WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+    return;
+  }
+  for (size_t written = 0; written < text.size(); written += done) {
+    if (!WriteFile(output_, text.data() + written, static_cast<DWORD>(text.size() - written), &done,
+                   nullptr) ||
+        done == 0) {
+      return;
+    }
+  }
 }
 
 bool Win32Platform::key_waiting() { return keyboard_.key_waiting(); }
@@ -265,6 +320,7 @@ ChildOutcome Win32Platform::run_silenced(std::string_view program,
 void Win32Platform::exit_process(int status) {
   console_.finish();
   keyboard_.restore();
+  write_farewell(error_);
   std::exit(status);
 }
 
