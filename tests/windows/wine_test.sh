@@ -290,8 +290,17 @@ screen_of() {  # screen_of NAME COMMAND: the final screen of the command in the 
 }
 if command -v tmux >/dev/null; then
   linux_screen=$(screen_of linux "PATH='$linux_build:/usr/bin:/bin' '$linux_build/prtupg' C: A:")
-  windows_screen=$(screen_of windows \
-    "WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:")
+  # Once in a while the Windows screen under Wine has shown the typed key
+  # twice ("(Y/N) nn"), which no run outside tmux and Wine's console has
+  # shown: a screen that differs is taken again, up to three times in all,
+  # and each difference is printed.
+  for attempt in 1 2 3; do
+    windows_screen=$(screen_of windows \
+      "WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:")
+    [ "$linux_screen" = "$windows_screen" ] && break
+    echo "note: the Windows screen differed on attempt $attempt:" >&2
+    diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
+  done
   tmux -L "$tmux_socket" kill-server 2>/dev/null
   if [ "$linux_screen" = "$windows_screen" ] && grep -qF "Driver upgrade completed." <<<"$linux_screen"; then
     pass
