@@ -119,6 +119,23 @@ struct ChildOutcome {
   int status = 0;  // exit status; a child killed by a signal gives 255
 };
 
+// A folder of the host's own, outside every drive, that lasts as long as
+// the object: for a command that must run the extractor without letting it
+// write into a drive. Destroying it removes the folder with its files.
+class PrivateFolder {
+ public:
+  virtual ~PrivateFolder() = default;
+
+  // As Platform::run_silenced, with this folder as the working directory.
+  virtual ChildOutcome run_silenced(std::string_view program,
+                                    const std::vector<ChildArgument>& argv) = 0;
+  // Its regular files whose names are valid 8.3 names, in capitals, in
+  // ascending byte order.
+  virtual std::vector<std::string> find_files() = 0;
+  // Opens one of them for reading, in binary mode; null when it cannot be.
+  virtual std::unique_ptr<Stream> open_file(std::string_view name) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -233,6 +250,9 @@ class Platform {
   // null device, and waits for it.
   virtual ChildOutcome run_silenced(std::string_view program,
                                     const std::vector<ChildArgument>& argv) = 0;
+  // A new, empty private folder; null when none can be made (also on a
+  // platform that has none).
+  virtual std::unique_ptr<PrivateFolder> create_private_folder() { return nullptr; }
 
   // ---- Process exit: writes out pending output, puts the terminal back
   // and ends the process with the status.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
+#include "platform/memory_lines.h"
 
 namespace prtupg {
 
@@ -26,15 +27,6 @@ std::pair<std::string, std::string> split_key(const std::string& key) {
   return {folder, key.substr(slash + 1)};
 }
 
-std::string to_text_mode(std::string_view bytes) {
-  std::string result;
-  for (char c : bytes) {
-    if (c == '\n') result += '\r';
-    result += c;
-  }
-  return result;
-}
-
 class FakeStream : public Stream {
  public:
   FakeStream(FakePlatform* platform, std::shared_ptr<FakeFile> file, FileMode mode)
@@ -44,25 +36,15 @@ class FakeStream : public Stream {
   ~FakeStream() override { close(); }
 
   bool read_line(std::string* line, size_t max_bytes) override {
-    line->clear();
-    const std::string& data = file_->data;
-    while (position_ < data.size() && line->size() < max_bytes) {
-      char c = data[position_++];
-      *line += c;
-      if (c == '\n') break;
-    }
-    return !line->empty();
+    return read_memory_line(file_->data, &position_, line, max_bytes);
   }
 
   bool write(std::string_view bytes) override {
-    std::string out = text_ ? to_text_mode(bytes) : std::string(bytes);
-    std::string& data = file_->data;
+    std::string out = text_ ? text_mode_bytes(bytes) : std::string(bytes);
     size_t end = position_ + out.size();
-    size_t growth = end > data.size() ? end - data.size() : 0;
+    size_t growth = end > file_->data.size() ? end - file_->data.size() : 0;
     if (!platform_->disk_has_room(growth)) return false;
-    if (end > data.size()) data.resize(end);
-    data.replace(position_, out.size(), out);
-    position_ = end;
+    write_memory_bytes(&file_->data, &position_, out);
     return true;
   }
 
@@ -128,6 +110,42 @@ class FakeReplacement : public ReplacementFile {
   std::string permissions_of_;
   std::string contents_;
   bool failed_ = false;
+};
+
+class FakePrivateFolder : public PrivateFolder {
+ public:
+  FakePrivateFolder(FakePlatform& platform, std::string folder)
+      : platform_(platform), folder_(std::move(folder)) {
+    ++platform_.private_folders_alive;
+  }
+  ~FakePrivateFolder() override {
+    platform_.remove_tree(folder_);
+    --platform_.private_folders_alive;
+  }
+
+  ChildOutcome run_silenced(std::string_view program,
+                            const std::vector<ChildArgument>& argv) override {
+    int drive = platform_.current_drive();
+    int folder_drive = folder_[0] - 'A';
+    std::string saved = folder_.substr(0, 3) + platform_.current_directory(folder_drive);
+    platform_.select_drive(folder_drive);
+    platform_.change_directory(folder_);
+    ChildOutcome outcome = platform_.run_silenced(program, argv);
+    platform_.change_directory(saved);
+    platform_.select_drive(drive);
+    return outcome;
+  }
+  std::vector<std::string> find_files() override {
+    return platform_.find_files(folder_ + "\\*.*");
+  }
+  std::unique_ptr<Stream> open_file(std::string_view name) override {
+    return platform_.open_file(folder_ + "\\" + std::string(name), OpenMode::kRead,
+                               FileMode::kBinary);
+  }
+
+ private:
+  FakePlatform& platform_;
+  std::string folder_;
 };
 
 }  // namespace
@@ -384,6 +402,24 @@ ChildOutcome FakePlatform::run_silenced(std::string_view,
   child_runs.push_back(argv);
   if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
   return child(*this, argv);
+}
+
+std::unique_ptr<PrivateFolder> FakePlatform::create_private_folder() {
+  if (!private_folders_available) return nullptr;
+  std::string folder = private_root + "\\F" + std::to_string(++private_folders_made);
+  add_directory(folder);
+  return std::make_unique<FakePrivateFolder>(*this, folder);
+}
+
+void FakePlatform::remove_tree(std::string_view path) {
+  std::optional<std::string> key = key_of(path);
+  if (!key) return;
+  std::string prefix = *key + "\\";
+  auto inside = [&](const std::string& entry) {
+    return entry == *key || entry.compare(0, prefix.size(), prefix) == 0;
+  };
+  std::erase_if(files_, [&](const auto& file) { return inside(file.first); });
+  std::erase_if(directories_, inside);
 }
 
 void FakePlatform::exit_process(int status) {

@@ -85,6 +85,14 @@ class FakePlatform : public Platform {
   std::function<ChildOutcome(FakePlatform&, const std::vector<ChildArgument>&)> child;
   std::vector<std::vector<ChildArgument>> child_runs;
 
+  // ---- Private folders: each a new folder under private_root, made the
+  // current directory while its child runs (so that `child` unpacks into
+  // it), removed with its files when the object is destroyed.
+  std::string private_root = "Z:\\PRIVATE";
+  bool private_folders_available = true;
+  int private_folders_made = 0;
+  int private_folders_alive = 0;
+
   // ---- Exclusion: folders ("C:\\QUILLDIR") that another process holds
   // locked, and those this run locked.
   std::set<std::string> locked_elsewhere;
@@ -131,7 +139,11 @@ class FakePlatform : public Platform {
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
   [[noreturn]] void exit_process(int status) override;
+
+  // Removes the folder with its files and folders.
+  void remove_tree(std::string_view path);
 
   // The absolute key ("C:\DIR\NAME") of a DOS path, or nullopt when the path
   // is not valid or its drive is not ready.
