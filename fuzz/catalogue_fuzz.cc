@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace prtupg;
   TestWorld world;
   Run& run = *world.run;
+  const Catalogue& catalogue = run.diskettes.catalogue;
   run.directory_switched = false;  // the end of memory only logs and exits
   run.memory.set_total(kSafetyMargin + 4000);
   world.platform.put_file("A:\\PRTUPG.001",
@@ -28,23 +29,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       world.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
   require(file != nullptr);
   std::optional<int> exit_status = world.exit_status_of([&] {
-    StatusCode result = load_catalogue(run, *file);
+    StatusCode result = load_catalogue(run.memory, *file, run.diskettes.catalogue);
     require(result == kOk || result == kCatalogueNoEndLine);
   });
   require(!exit_status || *exit_status == kExitFailed);
 
   long charged = 0;
-  for (const DisketteEntry* d = run.diskette_list.get(); d != nullptr; d = d->next.get()) {
+  for (const DisketteEntry* d = catalogue.diskette_list.get(); d != nullptr; d = d->next.get()) {
     require(d->archive.size() <= kArchiveNameMax && d->label.size() <= kLabelMax);
     require(d->block.size() == kDisketteEntryBlock);
     charged += static_cast<long>(kDisketteEntryBlock);
   }
-  for (const FileEntry* f = run.file_list.get(); f != nullptr; f = f->next.get()) {
+  for (const FileEntry* f = catalogue.file_list.get(); f != nullptr; f = f->next.get()) {
     require(f->name.size() <= kCatalogueFileNameMax);
     require(f->block.size() == kFileEntryBlock);
     // Every file can be fetched: its diskette is one of the list.
     bool listed = false;
-    for (const DisketteEntry* d = run.diskette_list.get(); d != nullptr && !listed;
+    for (const DisketteEntry* d = catalogue.diskette_list.get(); d != nullptr && !listed;
          d = d->next.get()) {
       listed = d == f->diskette;
     }

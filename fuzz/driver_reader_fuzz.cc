@@ -66,7 +66,7 @@ void round_trip(TestWorld& world, const DriverRecord& record) {
   check(write_driver(run, again, false) == kOk);
   check(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
   check(!world.platform.has_file(kPath));
-  release_driver_record(run, again);
+  release_driver_record(run.memory, again);
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StatusCode status = read_driver(run, record, "FUZZ.DRV");
   check(record.holds_driver == (status == kOk));
   if (status == kOk) round_trip(world, record);
-  release_driver_record(run, record);
+  release_driver_record(run.memory, record);
   check(run.memory.charged() == charged);
   return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run& run = *world.run;
   world.exit_status_of([&] {
     std::unique_ptr<FontEntry> candidates;
-    load_font_file(run, candidates, "FUZZ");
+    load_font_file(run.diskettes, candidates, "FUZZ");
     struct DriverFont {
       const char* tf;
       const char* fs;
@@ -35,15 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (const DriverFont& wanted : fonts) {
       FontEntry font;
-      if (wanted.tf != nullptr) font.strings[kTF] = make_text(run, wanted.tf);
-      if (wanted.fs != nullptr) font.strings[kFS] = make_text(run, wanted.fs);
-      if (wanted.ss != nullptr) font.strings[kStringSS] = make_text(run, wanted.ss);
+      if (wanted.tf != nullptr) font.strings[kTF] = make_text(run.memory, wanted.tf);
+      if (wanted.fs != nullptr) font.strings[kFS] = make_text(run.memory, wanted.fs);
+      if (wanted.ss != nullptr) font.strings[kStringSS] = make_text(run.memory, wanted.ss);
       font.values[kHT] = wanted.ht;
       font.values[kOR] = wanted.orientation;
       FontEntry* choice = nullptr;
-      if (choose_font(font, candidates.get(), &choice) == kOk) transfer_font(run, *choice, font);
+      if (choose_font(font, candidates.get(), &choice) == kOk) {
+        transfer_font(run.memory, *choice, font);
+      }
     }
-    release_font_list(run, candidates);
+    release_font_list(run.memory, candidates);
   });
   return 0;
 }

@@ -1,13 +1,13 @@
-// Reads a fuzzed file section by section with every pair of keyword
+// Reads a fuzzed text section by section with every pair of keyword
 // tables in turn, checking what the reader stores and that every block is
-// given back.
+// given back. The reader needs a stream and a budget, no run.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
 #include "records/keyword_records.h"
-#include "support/test_world.h"
+#include "support/text_stream.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct TablePair {
   KeywordTable values;
 };
 
-void read_sections(Run& run, Stream& file, size_t size) {
+void read_sections(MemoryBudget& memory, Stream& file, size_t size) {
   const std::array<TablePair, 6> pairs = {{
       {driver_string_keywords, driver_value_keywords},
       {symbol_set_string_keywords, symbol_set_value_keywords},
@@ -37,7 +37,7 @@ void read_sections(Run& run, Stream& file, size_t size) {
   // which there are at most as many as bytes.
   for (size_t call = 0; call <= size + 1; ++call) {
     const TablePair& pair = pairs[call % pairs.size()];
-    int result = read_keyword_section(run, file, pair.strings, pair.values,
+    int result = read_keyword_section(memory, file, pair.strings, pair.values,
                                       std::span(strings).first(pair.strings.size()),
                                       std::span(values).first(pair.values.size()));
     check(result == 0 || result == 1 || result == 2 || result == kSectionNoKeyword);
@@ -54,18 +54,13 @@ void read_sections(Run& run, Stream& file, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
-  Run& run = *world.run;
-  run.memory.set_total(1L << 30);
-  long charged = run.memory.charged();
-  world.platform.put_file("C:\\QUILLDIR\\FUZZ.LST",
-                          std::string_view(reinterpret_cast<const char*>(data), size));
+  EndOfRun end_of_run;  // none installed: running short of memory aborts
+  MemoryBudget memory(end_of_run);
+  memory.start(1L << 30);
   {
-    std::unique_ptr<Stream> file =
-        world.platform.open_file("FUZZ.LST", OpenMode::kRead, FileMode::kBinary);
-    check(file != nullptr);
-    read_sections(run, *file, size);
+    TextStream file(std::string(reinterpret_cast<const char*>(data), size));
+    read_sections(memory, file, size);
   }
-  check(run.memory.charged() == charged);
+  check(memory.charged() == 0);
   return 0;
 }

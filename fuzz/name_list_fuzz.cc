@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform.put_file("C:\\X.FFF", "S-FS: :\"Outside\"\r\nEND\r\n");
   platform.put_file("C:\\QUILLDIR\\SUB\\X.FFF", "S-FS: :\"Below\"\r\nEND\r\n");
   Run& run = *world.run;
-  run.default_font_name = "DEFAULT";
+  run.conversion.default_font_name = "DEFAULT";
 
   NameLists lists;
   lists.clst = platform.open_file("C:\\QUILLDIR\\FUZZ.LST", OpenMode::kRead, FileMode::kBinary);
@@ -36,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (const auto& source : sources) {
       FontEntry font;
-      font.strings[kSRCN] = make_text(run, source[0]);
-      if (source[1] != nullptr) font.strings[kSRCF] = make_text(run, source[1]);
+      font.strings[kSRCN] = make_text(run.memory, source[0]);
+      if (source[1] != nullptr) font.strings[kSRCF] = make_text(run.memory, source[1]);
       std::string font_file;
-      int found = find_font_file(run, lists, font, &font_file);
-      if (found == kFoundInClst || found == kFoundInSlst) load_font_file(run, fonts, font_file);
+      int found = find_font_file(run.conversion, lists, font, &font_file);
+      if (found == kFoundInClst || found == kFoundInSlst) {
+        load_font_file(run.diskettes, fonts, font_file);
+      }
     }
-    release_font_list(run, fonts);
+    release_font_list(run.memory, fonts);
   });
   for (const std::string& key : platform.opened_files()) {
     if (key.rfind("C:\\QUILLDIR\\", 0) != 0 || key.find('\\', 12) != std::string::npos) std::abort();

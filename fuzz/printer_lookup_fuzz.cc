@@ -16,26 +16,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG",
                           std::string(reinterpret_cast<const char*>(data), size));
   Run& run = *world.run;
-  run.mfg_file =
+  Conversion& conversion = run.conversion;
+  conversion.mfg_file =
       world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kReadUpdate, FileMode::kBinary);
   DriverRecord record;
   world.exit_status_of([&] {
-    record.strings[kMFG] = make_text(run, "\"Epson\"");
-    record.strings[kMOD] = make_text(run, "\"FX-80\"");
-    record.strings[kTBL] = make_text(run, "\"OLD\"");
+    record.strings[kMFG] = make_text(run.memory, "\"Epson\"");
+    record.strings[kMOD] = make_text(run.memory, "\"FX-80\"");
+    record.strings[kTBL] = make_text(run.memory, "\"OLD\"");
     for (int pass = 0; pass < 2; ++pass) {
-      run.mfg_file->rewind();
-      release_model_strings(run);
-      if (find_printer_model(run, record)) {
+      conversion.mfg_file->rewind();
+      release_model_strings(conversion);
+      if (find_printer_model(conversion, record)) {
         const int transfers[][2] = {{kModelTBL, kTBL},     {kModelCLST, kCLST},
                                     {kModelSLST, kSLST},   {kModelFF, kDriverFF},
                                     {kModelDOWN, kDOWN}};
         for (const auto& transfer : transfers) {
-          update_model_string(run, run.model_strings[static_cast<size_t>(transfer[0])], record,
-                              transfer[1]);
+          const TextSlot& model_string =
+              conversion.model_strings[static_cast<size_t>(transfer[0])];
+          update_model_string(run.memory, model_string, record, transfer[1]);
         }
       }
-      release_model_strings(run);
+      release_model_strings(conversion);
     }
   });
   return 0;

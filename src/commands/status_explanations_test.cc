@@ -29,7 +29,7 @@ std::set<int> numbers_in(const std::string& text, const std::regex& pattern) {
 }
 
 TEST(StatusExplanationsTest, EveryCodeOfTheProgramAndOfTheManualIsExplained) {
-  std::set<int> codes = numbers_in(source_file("src/run/status_codes.h"),
+  std::set<int> codes = numbers_in(source_file("src/base/status_codes.h"),
                                    std::regex(R"(StatusCode k\w+ = (-?\d+);)"));
   std::set<int> manual = numbers_in(source_file("man/prtupg.1"), std::regex(R"(\\-(\d+))"));
   ASSERT_GT(codes.size(), 30u);

@@ -29,13 +29,13 @@ int canonicalise_name(std::string_view& name, int table) {
   }
 }
 
-StatusCode canonicalise_slot(Run& run, TextSlot& slot, int table) {
+StatusCode canonicalise_slot(MemoryBudget& memory, TextSlot& slot, int table) {
   if (!slot) return kOk;
   std::string_view name = slot->view();
   if (canonicalise_name(name, table) == 0) return kOk;
   // The variant goes first; its copy then takes the slot.
   release_text(slot);
-  slot = make_text(run, name);
+  slot = make_text(memory, name);
   return slot ? kOk : kNoMemoryForNameCopy;
 }
 

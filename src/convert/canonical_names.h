@@ -7,12 +7,10 @@
 #include <array>
 #include <string_view>
 
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 
 namespace prtupg {
-
-struct Run;
 
 // A canonical name and the variant it replaces, both with their quotes.
 struct NameRename {
@@ -50,7 +48,7 @@ int canonicalise_name(std::string_view& name, int table);
 // the slot its own copy of the canonical name in place of the variant.
 // Returns 0, or -115 when no memory could be had for the copy (the slot is
 // then empty). An empty slot is left alone.
-StatusCode canonicalise_slot(Run& run, TextSlot& slot, int table);
+StatusCode canonicalise_slot(MemoryBudget& memory, TextSlot& slot, int table);
 
 }  // namespace prtupg
 

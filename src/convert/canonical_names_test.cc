@@ -57,26 +57,26 @@ TEST(CanonicaliseSlot, StoresItsOwnCopyOnlyForAVariant) {
   prtupg::Run& run = *world.run;
   long charged_before = run.memory.charged();
 
-  TextSlot kept = make_text(run, "\"Epson\"");
+  TextSlot kept = make_text(run.memory, "\"Epson\"");
   const char* kept_text = kept->str().data();
   long charged_kept = run.memory.charged();
-  EXPECT_EQ(canonicalise_slot(run, kept, kManufacturerTable), kOk);
+  EXPECT_EQ(canonicalise_slot(run.memory, kept, kManufacturerTable), kOk);
   EXPECT_EQ(kept->str().data(), kept_text);  // untouched
   EXPECT_EQ(run.memory.charged(), charged_kept);
 
-  TextSlot variant = make_text(run, "\"Epson X\"");
-  EXPECT_EQ(canonicalise_slot(run, variant, kManufacturerTable), kOk);
+  TextSlot variant = make_text(run.memory, "\"Epson X\"");
+  EXPECT_EQ(canonicalise_slot(run.memory, variant, kManufacturerTable), kOk);
   EXPECT_EQ(variant->str(), "\"Epson\"");
   // The variant's block went back; the copy is charged its length + 1.
   EXPECT_EQ(run.memory.charged(), charged_kept + 8);
 
   TextSlot none;
-  EXPECT_EQ(canonicalise_slot(run, none, kManufacturerTable), kOk);
+  EXPECT_EQ(canonicalise_slot(run.memory, none, kManufacturerTable), kOk);
   EXPECT_FALSE(none);
 
-  TextSlot refused = make_text(run, "\"Epson Q\"");
+  TextSlot refused = make_text(run.memory, "\"Epson Q\"");
   run.memory.refuse_allocations_after(0);
-  EXPECT_EQ(canonicalise_slot(run, refused, kManufacturerTable), kNoMemoryForNameCopy);
+  EXPECT_EQ(canonicalise_slot(run.memory, refused, kManufacturerTable), kNoMemoryForNameCopy);
   run.memory.refuse_allocations_after(-1);
 
   kept.reset();

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "base/run_context.h"
 #include "convert/canonical_names.h"
+#include "convert/conversion.h"
 #include "convert/font_lists.h"
 #include "convert/font_matching.h"
 #include "convert/named_support_file.h"
@@ -12,8 +14,6 @@
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
-#include "run/run_state.h"
-#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -40,14 +40,14 @@ struct Pass {
   std::string font_file_name;
 
   // Makes the default font list current, dropping a list a name list named.
-  void use_default_fonts(Run& run) {
-    named_fonts.clear(run);
+  void use_default_fonts(MemoryBudget& memory) {
+    named_fonts.clear(memory);
     current_fonts = default_fonts.first;
   }
 
-  void release(Run& run) {
-    default_fonts.clear(run);
-    named_fonts.clear(run);
+  void release(MemoryBudget& memory) {
+    default_fonts.clear(memory);
+    named_fonts.clear(memory);
     current_fonts = nullptr;
     if (lists.clst) lists.clst->close();
     if (lists.slst) lists.slst->close();
@@ -63,16 +63,16 @@ std::string quoted_name(const TextSlot& slot) {
 
 // Opens the name list a driver string names, as a file or as its index;
 // ends the run with `failure` when the list cannot be had.
-void open_name_list(Run& run, const TextSlot& slot, StatusCode failure,
+void open_name_list(Conversion& conversion, const TextSlot& slot, StatusCode failure,
                     std::unique_ptr<Stream>* file, const IndexedNameList** index) {
   if (!slot) return;
-  if (run.indexes.enabled) {
-    *index = index_name_list(run, quoted_name(slot));
-    if (*index == nullptr) terminate_run(run, failure);
+  if (conversion.indexes.enabled) {
+    *index = index_name_list(conversion, quoted_name(slot));
+    if (*index == nullptr) conversion.context.end_of_run.raise(failure);
     return;
   }
-  *file = open_named_support_file(run, quoted_name(slot), ".LST");
-  if (!*file) terminate_run(run, failure);
+  *file = open_named_support_file(conversion.diskettes, quoted_name(slot), ".LST");
+  if (!*file) conversion.context.end_of_run.raise(failure);
 }
 
 void show_progress_line(Console& console) {
@@ -90,22 +90,23 @@ void turn_spinner(Console& console, int count) {
 // Replaces every font of the record by its best candidate. Returns 0, or
 // the code that ends the conversion of this driver; sets *retry when a font
 // found no candidate.
-StatusCode replace_fonts(Run& run, DriverRecord& record, Pass& pass, bool* retry) {
+StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pass, bool* retry) {
+  RunContext& context = conversion.context;
   for (FontGroup* group = record.font_groups.get(); group != nullptr; group = group->next.get()) {
-    show_progress_line(run.console);
+    show_progress_line(context.console);
     int spinner = 0;
     for (FontEntry* font = group->fonts.get(); font != nullptr; font = font->next.get()) {
-      turn_spinner(run.console, ++spinner);
+      turn_spinner(context.console, ++spinner);
       if (font->matched) continue;
 
       if (pass.lists.any_open()) {
-        int found = find_font_file(run, pass.lists, *font, &pass.font_file_name);
+        int found = find_font_file(conversion, pass.lists, *font, &pass.font_file_name);
         if (found < 0) return static_cast<StatusCode>(found);
         if (found == kFontNeedsNoList) {
-          pass.use_default_fonts(run);
+          pass.use_default_fonts(context.memory);
         } else {
           pass.current_fonts = nullptr;
-          StatusCode loaded = load_font_candidates(run, FontListRole::kNamed,
+          StatusCode loaded = load_font_candidates(conversion, FontListRole::kNamed,
                                                    pass.font_file_name, pass.named_fonts);
           if (loaded != kOk) return loaded;
           pass.current_fonts = pass.named_fonts.first;
@@ -116,7 +117,7 @@ StatusCode replace_fonts(Run& run, DriverRecord& record, Pass& pass, bool* retry
 
       FontEntry* replacement = nullptr;
       if (choose_font(*font, pass.current_fonts, &replacement) == kOk) {
-        transfer_font(run, *replacement, *font);
+        transfer_font(context.memory, *replacement, *font);
       } else {
         *retry = true;
       }
@@ -127,58 +128,62 @@ StatusCode replace_fonts(Run& run, DriverRecord& record, Pass& pass, bool* retry
 
 // One conversion pass, up to the write. Returns 0 when the record is ready
 // to be written, or the code that ends this driver's conversion.
-StatusCode convert_pass(Run& run, DriverRecord& record, std::string_view file_name, bool* retry) {
+StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::string_view file_name,
+                        bool* retry) {
+  RunContext& context = conversion.context;
   Pass pass;
 
   // Releases the previous driver's contents; a record that holds none is
   // only filled with zeros.
-  release_driver_record(run, record);
+  release_driver_record(context.memory, record);
   record.file_name = std::string(file_name);
-  StatusCode read = read_driver(run, record, file_name);
-  if (read != kOk) terminate_run(run, read);
+  StatusCode read = read_driver(context, record, file_name);
+  if (read != kOk) context.end_of_run.raise(read);
 
-  if (run.mfg_file) run.mfg_file->rewind();
-  release_model_strings(run);
+  if (conversion.mfg_file) conversion.mfg_file->rewind();
+  release_model_strings(conversion);
 
-  if (canonicalise_slot(run, record.strings[kMFG], kManufacturerTable) != kOk ||
-      canonicalise_slot(run, record.strings[kMOD], kManufacturerTable) != kOk) {
+  if (canonicalise_slot(context.memory, record.strings[kMFG], kManufacturerTable) != kOk ||
+      canonicalise_slot(context.memory, record.strings[kMOD], kManufacturerTable) != kOk) {
     return kNoMemoryForNameCopy;
   }
 
-  if (!find_printer_model(run, record)) return kPrinterModelNotFound;
+  if (!find_printer_model(conversion, record)) return kPrinterModelNotFound;
   for (const ModelTransfer& transfer : kModelTransfers) {
-    const TextSlot& model_string = run.model_strings[static_cast<size_t>(transfer.model_slot)];
-    if (update_model_string(run, model_string, record, transfer.record_slot) != kOk) {
+    const TextSlot& model_string =
+        conversion.model_strings[static_cast<size_t>(transfer.model_slot)];
+    if (update_model_string(context.memory, model_string, record, transfer.record_slot) != kOk) {
       return kModelStringNoMemory;
     }
   }
-  release_model_strings(run);
+  release_model_strings(conversion);
 
-  run.default_font_name = quoted_name(record.strings[kDriverFF]);
-  if (load_font_candidates(run, FontListRole::kDefault, run.default_font_name,
+  conversion.default_font_name = quoted_name(record.strings[kDriverFF]);
+  if (load_font_candidates(conversion, FontListRole::kDefault, conversion.default_font_name,
                            pass.default_fonts) != kOk) {
-    terminate_run(run, kDefaultFontFileFailed);
+    context.end_of_run.raise(kDefaultFontFileFailed);
   }
-  open_name_list(run, record.strings[kCLST], kClstListUnavailable, &pass.lists.clst,
+  open_name_list(conversion, record.strings[kCLST], kClstListUnavailable, &pass.lists.clst,
                  &pass.lists.clst_index);
-  open_name_list(run, record.strings[kSLST], kSlstListUnavailable, &pass.lists.slst,
+  open_name_list(conversion, record.strings[kSLST], kSlstListUnavailable, &pass.lists.slst,
                  &pass.lists.slst_index);
 
-  StatusCode replaced = replace_fonts(run, record, pass, retry);
-  pass.release(run);
+  StatusCode replaced = replace_fonts(conversion, record, pass, retry);
+  pass.release(context.memory);
   return replaced;
 }
 
 }  // namespace
 
-StatusCode convert_driver(Run& run, DriverRecord& record, std::string_view file_name) {
+StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
+                          std::string_view file_name) {
   bool first_pass = true;
   bool retry = false;
   while (true) {
-    StatusCode converted = convert_pass(run, record, file_name, &retry);
+    StatusCode converted = convert_pass(conversion, record, file_name, &retry);
     if (converted != kOk) return converted;
     bool in_place = retry && first_pass;
-    StatusCode written = write_driver(run, record, in_place);
+    StatusCode written = write_driver(conversion.context, record, in_place);
     first_pass = false;
     if (!in_place || written != kOk) return written;
   }

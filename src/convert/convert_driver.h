@@ -4,18 +4,19 @@
 
 #include <string_view>
 
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 
-struct Run;
+struct Conversion;
 
 // Converts the driver of that name in the current directory (the driver
 // directory), reusing the record, and writes it as NAME.$$$ (removing
 // NAME.DRV). Returns 0, or the code that ended this driver's conversion;
-// some failures end the run through terminate_run instead.
-StatusCode convert_driver(Run& run, DriverRecord& record, std::string_view file_name);
+// some failures end the run instead.
+StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
+                          std::string_view file_name);
 
 }  // namespace prtupg
 

@@ -75,8 +75,8 @@ class ConvertDriverTest : public ::testing::Test {
     open_mfg_file();
   }
   void open_mfg_file() {
-    run().mfg_file = platform().open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kReadUpdate,
-                                          FileMode::kBinary);
+    run().conversion.mfg_file = platform().open_file("C:\\QUILLDIR\\PRINTER.MFG",
+                                                     OpenMode::kReadUpdate, FileMode::kBinary);
   }
 
   TestWorld& world() { return *world_; }
@@ -89,7 +89,9 @@ class ConvertDriverTest : public ::testing::Test {
   }
   std::string file(const std::string& name) { return world().driver_file(name); }
   bool has(const std::string& name) { return platform().has_file("C:\\QUILLDIR\\" + name); }
-  StatusCode convert(const std::string& name) { return convert_driver(run(), record(), name); }
+  StatusCode convert(const std::string& name) {
+    return convert_driver(run().conversion, record(), name);
+  }
 
   // The exit status when the conversion ends the run, or nullopt.
   std::optional<int> exit_of_convert(const std::string& name) {
@@ -151,8 +153,8 @@ TEST_F(ConvertDriverTest, ConvertsInOnePassWhenEveryFontFindsAReplacement) {
                                    "END",
                                }));
   EXPECT_TRUE(record().holds_driver);
-  EXPECT_EQ(run().default_font_name, "EPSONF");
-  for (const TextSlot& slot : run().model_strings) EXPECT_FALSE(slot);
+  EXPECT_EQ(run().conversion.default_font_name, "EPSONF");
+  for (const TextSlot& slot : run().conversion.model_strings) EXPECT_FALSE(slot);
 }
 
 TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
@@ -304,8 +306,8 @@ TEST_F(ConvertDriverTest, FailuresOfOneDriverLeaveItAndReleaseWhatThePassHeld) {
     EXPECT_FALSE(has("CASE.$$$")) << c.name;
     EXPECT_EQ(file("DRVERR.LST"), c.log) << c.name;
     // Nothing but the record and the last manufacturer name stays charged.
-    release_driver_record(run(), record());
-    run().mfg_name.reset();
+    release_driver_record(run().memory, record());
+    run().conversion.mfg_name.reset();
     EXPECT_EQ(run().memory.charged(), charged) << c.name;
   }
   for (const std::string& key : platform().opened_files()) EXPECT_NE(key, "C:\\LQF.FFF");

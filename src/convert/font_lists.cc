@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "base/error_log.h"
+#include "base/run_context.h"
 #include "convert/canonical_names.h"
+#include "convert/conversion.h"
 #include "convert/named_support_file.h"
 #include "convert/support_indexes.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
-#include "run/error_log.h"
-#include "run/run_state.h"
 
 namespace prtupg {
 
@@ -22,10 +23,12 @@ bool looks_like_cartridge(std::string_view name) {
 
 }  // namespace
 
-int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* font_file) {
+int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
+                   std::string* font_file) {
+  RunContext& context = conversion.context;
   TextSlot& source_name = font.strings[kSRCN];
   if (!source_name) {
-    *font_file = run.default_font_name;
+    *font_file = conversion.default_font_name;
     return kFontNeedsNoList;
   }
   bool uses_slst = font.strings[kSRCF].has_value();
@@ -35,7 +38,7 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
   if (list != nullptr) list->rewind();
 
   if (looks_like_cartridge(source_name->view())) {
-    StatusCode canonical = canonicalise_slot(run, source_name, kCartridgeTable);
+    StatusCode canonical = canonicalise_slot(context.memory, source_name, kCartridgeTable);
     if (canonical != kOk) return canonical;
   }
   const std::string& sought = source_name->str();
@@ -51,7 +54,7 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
   int end_kind = list != nullptr ? kSectionEndedAtDash : kSectionEndedAtEnd;
   while (end_kind == kSectionEndedAtDash) {
     std::array<TextSlot, 2> section;
-    end_kind = read_keyword_section(run, *list, font_list_string_keywords,
+    end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
     if (section[kNAM] && section[kNAM]->str() == sought) {
       *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
@@ -59,26 +62,28 @@ int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* fon
     }
   }
 
-  log_error(run, 0, "Font name failure on ");
-  log_error(run, 0, sought);
+  log_error(context, 0, "Font name failure on ");
+  log_error(context, 0, sought);
   return kFontNameNotInList;
 }
 
-StatusCode load_font_file(Run& run, std::unique_ptr<FontEntry>& list, std::string_view base_name) {
-  std::unique_ptr<Stream> file = open_named_support_file(run, base_name, ".FFF");
+StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
+                          std::string_view base_name) {
+  MemoryBudget& memory = diskettes.context.memory;
+  std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
   if (!file) return kFontFileUnavailable;
-  release_font_list(run, list);
+  release_font_list(memory, list);
 
   std::unique_ptr<FontEntry>* tail = &list;
   int ordinal = 1;
   while (true) {
-    std::unique_ptr<FontEntry> entry = new_font_entry(run);
+    std::unique_ptr<FontEntry> entry = new_font_entry(memory);
     if (!entry) return kNoMemoryForFont;
-    int end_kind = read_keyword_section(run, *file, font_string_keywords, font_value_keywords,
-                                        entry->strings, entry->values);
+    int end_kind = read_keyword_section(memory, *file, font_string_keywords,
+                                        font_value_keywords, entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
     if (end_kind < 0) {
-      release_font_list(run, entry);
+      release_font_list(memory, entry);
       return static_cast<StatusCode>(end_kind);
     }
     entry->matched = false;

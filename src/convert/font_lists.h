@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/status_codes.h"
 #include "platform/platform.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 
-struct Run;
-
+struct Conversion;
+struct Diskettes;
 struct IndexedNameList;
 
 // The two font-name lists of a driver, each open (as a file, or as its
@@ -43,14 +43,16 @@ inline constexpr int kFoundInClst = 2;
 // replaced in the font by its canonical form. Fails with -114 (the list the
 // font needs is not open), -115 (no memory for the canonical name) or -116
 // (the name is in no section of the list; two lines go to the log).
-int find_font_file(Run& run, NameLists& lists, FontEntry& font, std::string* font_file);
+int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
+                   std::string* font_file);
 
 // Loads the font file BASE.FFF into a fresh font list: one FontEntry per
 // section, ordinals from 1. The list the reference held is released once
 // the file is open. Returns 0, -107 when the file cannot be had (the list
 // is then unchanged), -33 when no entry could be made, or -124 for a
 // section without a known keyword (the entries before it stay).
-StatusCode load_font_file(Run& run, std::unique_ptr<FontEntry>& list, std::string_view base_name);
+StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
+                          std::string_view base_name);
 
 }  // namespace prtupg
 

@@ -15,7 +15,7 @@ namespace {
 
 class FontListsTest : public ::testing::Test {
  protected:
-  FontListsTest() { run.default_font_name = "DEFAULT"; }
+  FontListsTest() { run.conversion.default_font_name = "DEFAULT"; }
 
   void put(const std::string& name, const std::string& text) {
     world.platform.put_file("C:\\QUILLDIR\\" + name, text);
@@ -27,8 +27,8 @@ class FontListsTest : public ::testing::Test {
   // A driver font with the source strings given (nullptr: no string).
   std::unique_ptr<FontEntry> font(const char* srcn, const char* srcf) {
     auto entry = std::make_unique<FontEntry>();
-    if (srcn != nullptr) entry->strings[kSRCN] = make_text(run, srcn);
-    if (srcf != nullptr) entry->strings[kSRCF] = make_text(run, srcf);
+    if (srcn != nullptr) entry->strings[kSRCN] = make_text(run.memory, srcn);
+    if (srcf != nullptr) entry->strings[kSRCF] = make_text(run.memory, srcf);
     return entry;
   }
 
@@ -67,25 +67,25 @@ TEST_F(FontListsTest, ChoosesTheListBySourceFields) {
   lists.slst = open("S.LST");
 
   auto no_source = font(nullptr, nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *no_source, &font_file), kFontNeedsNoList);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *no_source, &font_file), kFontNeedsNoList);
   EXPECT_EQ(font_file, "DEFAULT");
   auto only_srcf = font(nullptr, "\"SOFT\"");
-  EXPECT_EQ(find_font_file(run, lists, *only_srcf, &font_file), kFontNeedsNoList);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *only_srcf, &font_file), kFontNeedsNoList);
 
   auto cartridge = font("\"Cartridge A\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *cartridge, &font_file), kFoundInClst);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *cartridge, &font_file), kFoundInClst);
   EXPECT_EQ(font_file, "CARTA");
   auto soft = font("\"Cartridge A\"", "\"SOFT\"");
-  EXPECT_EQ(find_font_file(run, lists, *soft, &font_file), kFoundInSlst);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *soft, &font_file), kFoundInSlst);
   EXPECT_EQ(font_file, "SOFTA");
 
   // Each lookup reads its list from the beginning.
-  EXPECT_EQ(find_font_file(run, lists, *cartridge, &font_file), kFoundInClst);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *cartridge, &font_file), kFoundInClst);
   EXPECT_EQ(font_file, "CARTA");
 
   // An FF text without quotes is the base name as it stands.
   auto bare = font("\"Bare\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *bare, &font_file), kFoundInClst);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *bare, &font_file), kFoundInClst);
   EXPECT_EQ(font_file, "BAREFF");
   EXPECT_EQ(log(), "");
 }
@@ -94,30 +94,30 @@ TEST_F(FontListsTest, FailsWhenTheListNeededIsNotOpen) {
   put("C.LST", kClst);
   lists.clst = open("C.LST");
   auto soft = font("\"Cartridge A\"", "\"SOFT\"");
-  EXPECT_EQ(find_font_file(run, lists, *soft, &font_file), kNameListNotOpen);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *soft, &font_file), kNameListNotOpen);
   lists.clst.reset();
   auto cartridge = font("\"Cartridge A\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *cartridge, &font_file), kNameListNotOpen);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *cartridge, &font_file), kNameListNotOpen);
 }
 
 TEST_F(FontListsTest, CanonicalCartridgeNameIsLookedUpAndKept) {
   put("C.LST", kClst);
   lists.clst = open("C.LST");
   auto plug = font("\"Pluggable No. 1318010\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *plug, &font_file), kFoundInClst);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *plug, &font_file), kFoundInClst);
   EXPECT_EQ(font_file, "PLUG10");
   EXPECT_EQ(plug->strings[kSRCN]->str(), "\"Pluggable Cartridge No. 1318010\"");
 
   // Kept also when the lookup fails; the log shows the canonical name.
   auto missing = font("\"Pluggable No. 1318050\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *missing, &font_file), kFontNameNotInList);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *missing, &font_file), kFontNameNotInList);
   EXPECT_EQ(missing->strings[kSRCN]->str(), "\"Pluggable Cartridge No. 1318050\"");
   EXPECT_EQ(log(), dos_text({"Font name failure on  : 0",
                              "\"Pluggable Cartridge No. 1318050\" : 0"}));
 
   auto refused = font("\"Pluggable No. 1318030\"", nullptr);
   run.memory.refuse_allocations_after(0);
-  EXPECT_EQ(find_font_file(run, lists, *refused, &font_file), kNoMemoryForNameCopy);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *refused, &font_file), kNoMemoryForNameCopy);
   run.memory.refuse_allocations_after(-1);
 }
 
@@ -125,9 +125,9 @@ TEST_F(FontListsTest, NameMissingOrBehindAHashMarkerIsNotFound) {
   put("C.LST", kClst);
   lists.clst = open("C.LST");
   auto hidden = font("\"Behind the hash\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *hidden, &font_file), kFontNameNotInList);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *hidden, &font_file), kFontNameNotInList);
   auto other_case = font("\"cartridge a\"", nullptr);
-  EXPECT_EQ(find_font_file(run, lists, *other_case, &font_file), kFontNameNotInList);
+  EXPECT_EQ(find_font_file(run.conversion, lists, *other_case, &font_file), kFontNameNotInList);
   EXPECT_EQ(log(), dos_text({"Font name failure on  : 0", "\"Behind the hash\" : 0",
                              "Font name failure on  : 0", "\"cartridge a\" : 0"}));
 }
@@ -153,7 +153,7 @@ TEST_F(LoadFontFileTest, OneEntryPerSectionWithOrdinals) {
                      "S-FS: :\"C\"", "V-OR: :1",
                      "END",
                  }));
-  ASSERT_EQ(load_font_file(run, list, "NEW"), kOk);
+  ASSERT_EQ(load_font_file(run.diskettes, list, "NEW"), kOk);
   EXPECT_EQ(ordinals(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(list->strings[kFS]->str(), "\"A\"");
   EXPECT_EQ(list->values[kHT], 12);
@@ -162,25 +162,25 @@ TEST_F(LoadFontFileTest, OneEntryPerSectionWithOrdinals) {
 
   // Loading again starts afresh.
   list->matched = true;
-  ASSERT_EQ(load_font_file(run, list, "new"), kOk);
+  ASSERT_EQ(load_font_file(run.diskettes, list, "new"), kOk);
   EXPECT_FALSE(list->matched);
   EXPECT_EQ(ordinals(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(LoadFontFileTest, MarkerBeforeEndFailsKeepingTheEntriesRead) {
   put("TRAIL.FFF", dos_text({"S-FS: :\"A\"", "-", "S-FS: :\"B\"", "-", "END"}));
-  EXPECT_EQ(load_font_file(run, list, "TRAIL"), kSectionNoKeyword);
+  EXPECT_EQ(load_font_file(run.diskettes, list, "TRAIL"), kSectionNoKeyword);
   EXPECT_EQ(ordinals(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(LoadFontFileTest, FileThatCannotBeHadLeavesTheListInPlace) {
   put("NEW.FFF", dos_text({"S-FS: :\"A\"", "END"}));
   world.platform.put_file("C:\\NEW.FFF", dos_text({"S-FS: :\"Outside\"", "END"}));
-  ASSERT_EQ(load_font_file(run, list, "NEW"), kOk);
+  ASSERT_EQ(load_font_file(run.diskettes, list, "NEW"), kOk);
   FontEntry* held = list.get();
   for (std::string_view name : {"MISSING", "", "..\\NEW", "C:NEW", "/etc/passwd", "NEW.FFF",
                                 "NEWNAMEISLONG", "NE W"}) {
-    EXPECT_EQ(load_font_file(run, list, name), kFontFileUnavailable) << name;
+    EXPECT_EQ(load_font_file(run.diskettes, list, name), kFontFileUnavailable) << name;
     EXPECT_EQ(list.get(), held) << name;
   }
   EXPECT_EQ(world.platform.opened_files(), std::vector<std::string>{"C:\\QUILLDIR\\NEW.FFF"});
@@ -189,7 +189,7 @@ TEST_F(LoadFontFileTest, FileThatCannotBeHadLeavesTheListInPlace) {
 TEST_F(LoadFontFileTest, NoBlockForAnEntry) {
   put("NEW.FFF", dos_text({"S-FS: :\"A\"", "-", "S-FS: :\"B\"", "END"}));
   run.memory.refuse_allocations_after(2);  // the first entry and its FS text
-  EXPECT_EQ(load_font_file(run, list, "NEW"), kNoMemoryForFont);
+  EXPECT_EQ(load_font_file(run.diskettes, list, "NEW"), kNoMemoryForFont);
   run.memory.refuse_allocations_after(-1);
   EXPECT_EQ(ordinals(), (std::vector<int>{1}));
 }

@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/memory_guard.h"
 #include "records/keyword_tables.h"
-#include "run/memory_guard.h"
-#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -66,13 +65,13 @@ StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry**
   return kOk;
 }
 
-void transfer_font(Run& run, FontEntry& chosen, FontEntry& font) {
+void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {
   for (size_t i = 0; i < font.strings.size(); ++i) {
     const TextSlot& source = chosen.strings[i];
     if (!source) continue;
     release_text(font.strings[i]);
-    font.strings[i] = make_text(run, source->view());
-    if (!font.strings[i]) terminate_run(run, kNoMemoryForNameCopy);
+    font.strings[i] = make_text(memory, source->view());
+    if (!font.strings[i]) memory.end_of_run().raise(kNoMemoryForNameCopy);
   }
   for (size_t i = 0; i < font.values.size(); ++i) {
     if (i == kUSED) continue;

@@ -3,12 +3,10 @@
 #ifndef PRTUPG_CONVERT_FONT_MATCHING_H_
 #define PRTUPG_CONVERT_FONT_MATCHING_H_
 
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
-
-struct Run;
 
 // Picks the replacement for the font among the unmatched candidates of the
 // list that have the font's OR value: the first with the same FS string
@@ -26,7 +24,7 @@ long font_score(const FontEntry& font, const FontEntry& candidate);
 // Copies the chosen candidate's strings (those it has) and values (all but
 // USED; SS only when not 0) into the font and marks both as matched. Ends
 // the run with -115 when no memory can be had for a copy.
-void transfer_font(Run& run, FontEntry& chosen, FontEntry& font);
+void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font);
 
 }  // namespace prtupg
 

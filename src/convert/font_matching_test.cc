@@ -28,9 +28,9 @@ class FontMatchingTest : public ::testing::Test {
  protected:
   std::unique_ptr<FontEntry> make_font(const FontFields& fields) {
     auto font = std::make_unique<FontEntry>();
-    if (fields.fs != nullptr) font->strings[kFS] = make_text(run, fields.fs);
-    if (fields.tf != nullptr) font->strings[kTF] = make_text(run, fields.tf);
-    if (fields.ss != nullptr) font->strings[kStringSS] = make_text(run, fields.ss);
+    if (fields.fs != nullptr) font->strings[kFS] = make_text(run.memory, fields.fs);
+    if (fields.tf != nullptr) font->strings[kTF] = make_text(run.memory, fields.tf);
+    if (fields.ss != nullptr) font->strings[kStringSS] = make_text(run.memory, fields.ss);
     font->values[kOR] = fields.orientation;
     font->values[kSCI] = fields.sci;
     font->values[kHT] = fields.ht;
@@ -155,17 +155,17 @@ TEST_F(FontMatchingTest, TypefaceLimitsTheScoringStep) {
 
 TEST_F(FontMatchingTest, TransferCopiesStringsAndValuesButNotUsed) {
   auto chosen = make_font({.fs = "\"New\"", .orientation = 0, .sci = 4, .ht = 0, .wd = 7});
-  chosen->strings[kMAP] = make_text(run, "");  // an empty text is copied too
+  chosen->strings[kMAP] = make_text(run.memory, "");  // an empty text is copied too
   chosen->values[kUSED] = 9;
   chosen->values[kValueSS] = 0;
   chosen->values[kPT] = 0;
   auto font = make_font({.fs = "\"Old\"", .tf = "\"Roman\"", .ht = 12, .wd = 10});
-  font->strings[kMAP] = make_text(run, "\"OLDMAP\"");
+  font->strings[kMAP] = make_text(run.memory, "\"OLDMAP\"");
   font->values[kUSED] = 3;
   font->values[kValueSS] = 2;
   font->values[kPT] = 10;
 
-  transfer_font(run, *chosen, *font);
+  transfer_font(run.memory, *chosen, *font);
   EXPECT_EQ(font->strings[kFS]->str(), "\"New\"");
   EXPECT_NE(font->strings[kFS]->str().data(), chosen->strings[kFS]->str().data());
   EXPECT_EQ(font->strings[kTF]->str(), "\"Roman\"");  // the candidate has none
@@ -180,7 +180,7 @@ TEST_F(FontMatchingTest, TransferCopiesStringsAndValuesButNotUsed) {
   EXPECT_TRUE(chosen->matched);
 
   chosen->values[kValueSS] = 6;
-  transfer_font(run, *chosen, *font);
+  transfer_font(run.memory, *chosen, *font);
   EXPECT_EQ(font->values[kValueSS], 6);
 }
 
@@ -188,7 +188,7 @@ TEST_F(FontMatchingTest, TransferWithoutMemoryEndsTheRun) {
   auto chosen = make_font({.fs = "\"New\""});
   auto font = make_font({});
   run.memory.refuse_allocations_after(0);
-  EXPECT_EQ(world.exit_status_of([&] { transfer_font(run, *chosen, *font); }), kExitFailed);
+  EXPECT_EQ(world.exit_status_of([&] { transfer_font(run.memory, *chosen, *font); }), kExitFailed);
   EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -115\r\n"),
             std::string::npos);
 }

@@ -5,10 +5,10 @@
 
 namespace prtupg {
 
-std::unique_ptr<Stream> open_named_support_file(Run& run, std::string_view base_name,
+std::unique_ptr<Stream> open_named_support_file(Diskettes& diskettes, std::string_view base_name,
                                                 std::string_view extension) {
   if (!is_plain_base_name(base_name)) return nullptr;
-  return open_support_file(run, base_name, extension);
+  return open_support_file(diskettes, base_name, extension);
 }
 
 }  // namespace prtupg

@@ -11,13 +11,13 @@
 
 namespace prtupg {
 
-struct Run;
+struct Diskettes;
 
 // Opens NAME.EXT of the driver directory through open_support_file when the
 // name is a plain base name (1 to 8 DOS name characters: no drive, no
 // separator, no dot). Any other name cannot be had: null, and nothing is
 // opened, fetched or created.
-std::unique_ptr<Stream> open_named_support_file(Run& run, std::string_view base_name,
+std::unique_ptr<Stream> open_named_support_file(Diskettes& diskettes, std::string_view base_name,
                                                 std::string_view extension);
 
 }  // namespace prtupg

@@ -2,10 +2,11 @@
 
 #include <span>
 
+#include "base/run_context.h"
+#include "convert/conversion.h"
 #include "convert/support_indexes.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
-#include "run/run_state.h"
 
 namespace prtupg {
 
@@ -15,42 +16,43 @@ bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str()
 
 }  // namespace
 
-void release_model_strings(Run& run) {
-  for (TextSlot& slot : run.model_strings) release_text(slot);
+void release_model_strings(Conversion& conversion) {
+  for (TextSlot& slot : conversion.model_strings) release_text(slot);
 }
 
-bool find_printer_model(Run& run, const DriverRecord& record) {
-  if (run.indexes.enabled) return find_printer_model_indexed(run, record);
-  if (!run.mfg_file) return false;
-  Stream& file = *run.mfg_file;
+bool find_printer_model(Conversion& conversion, const DriverRecord& record) {
+  if (conversion.indexes.enabled) return find_printer_model_indexed(conversion, record);
+  if (!conversion.mfg_file) return false;
+  MemoryBudget& memory = conversion.context.memory;
+  Stream& file = *conversion.mfg_file;
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     // Each manufacturer section names its own manufacturer: a section whose
     // MFG line gives no value must not inherit the previous name.
-    release_text(run.mfg_name);
-    end_kind = read_keyword_section(run, file, maker_string_keywords, maker_value_keywords,
-                                    std::span<TextSlot>(&run.mfg_name, 1), {});
-    bool maker_matches = same_text(run.mfg_name, record.strings[kMFG]);
+    release_text(conversion.mfg_name);
+    end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
+                                    std::span<TextSlot>(&conversion.mfg_name, 1), {});
+    bool maker_matches = same_text(conversion.mfg_name, record.strings[kMFG]);
     while (end_kind == kSectionEndedAtDash) {
-      run.model_values.fill(0);
-      end_kind = read_keyword_section(run, file, model_string_keywords, model_value_keywords,
-                                      run.model_strings, run.model_values);
-      if (maker_matches && same_text(run.model_strings[kModelMOD], record.strings[kMOD])) {
+      conversion.model_values.fill(0);
+      end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
+                                      conversion.model_strings, conversion.model_values);
+      if (maker_matches && same_text(conversion.model_strings[kModelMOD], record.strings[kMOD])) {
         return true;
       }
-      release_model_strings(run);
+      release_model_strings(conversion);
     }
   }
   return false;
 }
 
-StatusCode update_model_string(Run& run, const TextSlot& model_string, DriverRecord& record,
-                               int slot) {
+StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,
+                               DriverRecord& record, int slot) {
   if (!model_string) return kOk;
   TextSlot& target = record.strings[static_cast<size_t>(slot)];
   if (same_text(target, model_string)) return kOk;
   release_text(target);
-  target = make_text(run, model_string->view());
+  target = make_text(memory, model_string->view());
   return target ? kOk : kNoMemoryForModelCopy;
 }
 

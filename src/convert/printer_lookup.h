@@ -7,29 +7,29 @@
 #ifndef PRTUPG_CONVERT_PRINTER_LOOKUP_H_
 #define PRTUPG_CONVERT_PRINTER_LOOKUP_H_
 
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 
-struct Run;
+struct Conversion;
 
 // Reads mfg_file from its current position for the first model section
 // whose MOD equals the record's MOD within a manufacturer block whose MFG
 // equals the record's MFG (exact comparisons; an empty slot equals
 // nothing). When found, model_strings hold that model's strings and the
 // file stays after its section; otherwise every model string is empty.
-bool find_printer_model(Run& run, const DriverRecord& record);
+bool find_printer_model(Conversion& conversion, const DriverRecord& record);
 
 // Gives the record's string slot its own copy of the model string unless
 // the model gives none or the record already holds an equal text. Returns
 // 0, or -1 when no memory could be had for the copy.
-StatusCode update_model_string(Run& run, const TextSlot& model_string, DriverRecord& record,
-                               int slot);
+StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,
+                               DriverRecord& record, int slot);
 
 // Releases the texts of the six model strings and empties the slots.
-void release_model_strings(Run& run);
+void release_model_strings(Conversion& conversion);
 
 }  // namespace prtupg
 

@@ -15,25 +15,25 @@ namespace {
 // Every lookup gives the same with and without the index of the file.
 class PrinterLookupTest : public ::testing::TestWithParam<bool> {
  protected:
-  PrinterLookupTest() { run.indexes.enabled = GetParam(); }
+  PrinterLookupTest() { run.conversion.indexes.enabled = GetParam(); }
 
   void use_mfg_file(const std::string& text) {
     world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", text);
-    run.mfg_file = world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kRead,
-                                            FileMode::kBinary);
-    ASSERT_TRUE(run.mfg_file);
+    run.conversion.mfg_file = world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG",
+                                                       OpenMode::kRead, FileMode::kBinary);
+    ASSERT_TRUE(run.conversion.mfg_file);
   }
 
   // Looks up the printer with the file given; the model strings stay.
   bool find(std::string_view mfg, std::string_view mod) {
-    record.strings[kMFG] = make_text(run, mfg);
-    record.strings[kMOD] = make_text(run, mod);
-    run.mfg_file->rewind();
-    return find_printer_model(run, record);
+    record.strings[kMFG] = make_text(run.memory, mfg);
+    record.strings[kMOD] = make_text(run.memory, mod);
+    run.conversion.mfg_file->rewind();
+    return find_printer_model(run.conversion, record);
   }
 
   std::string model_string(int slot) const {
-    const TextSlot& text = run.model_strings[static_cast<size_t>(slot)];
+    const TextSlot& text = run.conversion.model_strings[static_cast<size_t>(slot)];
     return text ? text->str() : "<none>";
   }
 
@@ -75,22 +75,22 @@ TEST_P(PrinterLookupTest, FindsTheModelInALaterBlockAndReleasesTheOthers) {
   EXPECT_EQ(model_string(kModelSLST), "\"EPSONS\"");
   EXPECT_EQ(model_string(kModelFF), "\"EPSONF\"");
   EXPECT_EQ(model_string(kModelDOWN), "\"EPDOWN\"");
-  EXPECT_EQ(run.model_values[0], 3);
-  ASSERT_TRUE(run.mfg_name);
-  EXPECT_EQ(run.mfg_name->str(), "\"Epson\"");
+  EXPECT_EQ(run.conversion.model_values[0], 3);
+  ASSERT_TRUE(run.conversion.mfg_name);
+  EXPECT_EQ(run.conversion.mfg_name->str(), "\"Epson\"");
 
   // What stays charged is the record's two names, the manufacturer name and
   // the six model strings: Star's model was released.
-  release_model_strings(run);
-  run.mfg_name.reset();
+  release_model_strings(run.conversion);
+  run.conversion.mfg_name.reset();
   record.strings[kMFG].reset();
   record.strings[kMOD].reset();
   EXPECT_EQ(run.memory.charged(), charged);
 
   // Read afresh, the file stays after the model found.
-  if (!run.indexes.enabled) {
+  if (!run.conversion.indexes.enabled) {
     std::string line;
-    run.mfg_file->read_line(&line, 254);
+    run.conversion.mfg_file->read_line(&line, 254);
     EXPECT_EQ(line, "S-MOD: :\"MX-100\"\r\n");
   }
 }
@@ -111,7 +111,7 @@ TEST_P(PrinterLookupTest, ComparesWholeNamesWithinTheirOwnManufacturer) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find(c.mfg, c.mod), c.found) << c.mfg << " " << c.mod;
-    release_model_strings(run);
+    release_model_strings(run.conversion);
   }
   // Not found leaves every model string empty.
   find("\"Epson\"", "\"LX-80\"");
@@ -134,7 +134,7 @@ TEST_P(PrinterLookupTest, PassesOverManufacturersWithoutModelsAndSearchesLaterBl
   }));
   EXPECT_TRUE(find("\"Epson\"", "\"LQ-800\""));
   EXPECT_EQ(model_string(kModelTBL), "\"LQ\"");
-  release_model_strings(run);
+  release_model_strings(run.conversion);
   EXPECT_FALSE(find("\"Bare\"", "\"FX-80\""));
 }
 
@@ -165,33 +165,33 @@ TEST_P(PrinterLookupTest, ManufacturerSectionWithoutNameMatchesNothing) {
       "END",
   }));
   EXPECT_FALSE(find("\"Epson\"", "\"FX-80\""));
-  EXPECT_FALSE(run.mfg_name);
+  EXPECT_FALSE(run.conversion.mfg_name);
 }
 
 TEST_P(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
-  record.strings[kTBL] = make_text(run, "\"OLD\"");
-  record.strings[kCLST] = make_text(run, "\"SAME\"");
+  record.strings[kTBL] = make_text(run.memory, "\"OLD\"");
+  record.strings[kCLST] = make_text(run.memory, "\"SAME\"");
   const char* same_text = record.strings[kCLST]->str().data();
 
   TextSlot none;
-  EXPECT_EQ(update_model_string(run, none, record, kTBL), kOk);
+  EXPECT_EQ(update_model_string(run.memory, none, record, kTBL), kOk);
   EXPECT_EQ(record.strings[kTBL]->str(), "\"OLD\"");
 
-  TextSlot same = make_text(run, "\"SAME\"");
+  TextSlot same = make_text(run.memory, "\"SAME\"");
   long charged = run.memory.charged();
-  EXPECT_EQ(update_model_string(run, same, record, kCLST), kOk);
+  EXPECT_EQ(update_model_string(run.memory, same, record, kCLST), kOk);
   EXPECT_EQ(record.strings[kCLST]->str().data(), same_text);
   EXPECT_EQ(run.memory.charged(), charged);
 
-  TextSlot newer = make_text(run, "\"NEWER\"");
-  EXPECT_EQ(update_model_string(run, newer, record, kTBL), kOk);
+  TextSlot newer = make_text(run.memory, "\"NEWER\"");
+  EXPECT_EQ(update_model_string(run.memory, newer, record, kTBL), kOk);
   EXPECT_EQ(record.strings[kTBL]->str(), "\"NEWER\"");
-  EXPECT_EQ(update_model_string(run, newer, record, kDOWN), kOk);  // into an empty slot
+  EXPECT_EQ(update_model_string(run.memory, newer, record, kDOWN), kOk);  // into an empty slot
   EXPECT_EQ(record.strings[kDOWN]->str(), "\"NEWER\"");
 
-  TextSlot refused = make_text(run, "\"REFUSED\"");
+  TextSlot refused = make_text(run.memory, "\"REFUSED\"");
   run.memory.refuse_allocations_after(0);
-  EXPECT_EQ(update_model_string(run, refused, record, kSLST), kNoMemoryForModelCopy);
+  EXPECT_EQ(update_model_string(run.memory, refused, record, kSLST), kNoMemoryForModelCopy);
   run.memory.refuse_allocations_after(-1);
 }
 

@@ -2,11 +2,12 @@
 
 #include <span>
 
+#include "base/run_context.h"
+#include "convert/conversion.h"
 #include "convert/font_lists.h"
 #include "convert/named_support_file.h"
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
-#include "run/run_state.h"
 
 namespace prtupg {
 
@@ -18,22 +19,23 @@ std::optional<std::string> text_of(const TextSlot& slot) {
 
 // Reads the whole manufacturers file as the lookup reads it, recording
 // every model section it reaches.
-void index_manufacturers_file(Run& run) {
-  SupportIndexes& indexes = run.indexes;
+void index_manufacturers_file(Conversion& conversion) {
+  MemoryBudget& memory = conversion.context.memory;
+  SupportIndexes& indexes = conversion.indexes;
   indexes.mfg_indexed = true;
-  Stream& file = *run.mfg_file;
+  Stream& file = *conversion.mfg_file;
   file.rewind();
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     TextSlot maker_slot;
-    end_kind = read_keyword_section(run, file, maker_string_keywords, maker_value_keywords,
+    end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&maker_slot, 1), {});
     std::optional<std::string> maker = text_of(maker_slot);
     indexes.last_maker = maker;
     while (end_kind == kSectionEndedAtDash) {
       std::array<TextSlot, 6> strings;
       std::array<int16_t, 1> values{};
-      end_kind = read_keyword_section(run, file, model_string_keywords, model_value_keywords,
+      end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
                                       strings, values);
       IndexedModel model;
       model.maker = maker;
@@ -64,15 +66,16 @@ void clear_matched(FontEntry* font) {
 
 }  // namespace
 
-void CandidateList::clear(Run& run) {
-  release_font_list(run, owned);
+void CandidateList::clear(MemoryBudget& memory) {
+  release_font_list(memory, owned);
   first = nullptr;
 }
 
-bool find_printer_model_indexed(Run& run, const DriverRecord& record) {
-  if (!run.mfg_file) return false;
-  SupportIndexes& indexes = run.indexes;
-  if (!indexes.mfg_indexed) index_manufacturers_file(run);
+bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record) {
+  if (!conversion.mfg_file) return false;
+  MemoryBudget& memory = conversion.context.memory;
+  SupportIndexes& indexes = conversion.indexes;
+  if (!indexes.mfg_indexed) index_manufacturers_file(conversion);
 
   const IndexedModel* found = nullptr;
   const TextSlot& maker = record.strings[kMFG];
@@ -84,34 +87,36 @@ bool find_printer_model_indexed(Run& run, const DriverRecord& record) {
       if (position != models->second.end()) found = &indexes.models[position->second];
     }
   }
-  release_text(run.mfg_name);
+  release_text(conversion.mfg_name);
   const std::optional<std::string>& maker_read = found ? found->maker : indexes.last_maker;
-  if (maker_read) run.mfg_name = make_text(run, *maker_read);
+  if (maker_read) conversion.mfg_name = make_text(memory, *maker_read);
   if (!found) return false;
   for (size_t i = 0; i < found->strings.size(); ++i) {
-    release_text(run.model_strings[i]);
-    if (found->strings[i]) run.model_strings[i] = make_text(run, *found->strings[i]);
+    release_text(conversion.model_strings[i]);
+    if (found->strings[i]) conversion.model_strings[i] = make_text(memory, *found->strings[i]);
   }
-  run.model_values[0] = found->cart;
+  conversion.model_values[0] = found->cart;
   return true;
 }
 
-StatusCode load_font_candidates(Run& run, FontListRole role, std::string_view base_name,
-                                CandidateList& list) {
-  if (!run.indexes.enabled) {
-    StatusCode loaded = load_font_file(run, list.owned, base_name);
+StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
+                                std::string_view base_name, CandidateList& list) {
+  MemoryBudget& memory = conversion.context.memory;
+  Diskettes& diskettes = conversion.diskettes;
+  if (!conversion.indexes.enabled) {
+    StatusCode loaded = load_font_file(diskettes, list.owned, base_name);
     list.first = list.owned.get();
     return loaded;
   }
-  auto& files = run.indexes.font_files[static_cast<size_t>(role)];
+  auto& files = conversion.indexes.font_files[static_cast<size_t>(role)];
   auto it = files.find(std::string(base_name));
-  if (it == files.end() || it->second.generation != run.fetch_generation) {
-    unsigned before = run.fetch_generation;
+  if (it == files.end() || it->second.generation != diskettes.fetch_generation) {
+    unsigned before = diskettes.fetch_generation;
     std::unique_ptr<FontEntry> fonts;
-    StatusCode loaded = load_font_file(run, fonts, base_name);
+    StatusCode loaded = load_font_file(diskettes, fonts, base_name);
     if (loaded != kOk && loaded != kSectionNoKeyword) {
       if (loaded == kFontFileUnavailable) return loaded;  // the list keeps what it held
-      list.clear(run);
+      list.clear(memory);
       list.owned = std::move(fonts);
       list.first = list.owned.get();
       return loaded;
@@ -125,26 +130,30 @@ StatusCode load_font_candidates(Run& run, FontListRole role, std::string_view ba
     indexed.fonts = std::move(fonts);
     it = files.find(std::string(base_name));
   }
-  list.clear(run);
+  list.clear(memory);
   clear_matched(it->second.fonts.get());
   list.first = it->second.fonts.get();
   return it->second.result;
 }
 
-const IndexedNameList* index_name_list(Run& run, std::string_view base_name) {
-  auto& lists = run.indexes.name_lists;
+const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name) {
+  Diskettes& diskettes = conversion.diskettes;
+  auto& lists = conversion.indexes.name_lists;
   auto it = lists.find(std::string(base_name));
-  if (it != lists.end() && it->second.generation == run.fetch_generation) return &it->second;
+  if (it != lists.end() && it->second.generation == diskettes.fetch_generation) {
+    return &it->second;
+  }
 
-  unsigned before = run.fetch_generation;
-  std::unique_ptr<Stream> file = open_named_support_file(run, base_name, ".LST");
+  unsigned before = diskettes.fetch_generation;
+  std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".LST");
   if (!file) return nullptr;
+  MemoryBudget& memory = conversion.context.memory;
   IndexedNameList index;
   index.generation = before;
   int end_kind = kSectionEndedAtDash;
   while (end_kind == kSectionEndedAtDash) {
     std::array<TextSlot, 2> section;
-    end_kind = read_keyword_section(run, *file, font_list_string_keywords,
+    end_kind = read_keyword_section(memory, *file, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
     if (section[kNAM]) {
       index.first_font_file.try_emplace(section[kNAM]->str(), text_of(section[kListFF]));

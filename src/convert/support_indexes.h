@@ -8,9 +8,10 @@
 // first match in file order, the same end of a search at a section without
 // a known keyword, candidate lists with every matched flag clear. A file is
 // indexed only from an open that fetched nothing, and every index of a
-// file that a fetch from diskette may have replaced is dropped (the run's
-// fetch_generation moves on with every extractor run), so the next use
-// opens the file again, with its stamp test, as reading afresh would.
+// file that a fetch from diskette may have replaced is dropped (the
+// diskettes' fetch_generation moves on with every extractor run), so the
+// next use opens the file again, with its stamp test, as reading afresh
+// would.
 // Indexes hold their own copies of the texts, not charged to the budget.
 #ifndef PRTUPG_CONVERT_SUPPORT_INDEXES_H_
 #define PRTUPG_CONVERT_SUPPORT_INDEXES_H_
@@ -23,12 +24,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 
-struct Run;
+struct Conversion;
 
 // One model section of the manufacturers file as the lookup reads it.
 struct IndexedModel {
@@ -75,22 +76,22 @@ struct CandidateList {
   std::unique_ptr<FontEntry> owned;
   FontEntry* first = nullptr;
 
-  void clear(Run& run);
+  void clear(MemoryBudget& memory);
 };
 
 // As find_printer_model, from the index of mfg_file (built at the first
 // call, from the beginning of the file).
-bool find_printer_model_indexed(Run& run, const DriverRecord& record);
+bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record);
 
 // As load_font_file of the base name into the list, served from the index
 // when the file was indexed since the last fetch.
-StatusCode load_font_candidates(Run& run, FontListRole role, std::string_view base_name,
-                                CandidateList& list);
+StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
+                                std::string_view base_name, CandidateList& list);
 
 // The index of the name list BASE.LST: from the index when it was indexed
 // since the last fetch, otherwise the file is opened (as a name list is)
 // and read. Null when the file cannot be had.
-const IndexedNameList* index_name_list(Run& run, std::string_view base_name);
+const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name);
 
 }  // namespace prtupg
 

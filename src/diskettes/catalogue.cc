@@ -14,8 +14,6 @@
 #include <string_view>
 
 #include "diskettes/catalogue_line.h"
-#include "run/run_state.h"
-#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -28,9 +26,9 @@ constexpr size_t kCatalogueLineMax = 254;
 // An entry charged its block. The allocator giving no block at all is a
 // shortage of memory like the one checked_alloc itself reports.
 template <class Entry>
-std::unique_ptr<Entry> new_entry(Run& run, size_t block_size) {
-  Block block = checked_alloc(run, block_size);
-  if (!block) terminate_run(run, kMemoryShort);
+std::unique_ptr<Entry> new_entry(MemoryBudget& memory, size_t block_size) {
+  Block block = checked_alloc(memory, block_size);
+  if (!block) memory.end_of_run().raise(kMemoryShort);
   auto entry = std::make_unique<Entry>();
   entry->block = std::move(block);
   return entry;
@@ -39,8 +37,10 @@ std::unique_ptr<Entry> new_entry(Run& run, size_t block_size) {
 // The state of one pass over the catalogue.
 class CatalogueReader {
  public:
-  explicit CatalogueReader(Run& run)
-      : run_(run), diskette_tail_(&run.diskette_list), file_tail_(&run.file_list) {}
+  CatalogueReader(MemoryBudget& memory, Catalogue& catalogue)
+      : memory_(memory),
+        diskette_tail_(&catalogue.diskette_list),
+        file_tail_(&catalogue.file_list) {}
 
   // Acts on one group line: its place in the group decides its meaning.
   void add_group_line(std::string_view text) {
@@ -49,7 +49,7 @@ class CatalogueReader {
     std::string_view rest = text;
     std::string_view word = take_word(&rest);
     if (group_line_ == 2) {
-      auto diskette = new_entry<DisketteEntry>(run_, kDisketteEntryBlock);
+      auto diskette = new_entry<DisketteEntry>(memory_, kDisketteEntryBlock);
       diskette->archive = fit_to_field(word, kArchiveNameMax);
       current_diskette_ = diskette.get();
       *diskette_tail_ = std::move(diskette);
@@ -57,7 +57,7 @@ class CatalogueReader {
     } else if (group_line_ == 3) {
       current_diskette_->label = fit_to_field(word, kLabelMax);
     } else {
-      auto file = new_entry<FileEntry>(run_, kFileEntryBlock);
+      auto file = new_entry<FileEntry>(memory_, kFileEntryBlock);
       file->name = fit_to_field(word, kCatalogueFileNameMax);
       file->stamp = take_stamp(rest);
       file->diskette = current_diskette_;
@@ -72,7 +72,7 @@ class CatalogueReader {
   }
 
  private:
-  Run& run_;
+  MemoryBudget& memory_;
   std::unique_ptr<DisketteEntry>* diskette_tail_;
   std::unique_ptr<FileEntry>* file_tail_;
   DisketteEntry* current_diskette_ = nullptr;  // changes only on an archive line
@@ -82,10 +82,10 @@ class CatalogueReader {
 
 }  // namespace
 
-StatusCode load_catalogue(Run& run, Stream& catalogue_file) {
-  run.diskette_list.reset();
-  run.file_list.reset();
-  CatalogueReader reader(run);
+StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file, Catalogue& catalogue) {
+  catalogue.diskette_list.reset();
+  catalogue.file_list.reset();
+  CatalogueReader reader(memory, catalogue);
   std::string line;
   while (catalogue_file.read_line(&line, kCatalogueLineMax)) {
     std::string_view text = catalogue_line_text(line);

@@ -8,17 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "platform/platform.h"
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
-
-struct Run;
 
 inline constexpr size_t kArchiveNameMax = 31;
 inline constexpr size_t kLabelMax = 3;
 inline constexpr size_t kCatalogueFileNameMax = 13;
+
+// The blocks the entries are charged, as they measure on the target machine
+// (16-bit words, near references).
+inline constexpr size_t kDisketteEntryBlock = 38;
+inline constexpr size_t kFileEntryBlock = 20;
 
 // Destroys the rest of a list node by node, so that a long list never
 // recurses through its nodes' destructors.
@@ -49,9 +52,15 @@ struct FileEntry {
   std::unique_ptr<FileEntry> next;
 };
 
-// Reads the catalogue from its start into run.diskette_list and
-// run.file_list. Returns 0 at the end line, -112 when the file ended first.
-StatusCode load_catalogue(Run& run, Stream& catalogue_file);
+// The catalogue as read: its diskettes and its files, in catalogue order.
+struct Catalogue {
+  std::unique_ptr<DisketteEntry> diskette_list;
+  std::unique_ptr<FileEntry> file_list;
+};
+
+// Reads the catalogue file from its start into the catalogue, replacing
+// what it held. Returns 0 at the end line, -112 when the file ended first.
+StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file, Catalogue& catalogue);
 
 // The first entry of the list whose name is the key, byte for byte (case
 // counts), or null when the catalogue does not list the file.

@@ -33,14 +33,15 @@ class CatalogueTest : public ::testing::Test {
     world_.platform.put_file("A:\\PRTUPG.001", text);
     std::unique_ptr<Stream> file =
         world_.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
-    return load_catalogue(run(), *file);
+    return load_catalogue(run().memory, *file, catalogue());
   }
 
   prtupg::Run& run() { return *world_.run; }
+  Catalogue& catalogue() { return run().diskettes.catalogue; }
 
   std::vector<LoadedDiskette> diskettes() {
     std::vector<LoadedDiskette> result;
-    for (const DisketteEntry* d = run().diskette_list.get(); d != nullptr; d = d->next.get()) {
+    for (const DisketteEntry* d = catalogue().diskette_list.get(); d; d = d->next.get()) {
       result.push_back({d->archive, d->label});
     }
     return result;
@@ -48,7 +49,7 @@ class CatalogueTest : public ::testing::Test {
 
   std::vector<LoadedFile> files() {
     std::vector<LoadedFile> result;
-    for (const FileEntry* f = run().file_list.get(); f != nullptr; f = f->next.get()) {
+    for (const FileEntry* f = catalogue().file_list.get(); f; f = f->next.get()) {
       result.push_back({f->name, f->stamp, f->diskette ? f->diskette->archive : "<none>"});
     }
     return result;
@@ -142,11 +143,11 @@ TEST_F(CatalogueTest, GroupWithoutFilesAndFileListedTwice) {
   EXPECT_EQ(diskettes().size(), 3u);
   EXPECT_EQ(files(), (std::vector<LoadedFile>{{"SAME.FFF", 0x10, "A.ARC"},
                                               {"SAME.FFF", 0x20, "B.ARC"}}));
-  const FileEntry* first = find_file_entry(run().file_list.get(), "SAME.FFF");
+  const FileEntry* first = find_file_entry(catalogue().file_list.get(), "SAME.FFF");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->diskette->archive, "A.ARC");
   // The key is compared with its case.
-  EXPECT_EQ(find_file_entry(run().file_list.get(), "same.fff"), nullptr);
+  EXPECT_EQ(find_file_entry(catalogue().file_list.get(), "same.fff"), nullptr);
 }
 
 TEST_F(CatalogueTest, LinesAheadOfTheFirstMarkerAreIgnored) {

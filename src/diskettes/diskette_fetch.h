@@ -3,20 +3,16 @@
 #ifndef PRTUPG_DISKETTES_DISKETTE_FETCH_H_
 #define PRTUPG_DISKETTES_DISKETTE_FETCH_H_
 
+#include "base/status_codes.h"
 #include "diskettes/catalogue.h"
-#include "run/status_codes.h"
+#include "diskettes/diskettes.h"
 
 namespace prtupg {
-
-struct Run;
 
 // Makes sure the diskette's archive is in the diskette drive (prompting as
 // often as needed) and unpacks it. Returns 0, -1 when the user quit, or -125
 // when the extractor failed (exit status 7 also sets disk_write_failed).
-StatusCode fetch_from_diskette(Run& run, const DisketteEntry& diskette);
-
-// The retry prompt: returns 'R' or 'X'.
-char ask_retry_or_quit(Run& run);
+StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& diskette);
 
 }  // namespace prtupg
 

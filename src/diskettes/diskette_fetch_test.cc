@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diskettes/diskette_prompt.h"
 #include "support/test_world.h"
 
 namespace prtupg {
@@ -27,7 +28,7 @@ class DisketteFetchTest : public ::testing::Test {
     world_.run->console.message_line = 5;
   }
 
-  StatusCode fetch() { return fetch_from_diskette(*world_.run, diskette_); }
+  StatusCode fetch() { return fetch_from_diskette(world_.run->diskettes, diskette_); }
   FakePlatform& platform() { return world_.platform; }
   void insert_diskette() { platform().put_file("A:\\FONTS.ARC", "archive"); }
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "diskettes/diskette_fetch.h"
-#include "run/run_state.h"
+#include "base/run_context.h"
 
 namespace prtupg {
 
@@ -30,30 +29,32 @@ char to_upper(uint8_t key) {
 
 }  // namespace
 
-std::string diskette_drive_text(const Run& run) { return run.diskette_root.substr(0, 2); }
+std::string diskette_drive_text(const RunContext& context) {
+  return context.diskette_root.substr(0, 2);
+}
 
-void ask_for_diskette(Run& run, const DisketteEntry& diskette) {
-  Console& console = run.console;
+void ask_for_diskette(RunContext& context, const DisketteEntry& diskette) {
+  Console& console = context.console;
   int saved_line = console.message_line;
   console.set_cursor(4, 18);
-  console.print("Insert Diskette " + diskette.label + " in drive " + diskette_drive_text(run) +
+  console.print("Insert Diskette " + diskette.label + " in drive " + diskette_drive_text(context) +
                 " and press any key to continue");
-  discard_waiting_keys(run.platform);
-  wait_for_key(run.platform);
+  discard_waiting_keys(context.platform);
+  wait_for_key(context.platform);
   console.clear_rows(18, 0, 4, 78);
   console.message_line = saved_line;
 }
 
-char ask_retry_or_quit(Run& run) {
-  Console& console = run.console;
+char ask_retry_or_quit(RunContext& context) {
+  Console& console = context.console;
   int saved_line = console.message_line;
-  discard_waiting_keys(run.platform);
+  discard_waiting_keys(context.platform);
   char answer = 0;
   while (answer != 'R' && answer != 'X') {
     console.set_cursor(4, 19);
     console.show_line(kRetryPrompt);
     // At the end of the input the user cannot answer: that is a quit.
-    std::optional<uint8_t> key = wait_for_key(run.platform);
+    std::optional<uint8_t> key = wait_for_key(context.platform);
     answer = key ? to_upper(*key) : 'X';
     console.print(std::string(1, answer) + "\n");
   }

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string_view>
 
+#include "diskettes/diskettes.h"
 #include "platform/platform.h"
 
 namespace prtupg {
 
-struct Run;
 
 // The stamp of a file: its DOS time word plus its DOS date word, modulo
 // 65536.
@@ -22,7 +22,7 @@ uint16_t file_stamp(DosDateTime date_time);
 // Opens driver_dir_path\NAME.EXT with mode "r+", fetching it from diskette
 // when it is missing or stale and the catalogue lists it. Returns null when
 // no current copy could be had.
-std::unique_ptr<Stream> open_support_file(Run& run, std::string_view name,
+std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view name,
                                           std::string_view extension);
 
 }  // namespace prtupg

@@ -44,7 +44,7 @@ class SupportFileTest : public ::testing::Test {
   void catalogue(std::string_view text) {
     world_.platform.put_file("A:\\PRTUPG.001", text);
     auto file = world_.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
-    ASSERT_EQ(load_catalogue(*world_.run, *file), kOk);
+    ASSERT_EQ(load_catalogue(world_.run->memory, *file, world_.run->diskettes.catalogue), kOk);
   }
 
   // An archive on the diskette in the drive, and what it holds.
@@ -65,7 +65,7 @@ class SupportFileTest : public ::testing::Test {
   }
 
   std::unique_ptr<Stream> open(std::string_view name, std::string_view extension) {
-    return open_support_file(*world_.run, name, extension);
+    return open_support_file(world_.run->diskettes, name, extension);
   }
 
   bool prompted() const {

@@ -4,18 +4,18 @@
 
 #include <string_view>
 
+#include "base/status_codes.h"
 #include "records/driver_record.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
 
-struct Run;
+struct RunContext;
 
 // Reads the driver file of that name in the current directory into the
 // record, which must be cleared (zero-filled apart from file_name). Returns
 // 0 and sets holds_driver, or -16, -17, -18, -3, -32, -11, -33, -124, -34.
 // The file is closed on every path.
-StatusCode read_driver(Run& run, DriverRecord& record, std::string_view file_name);
+StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name);
 
 // Writes the record as a complete driver file in the current directory:
 // NAME.$$$ (in_place false; then NAME.DRV is removed) or NAME.DRV itself
@@ -23,7 +23,7 @@ StatusCode read_driver(Run& run, DriverRecord& record, std::string_view file_nam
 // Returns 0, -120 when the file cannot be created, or -129 (normal; also
 // sets disk_write_failed) / -1 (in place) when the write failed; the
 // previous contents of the target then stay.
-StatusCode write_driver(Run& run, const DriverRecord& record, bool in_place);
+StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in_place);
 
 }  // namespace prtupg
 

@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/run_context.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
-#include "run/run_state.h"
 
 namespace prtupg {
 
@@ -20,7 +20,7 @@ class FontGrouper {
 
   // Appends the font at the end of its group, making the group when the
   // text is new. False when no block came back for a new group.
-  bool add(Run& run, std::unique_ptr<FontEntry> font) {
+  bool add(MemoryBudget& memory, std::unique_ptr<FontEntry> font) {
     const TextSlot& tf = font->strings[kTF];
     std::string_view name = tf ? tf->view() : std::string_view();
     FontEntry* added = font.get();
@@ -30,9 +30,9 @@ class FontGrouper {
       found->second.last = added;
       return true;
     }
-    std::unique_ptr<FontGroup> group = new_font_group(run);
+    std::unique_ptr<FontGroup> group = new_font_group(memory);
     if (!group) return false;
-    group->name = make_text(run, name);
+    group->name = make_text(memory, name);
     group->fonts = std::move(font);
     FontGroup* appended = group.get();
     *tail_ = std::move(group);
@@ -74,8 +74,8 @@ void renumber_symbol_sets(DriverRecord& record, size_t font_count) {
   }
 }
 
-StatusCode read_main_section(Run& run, Stream& file, DriverRecord& record) {
-  int result = read_keyword_section(run, file, driver_string_keywords, driver_value_keywords,
+StatusCode read_main_section(MemoryBudget& memory, Stream& file, DriverRecord& record) {
+  int result = read_keyword_section(memory, file, driver_string_keywords, driver_value_keywords,
                                     record.strings, record.values);
   if (record.values[kWHERE] == 2) record.values[kWHERE] = 3;
   if (result == kSectionEndedAtEnd) return kDriverMainSectionOnly;
@@ -90,17 +90,17 @@ StatusCode read_main_section(Run& run, Stream& file, DriverRecord& record) {
 }
 
 // Symbol-set sections follow each other while they end at a "-" marker.
-StatusCode read_symbol_sets(Run& run, Stream& file, DriverRecord& record) {
+StatusCode read_symbol_sets(MemoryBudget& memory, Stream& file, DriverRecord& record) {
   std::unique_ptr<SymbolSetEntry>* tail = &record.symbol_sets;
   while (*tail) tail = &(*tail)->next;
   int result = kSectionEndedAtDash;
   while (result == kSectionEndedAtDash) {
-    std::unique_ptr<SymbolSetEntry> entry = new_symbol_set_entry(run);
+    std::unique_ptr<SymbolSetEntry> entry = new_symbol_set_entry(memory);
     if (!entry) return kNoMemoryForSymbolSet;
     SymbolSetEntry& set = *entry;
     *tail = std::move(entry);
     tail = &set.next;
-    result = read_keyword_section(run, file, symbol_set_string_keywords,
+    result = read_keyword_section(memory, file, symbol_set_string_keywords,
                                   symbol_set_value_keywords, set.strings, set.values);
     if (result == kSectionNoKeyword) return kSymbolSetNoKeyword;
   }
@@ -108,29 +108,30 @@ StatusCode read_symbol_sets(Run& run, Stream& file, DriverRecord& record) {
 }
 
 // Font sections follow each other until one ends at END or the file's end.
-StatusCode read_fonts(Run& run, Stream& file, DriverRecord& record, size_t* font_count) {
+StatusCode read_fonts(MemoryBudget& memory, Stream& file, DriverRecord& record,
+                      size_t* font_count) {
   FontGrouper grouper(record.font_groups);
   int result = kSectionEndedAtDash;
   while (result != kSectionEndedAtEnd) {
-    std::unique_ptr<FontEntry> font = new_font_entry(run);
+    std::unique_ptr<FontEntry> font = new_font_entry(memory);
     if (!font) return kNoMemoryForFont;
-    result = read_keyword_section(run, file, font_string_keywords, font_value_keywords,
+    result = read_keyword_section(memory, file, font_string_keywords, font_value_keywords,
                                   font->strings, font->values);
     if (result == kSectionNoKeyword) return kSectionNoKeyword;
     ++*font_count;
     font->ordinal = static_cast<int16_t>(*font_count);
-    if (!grouper.add(run, std::move(font))) return kNoMemoryForFontGroup;
+    if (!grouper.add(memory, std::move(font))) return kNoMemoryForFontGroup;
   }
   return kOk;
 }
 
-StatusCode read_sections(Run& run, Stream& file, DriverRecord& record) {
-  StatusCode status = read_main_section(run, file, record);
+StatusCode read_sections(MemoryBudget& memory, Stream& file, DriverRecord& record) {
+  StatusCode status = read_main_section(memory, file, record);
   if (status != kOk) return status;
-  status = read_symbol_sets(run, file, record);
+  status = read_symbol_sets(memory, file, record);
   if (status != kOk) return status;
   size_t font_count = 0;
-  status = read_fonts(run, file, record, &font_count);
+  status = read_fonts(memory, file, record, &font_count);
   if (status != kOk) return status;
   renumber_symbol_sets(record, font_count);
   return kOk;
@@ -138,11 +139,11 @@ StatusCode read_sections(Run& run, Stream& file, DriverRecord& record) {
 
 }  // namespace
 
-StatusCode read_driver(Run& run, DriverRecord& record, std::string_view file_name) {
+StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name) {
   std::unique_ptr<Stream> file =
-      run.platform.open_file(file_name, OpenMode::kRead, FileMode::kBinary);
+      context.platform.open_file(file_name, OpenMode::kRead, FileMode::kBinary);
   if (!file) return kDriverCannotOpen;
-  StatusCode status = read_sections(run, *file, record);
+  StatusCode status = read_sections(context.memory, *file, record);
   file->close();
   if (status == kOk) record.holds_driver = true;
   return status;

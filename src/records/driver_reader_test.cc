@@ -70,11 +70,11 @@ TEST_F(DriverReaderTest, FailureCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    release_driver_record(*world.run, record);
+    release_driver_record(world.run->memory, record);
     EXPECT_EQ(read(c.contents), c.code);
     EXPECT_EQ(record.holds_driver, c.code == 0);
   }
-  release_driver_record(*world.run, record);
+  release_driver_record(world.run->memory, record);
   EXPECT_EQ(read_driver(*world.run, record, "MISSING.DRV"), -16);
 }
 
@@ -94,7 +94,7 @@ TEST_F(DriverReaderTest, MainSectionDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    release_driver_record(*world.run, record);
+    release_driver_record(world.run->memory, record);
     ASSERT_EQ(read(kMain + c.values + rest), 0);
     EXPECT_EQ(record.values[kWHERE], c.where);
     EXPECT_EQ(record.values[kRESFNT], c.resfnt);
@@ -102,7 +102,7 @@ TEST_F(DriverReaderTest, MainSectionDefaults) {
     EXPECT_EQ(record.values[kLOAD], c.load);
   }
   // WHERE is rewritten even when the main section fails.
-  release_driver_record(*world.run, record);
+  release_driver_record(world.run->memory, record);
   EXPECT_EQ(read(std::string(kMain) + "V-WHERE: :2\r\nEND\r\n"), -17);
   EXPECT_EQ(record.values[kWHERE], 3);
 }
@@ -153,7 +153,7 @@ TEST_F(DriverReaderTest, RefusedBlocks) {
   const std::vector<std::pair<long, StatusCode>> cases = {{1, -32}, {2, -33}, {3, -34}};
   for (const auto& [blocks, code] : cases) {
     SCOPED_TRACE(blocks);
-    release_driver_record(*world.run, record);
+    release_driver_record(world.run->memory, record);
     world.run->memory.refuse_allocations_after(blocks);
     EXPECT_EQ(read(text), code);
     world.run->memory.refuse_allocations_after(-1);
@@ -166,14 +166,14 @@ TEST_F(DriverReaderTest, ReleaseGivesBackWhatTheReadTook) {
                  "-2----\r\n" + font("B")),
             0);
   EXPECT_GT(world.run->memory.charged(), before);
-  release_driver_record(*world.run, record);
+  release_driver_record(world.run->memory, record);
   EXPECT_EQ(world.run->memory.charged(), before);
 
   // A failed read leaves what it had linked; releasing it gives all back.
   ASSERT_EQ(read(std::string(kMain) + "######\r\n" + kSymbolSet + "#1####\r\n" + font("A") +
                  "-2----\r\nEND\r\n"),
             -124);
-  release_driver_record(*world.run, record);
+  release_driver_record(world.run->memory, record);
   EXPECT_EQ(world.run->memory.charged(), before);
 }
 

@@ -1,8 +1,6 @@
 // Creating and releasing the records of a driver.
 #include "records/driver_record.h"
 
-#include "run/run_state.h"
-
 namespace prtupg {
 
 namespace {
@@ -16,16 +14,16 @@ void unlink_rest(std::unique_ptr<Node>& next) {
 }
 
 template <class Node>
-std::unique_ptr<Node> new_record(Run& run, size_t size) {
-  Block block = checked_alloc(run, size);
+std::unique_ptr<Node> new_record(MemoryBudget& memory, size_t size) {
+  Block block = checked_alloc(memory, size);
   if (!block) return nullptr;
   auto record = std::make_unique<Node>();
   record->block = std::move(block);
   return record;
 }
 
-void free_block(Run& run, Block& block) {
-  if (block) checked_free(run, block);
+void free_block(MemoryBudget& memory, Block& block) {
+  if (block) checked_free(memory, block);
 }
 
 }  // namespace
@@ -34,52 +32,52 @@ FontEntry::~FontEntry() { unlink_rest(next); }
 FontGroup::~FontGroup() { unlink_rest(next); }
 SymbolSetEntry::~SymbolSetEntry() { unlink_rest(next); }
 
-std::unique_ptr<SymbolSetEntry> new_symbol_set_entry(Run& run) {
-  return new_record<SymbolSetEntry>(run, kSymbolSetEntryBlock);
+std::unique_ptr<SymbolSetEntry> new_symbol_set_entry(MemoryBudget& memory) {
+  return new_record<SymbolSetEntry>(memory, kSymbolSetEntryBlock);
 }
 
-std::unique_ptr<FontEntry> new_font_entry(Run& run) {
-  return new_record<FontEntry>(run, kFontEntryBlock);
+std::unique_ptr<FontEntry> new_font_entry(MemoryBudget& memory) {
+  return new_record<FontEntry>(memory, kFontEntryBlock);
 }
 
-std::unique_ptr<FontGroup> new_font_group(Run& run) {
-  return new_record<FontGroup>(run, kFontGroupBlock);
+std::unique_ptr<FontGroup> new_font_group(MemoryBudget& memory) {
+  return new_record<FontGroup>(memory, kFontGroupBlock);
 }
 
-void release_font_list(Run& run, std::unique_ptr<FontEntry>& first) {
+void release_font_list(MemoryBudget& memory, std::unique_ptr<FontEntry>& first) {
   std::unique_ptr<FontEntry> entry = std::move(first);
   while (entry) {
     std::unique_ptr<FontEntry> next = std::move(entry->next);
     for (TextSlot& text : entry->strings) release_text(text);
-    free_block(run, entry->block);
+    free_block(memory, entry->block);
     entry = std::move(next);
   }
 }
 
-void release_font_groups(Run& run, std::unique_ptr<FontGroup>& first) {
+void release_font_groups(MemoryBudget& memory, std::unique_ptr<FontGroup>& first) {
   std::unique_ptr<FontGroup> group = std::move(first);
   while (group) {
-    release_font_list(run, group->fonts);
+    release_font_list(memory, group->fonts);
     std::unique_ptr<FontGroup> next = std::move(group->next);
     release_text(group->name);
-    free_block(run, group->block);
+    free_block(memory, group->block);
     group = std::move(next);
   }
 }
 
-void release_symbol_sets(Run& run, std::unique_ptr<SymbolSetEntry>& first) {
+void release_symbol_sets(MemoryBudget& memory, std::unique_ptr<SymbolSetEntry>& first) {
   std::unique_ptr<SymbolSetEntry> entry = std::move(first);
   while (entry) {
     std::unique_ptr<SymbolSetEntry> next = std::move(entry->next);
     for (TextSlot& text : entry->strings) release_text(text);
-    free_block(run, entry->block);
+    free_block(memory, entry->block);
     entry = std::move(next);
   }
 }
 
-void release_driver_record(Run& run, DriverRecord& record) {
-  release_font_groups(run, record.font_groups);
-  release_symbol_sets(run, record.symbol_sets);
+void release_driver_record(MemoryBudget& memory, DriverRecord& record) {
+  release_font_groups(memory, record.font_groups);
+  release_symbol_sets(memory, record.symbol_sets);
   for (TextSlot& text : record.strings) release_text(text);
   // Everything but the record's own block, which stays with its owner.
   record.file_name.clear();

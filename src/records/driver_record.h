@@ -9,12 +9,17 @@
 #include <memory>
 #include <string>
 
+#include "base/memory_guard.h"
 #include "records/keyword_tables.h"
-#include "run/memory_guard.h"
 
 namespace prtupg {
 
-struct Run;
+// The blocks the records are charged, as they measure on the target
+// machine (16-bit words, near references).
+inline constexpr size_t kDriverRecordBlock = 50;
+inline constexpr size_t kFontEntryBlock = 50;
+inline constexpr size_t kFontGroupBlock = 6;
+inline constexpr size_t kSymbolSetEntryBlock = 10;
 
 // One font section, of a driver or of a font file.
 struct FontEntry {
@@ -70,17 +75,17 @@ struct DriverRecord {
 
 // New zero-filled records, each in a block from checked_alloc; null when no
 // block came back.
-std::unique_ptr<SymbolSetEntry> new_symbol_set_entry(Run& run);
-std::unique_ptr<FontEntry> new_font_entry(Run& run);
-std::unique_ptr<FontGroup> new_font_group(Run& run);
+std::unique_ptr<SymbolSetEntry> new_symbol_set_entry(MemoryBudget& memory);
+std::unique_ptr<FontEntry> new_font_entry(MemoryBudget& memory);
+std::unique_ptr<FontGroup> new_font_group(MemoryBudget& memory);
 
 // Release whole lists with their texts; an empty list is left alone.
-void release_font_list(Run& run, std::unique_ptr<FontEntry>& first);
-void release_font_groups(Run& run, std::unique_ptr<FontGroup>& first);
-void release_symbol_sets(Run& run, std::unique_ptr<SymbolSetEntry>& first);
+void release_font_list(MemoryBudget& memory, std::unique_ptr<FontEntry>& first);
+void release_font_groups(MemoryBudget& memory, std::unique_ptr<FontGroup>& first);
+void release_symbol_sets(MemoryBudget& memory, std::unique_ptr<SymbolSetEntry>& first);
 // Releases everything the record holds and leaves it zero-filled (its own
 // block stays with whoever allocated it).
-void release_driver_record(Run& run, DriverRecord& record);
+void release_driver_record(MemoryBudget& memory, DriverRecord& record);
 
 }  // namespace prtupg
 

@@ -17,7 +17,7 @@ class DriverRecordTest : public ::testing::Test {
 
 TEST_F(DriverRecordTest, NewRecordsAreZeroFilledAndCharged) {
   long before = charged();
-  auto font = new_font_entry(run());
+  auto font = new_font_entry(run().memory);
   ASSERT_TRUE(font);
   EXPECT_EQ(charged(), before + static_cast<long>(kFontEntryBlock));
   EXPECT_FALSE(font->next);
@@ -26,11 +26,11 @@ TEST_F(DriverRecordTest, NewRecordsAreZeroFilledAndCharged) {
   for (const TextSlot& text : font->strings) EXPECT_FALSE(text);
   for (int16_t value : font->values) EXPECT_EQ(value, 0);
 
-  auto group = new_font_group(run());
+  auto group = new_font_group(run().memory);
   ASSERT_TRUE(group);
   EXPECT_FALSE(group->name);
   EXPECT_FALSE(group->fonts);
-  auto set = new_symbol_set_entry(run());
+  auto set = new_symbol_set_entry(run().memory);
   ASSERT_TRUE(set);
   for (int16_t value : set->values) EXPECT_EQ(value, 0);
   EXPECT_EQ(charged(), before + static_cast<long>(kFontEntryBlock + kFontGroupBlock +
@@ -40,36 +40,36 @@ TEST_F(DriverRecordTest, NewRecordsAreZeroFilledAndCharged) {
 TEST_F(DriverRecordTest, RefusedBlockGivesNoRecord) {
   long before = charged();
   world.run->memory.refuse_allocations_after(0);
-  EXPECT_FALSE(new_font_entry(run()));
-  EXPECT_FALSE(new_font_group(run()));
-  EXPECT_FALSE(new_symbol_set_entry(run()));
+  EXPECT_FALSE(new_font_entry(run().memory));
+  EXPECT_FALSE(new_font_group(run().memory));
+  EXPECT_FALSE(new_symbol_set_entry(run().memory));
   EXPECT_EQ(charged(), before);
 }
 
 TEST_F(DriverRecordTest, ReleaseDriverRecordGivesEverythingBack) {
   DriverRecord record;
-  record.block = checked_alloc(run(), kDriverRecordBlock);
+  record.block = checked_alloc(run().memory, kDriverRecordBlock);
   long before = charged();
 
   record.file_name = "EPSON.DRV";
-  record.strings[kMFG] = make_text(run(), "Epson");
-  record.strings[kMOD] = make_text(run(), "FX-80");
+  record.strings[kMFG] = make_text(run().memory, "Epson");
+  record.strings[kMOD] = make_text(run().memory, "FX-80");
   record.values[kFONTID] = 27000;
   record.holds_driver = true;
-  record.symbol_sets = new_symbol_set_entry(run());
-  record.symbol_sets->strings[0] = make_text(run(), "Roman-8");
-  record.symbol_sets->next = new_symbol_set_entry(run());
-  record.symbol_sets->next->strings[0] = make_text(run(), "ASCII");
-  record.font_groups = new_font_group(run());
-  record.font_groups->name = make_text(run(), "Pica");
-  record.font_groups->fonts = new_font_entry(run());
-  record.font_groups->fonts->strings[kTF] = make_text(run(), "Pica");
-  record.font_groups->fonts->next = new_font_entry(run());
-  record.font_groups->next = new_font_group(run());
-  record.font_groups->next->fonts = new_font_entry(run());
+  record.symbol_sets = new_symbol_set_entry(run().memory);
+  record.symbol_sets->strings[0] = make_text(run().memory, "Roman-8");
+  record.symbol_sets->next = new_symbol_set_entry(run().memory);
+  record.symbol_sets->next->strings[0] = make_text(run().memory, "ASCII");
+  record.font_groups = new_font_group(run().memory);
+  record.font_groups->name = make_text(run().memory, "Pica");
+  record.font_groups->fonts = new_font_entry(run().memory);
+  record.font_groups->fonts->strings[kTF] = make_text(run().memory, "Pica");
+  record.font_groups->fonts->next = new_font_entry(run().memory);
+  record.font_groups->next = new_font_group(run().memory);
+  record.font_groups->next->fonts = new_font_entry(run().memory);
   ASSERT_GT(charged(), before);
 
-  release_driver_record(run(), record);
+  release_driver_record(run().memory, record);
   EXPECT_EQ(charged(), before);
   EXPECT_TRUE(record.block);  // the record's own block stays with its owner
   EXPECT_TRUE(record.file_name.empty());
@@ -80,7 +80,7 @@ TEST_F(DriverRecordTest, ReleaseDriverRecordGivesEverythingBack) {
   EXPECT_FALSE(record.holds_driver);
 
   // A zero-filled record: nothing to release, nothing changes.
-  release_driver_record(run(), record);
+  release_driver_record(run().memory, record);
   EXPECT_EQ(charged(), before);
   EXPECT_TRUE(record.block);
 }
@@ -90,9 +90,9 @@ TEST_F(DriverRecordTest, ReleaseAcceptsEmptyLists) {
   std::unique_ptr<FontGroup> groups;
   std::unique_ptr<SymbolSetEntry> sets;
   long before = charged();
-  release_font_list(run(), fonts);
-  release_font_groups(run(), groups);
-  release_symbol_sets(run(), sets);
+  release_font_list(run().memory, fonts);
+  release_font_groups(run().memory, groups);
+  release_symbol_sets(run().memory, sets);
   EXPECT_EQ(charged(), before);
 }
 
@@ -101,8 +101,8 @@ std::unique_ptr<FontEntry> long_font_list(Run& run, int count) {
   std::unique_ptr<FontEntry> first;
   std::unique_ptr<FontEntry>* tail = &first;
   for (int i = 0; i < count; ++i) {
-    *tail = new_font_entry(run);
-    (*tail)->strings[kFS] = make_text(run, "x");
+    *tail = new_font_entry(run.memory);
+    (*tail)->strings[kFS] = make_text(run.memory, "x");
     tail = &(*tail)->next;
   }
   return first;
@@ -114,7 +114,7 @@ TEST_F(DriverRecordTest, LongListsAreReleasedWithoutDeepRecursion) {
   long before = charged();
 
   std::unique_ptr<FontEntry> fonts = long_font_list(run(), kCount);
-  release_font_list(run(), fonts);
+  release_font_list(run().memory, fonts);
   EXPECT_FALSE(fonts);
   EXPECT_EQ(charged(), before);
 
@@ -126,8 +126,8 @@ TEST_F(DriverRecordTest, LongListsAreReleasedWithoutDeepRecursion) {
   std::unique_ptr<FontGroup> groups;
   std::unique_ptr<FontGroup>* tail = &groups;
   for (int i = 0; i < kCount; ++i) {
-    *tail = new_font_group(run());
-    (*tail)->fonts = new_font_entry(run());
+    *tail = new_font_group(run().memory);
+    (*tail)->fonts = new_font_entry(run().memory);
     tail = &(*tail)->next;
   }
   groups.reset();
@@ -136,10 +136,10 @@ TEST_F(DriverRecordTest, LongListsAreReleasedWithoutDeepRecursion) {
   std::unique_ptr<SymbolSetEntry> sets;
   std::unique_ptr<SymbolSetEntry>* set_tail = &sets;
   for (int i = 0; i < kCount; ++i) {
-    *set_tail = new_symbol_set_entry(run());
+    *set_tail = new_symbol_set_entry(run().memory);
     set_tail = &(*set_tail)->next;
   }
-  release_symbol_sets(run(), sets);
+  release_symbol_sets(run().memory, sets);
   EXPECT_EQ(charged(), before);
 }
 

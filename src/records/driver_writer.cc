@@ -2,9 +2,9 @@
 #include <array>
 #include <string>
 
+#include "base/run_context.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
-#include "run/run_state.h"
 
 namespace prtupg {
 
@@ -66,23 +66,23 @@ std::string driver_text(const DriverRecord& record) {
 
 }  // namespace
 
-StatusCode write_driver(Run& run, const DriverRecord& record, bool in_place) {
+StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in_place) {
   std::string name = output_name(record.file_name, in_place ? "DRV" : "$$$");
   // The file is written under a temporary name and takes its own name only
   // once it is complete; an uncommitted file is removed when dropped.
   // NAME.$$$ takes the permissions of the driver it is converted from.
   std::unique_ptr<ReplacementFile> file =
-      run.platform.create_replacement(name, record.file_name);
+      context.platform.create_replacement(name, record.file_name);
   if (!file) return kOutputCannotBeCreated;
   bool complete = file->write(driver_text(record));
   complete = complete && file->commit();
   file.reset();
   if (in_place) return complete ? kOk : kWriteFailed;
   if (!complete) {
-    run.disk_write_failed = true;
+    context.disk_write_failed = true;
     return kFinalWriteFailed;
   }
-  run.platform.remove_file(record.file_name);
+  context.platform.remove_file(record.file_name);
   return kOk;
 }
 

@@ -21,7 +21,7 @@ class DriverWriterTest : public ::testing::Test {
 
   StatusCode read(const std::string& contents) {
     world.platform.put_file(kDriverPath, contents);
-    release_driver_record(run(), record);
+    release_driver_record(run().memory, record);
     record.file_name = "EPSON.DRV";
     return read_driver(run(), record, "EPSON.DRV");
   }
@@ -31,20 +31,20 @@ class DriverWriterTest : public ::testing::Test {
     std::unique_ptr<FontGroup>* group = &record.font_groups;
     while (*group && (*group)->name->str() != tf) group = &(*group)->next;
     if (!*group) {
-      *group = new_font_group(run());
-      (*group)->name = make_text(run(), tf);
+      *group = new_font_group(run().memory);
+      (*group)->name = make_text(run().memory, tf);
     }
     std::unique_ptr<FontEntry>* font = &(*group)->fonts;
     while (*font) font = &(*font)->next;
-    *font = new_font_entry(run());
-    (*font)->strings[kTF] = make_text(run(), tf);
+    *font = new_font_entry(run().memory);
+    (*font)->strings[kTF] = make_text(run().memory, tf);
   }
 
   void add_symbol_set(const std::string& tsn) {
     std::unique_ptr<SymbolSetEntry>* set = &record.symbol_sets;
     while (*set) set = &(*set)->next;
-    *set = new_symbol_set_entry(run());
-    (*set)->strings[0] = make_text(run(), tsn);
+    *set = new_symbol_set_entry(run().memory);
+    (*set)->strings[0] = make_text(run().memory, tsn);
   }
 
   std::string output() const { return world.platform.file(kOutputPath).value_or("(none)"); }
@@ -54,7 +54,7 @@ class DriverWriterTest : public ::testing::Test {
 };
 
 TEST_F(DriverWriterTest, MarkersFollowTheGroups) {
-  record.strings[kMFG] = make_text(run(), "Epson");
+  record.strings[kMFG] = make_text(run().memory, "Epson");
   struct Case {
     const char* what;
     std::vector<std::string> sets;
@@ -86,8 +86,8 @@ TEST_F(DriverWriterTest, MarkersFollowTheGroups) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    release_font_groups(run(), record.font_groups);
-    release_symbol_sets(run(), record.symbol_sets);
+    release_font_groups(run().memory, record.font_groups);
+    release_symbol_sets(run().memory, record.symbol_sets);
     for (const std::string& tsn : c.sets) add_symbol_set(tsn);
     for (const std::string& tf : c.fonts) add_font(tf);
     world.platform.put_file(kDriverPath, "old");
@@ -214,7 +214,7 @@ TEST_F(DriverWriterTest, RoundTripKeepsTheRecord) {
 
   ASSERT_EQ(write_driver(run(), again, true), 0);
   EXPECT_EQ(world.platform.file(kDriverPath), kWrittenDriver);
-  release_driver_record(run(), again);
+  release_driver_record(run().memory, again);
 }
 
 TEST_F(DriverWriterTest, SectionsOfNothingButZerosStillReadBack) {
@@ -236,11 +236,11 @@ TEST_F(DriverWriterTest, SectionsOfNothingButZerosStillReadBack) {
   ASSERT_TRUE(again.font_groups && again.font_groups->fonts && again.font_groups->fonts->next);
   EXPECT_FALSE(again.font_groups->fonts->strings[kFS]);
   EXPECT_EQ(text_of(again.font_groups->fonts->next->strings[kFS]), "f");
-  release_driver_record(run(), again);
+  release_driver_record(run().memory, again);
 }
 
 TEST_F(DriverWriterTest, OutputNames) {
-  record.strings[kMFG] = make_text(run(), "Epson");
+  record.strings[kMFG] = make_text(run().memory, "Epson");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"EPSON.DRV", "EPSON.$$$"}, {"EPSON.D", "EPSON.$$$"}, {"EPSON", "EPSON$$$"}};
   for (const auto& [name, output_name] : cases) {

@@ -2,7 +2,6 @@
 #include <array>
 
 #include "records/keyword_records.h"
-#include "run/terminate_run.h"
 
 namespace prtupg {
 
@@ -56,7 +55,7 @@ struct Slots {
 // Parses a record line (leading blanks already skipped) and stores its
 // value. Returns true when the line names a known keyword, which counts as
 // read whether or not a value is stored.
-bool read_record_line(Run& run, std::string_view line, const Slots& slots) {
+bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& slots) {
   RecordType type = record_type(line[0]);
   size_t dash = line.find('-', 1);
   if (dash == std::string_view::npos) return false;
@@ -85,9 +84,9 @@ bool read_record_line(Run& run, std::string_view line, const Slots& slots) {
 
   if (is_string) {
     if (slot >= slots.string_slots.size()) return true;
-    TextSlot copy = copy_trimmed(run, value);
+    TextSlot copy = copy_trimmed(memory, value);
     // The value is not empty, so no copy means the allocator gave no block.
-    if (!copy) terminate_run(run, kMemoryShort);
+    if (!copy) memory.end_of_run().raise(kMemoryShort);
     slots.string_slots[slot] = std::move(copy);
     return true;
   }
@@ -104,7 +103,7 @@ bool read_record_line(Run& run, std::string_view line, const Slots& slots) {
 
 }  // namespace
 
-int read_keyword_section(Run& run, Stream& file, KeywordTable string_keywords,
+int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
                          std::span<int16_t> value_slots) {
   const Slots slots{string_keywords, value_keywords, string_slots, value_slots};
@@ -126,7 +125,7 @@ int read_keyword_section(Run& run, Stream& file, KeywordTable string_keywords,
       ended = kSectionEndedAtHash;
       break;
     }
-    if (read_record_line(run, rest, slots)) counted = true;
+    if (read_record_line(memory, rest, slots)) counted = true;
   }
   return counted ? ended : kSectionNoKeyword;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,14 +8,16 @@
 #include "records/keyword_records.h"
 #include "support/slot_text.h"
 #include "support/test_world.h"
+#include "support/text_stream.h"
 
 namespace prtupg {
 namespace {
 
 constexpr int16_t kUntouched = 99;
 
-// Reads sections of a file with the driver main-section tables. Value slots
-// start at kUntouched so that a stored 0 differs from nothing stored.
+// Reads sections of a text with the driver main-section tables: the reader
+// needs a stream and a budget, nothing of a run. Value slots start at
+// kUntouched so that a stored 0 differs from nothing stored.
 class KeywordReaderTest : public ::testing::Test {
  protected:
   struct Section {
@@ -23,16 +26,14 @@ class KeywordReaderTest : public ::testing::Test {
     std::array<int16_t, 8> values{};
   };
 
-  void open(const std::string& contents) {
-    world.platform.put_file("C:\\QUILLDIR\\TEST.DRV", contents);
-    file = world.platform.open_file("TEST.DRV", OpenMode::kRead, FileMode::kBinary);
-    ASSERT_TRUE(file);
-  }
+  KeywordReaderTest() { memory.start(480000); }
+
+  void open(const std::string& contents) { file = std::make_unique<TextStream>(contents); }
 
   Section next_section() {
     Section section;
     section.values.fill(kUntouched);
-    section.result = read_keyword_section(*world.run, *file, driver_string_keywords,
+    section.result = read_keyword_section(memory, *file, driver_string_keywords,
                                           driver_value_keywords, section.strings,
                                           section.values);
     return section;
@@ -43,7 +44,8 @@ class KeywordReaderTest : public ::testing::Test {
     return next_section();
   }
 
-  TestWorld world;
+  EndOfRun end_of_run;  // none installed: a test that ends the run aborts
+  MemoryBudget memory{end_of_run};
   std::unique_ptr<Stream> file;
 };
 
@@ -149,10 +151,10 @@ TEST_F(KeywordReaderTest, SectionsFollowEachOther) {
 TEST_F(KeywordReaderTest, SlotsNotMentionedKeepTheirContents) {
   open("V-PORT: :1\r\n");
   std::array<TextSlot, 7> strings;
-  strings[kMOD] = make_text(*world.run, "kept");
+  strings[kMOD] = make_text(memory, "kept");
   std::array<int16_t, 8> values{};
   values[kACC] = 5;
-  EXPECT_EQ(read_keyword_section(*world.run, *file, driver_string_keywords,
+  EXPECT_EQ(read_keyword_section(memory, *file, driver_string_keywords,
                                  driver_value_keywords, strings, values),
             0);
   EXPECT_EQ(strings[kMOD]->str(), "kept");
@@ -162,13 +164,14 @@ TEST_F(KeywordReaderTest, SlotsNotMentionedKeepTheirContents) {
 
 // A section with a text left out would be taken for what the file says (a
 // driver written back without it, a candidate font without its name).
-TEST_F(KeywordReaderTest, RefusedCopyEndsTheRunWithLowMemory) {
-  open("S-MFG: :new\r\nS-MOD: :x\r\n");
+TEST(KeywordReaderRunTest, RefusedCopyEndsTheRunWithLowMemory) {
+  TestWorld world;
+  TextStream file("S-MFG: :new\r\nS-MOD: :x\r\n");
   std::array<TextSlot, 7> strings;
   std::array<int16_t, 8> values{};
   world.run->memory.refuse_allocations_after(0);
   std::optional<int> status = world.exit_status_of([&] {
-    read_keyword_section(*world.run, *file, driver_string_keywords, driver_value_keywords,
+    read_keyword_section(world.run->memory, file, driver_string_keywords, driver_value_keywords,
                          strings, values);
   });
   EXPECT_EQ(status, 2);
@@ -177,18 +180,24 @@ TEST_F(KeywordReaderTest, RefusedCopyEndsTheRunWithLowMemory) {
 }
 
 TEST_F(KeywordReaderTest, ReplacedTextGivesItsBlockBack) {
-  long before = world.run->memory.charged();
+  long before = memory.charged();
   {
     Section section = read("S-MFG: :first\r\nS-MFG: :second\r\n");
-    EXPECT_EQ(world.run->memory.charged(), before + 7);  // "second" and its terminator
+    EXPECT_EQ(memory.charged(), before + 7);  // "second" and its terminator
   }
-  EXPECT_EQ(world.run->memory.charged(), before);
+  EXPECT_EQ(memory.charged(), before);
 }
 
-TEST_F(KeywordReaderTest, ShortMemoryEndsTheRun) {
+TEST(KeywordReaderRunTest, ShortMemoryEndsTheRun) {
+  TestWorld world;
   world.run->memory.set_total(world.run->memory.charged() + 4096);
-  open("S-MFG: :Epson\r\n");
-  std::optional<int> status = world.exit_status_of([&] { next_section(); });
+  TextStream file("S-MFG: :Epson\r\n");
+  std::array<TextSlot, 7> strings;
+  std::array<int16_t, 8> values{};
+  std::optional<int> status = world.exit_status_of([&] {
+    read_keyword_section(world.run->memory, file, driver_string_keywords, driver_value_keywords,
+                         strings, values);
+  });
   EXPECT_EQ(status, 2);
 }
 
@@ -196,7 +205,7 @@ TEST_F(KeywordReaderTest, FontTablesKeepBothSsSlots) {
   open("S-SS: :x\r\nV-SS: :3\r\n");
   std::array<TextSlot, 9> strings;
   std::array<int16_t, 13> values{};
-  EXPECT_EQ(read_keyword_section(*world.run, *file, font_string_keywords, font_value_keywords,
+  EXPECT_EQ(read_keyword_section(memory, *file, font_string_keywords, font_value_keywords,
                                  strings, values),
             0);
   ASSERT_TRUE(strings[kStringSS]);
@@ -207,10 +216,10 @@ TEST_F(KeywordReaderTest, FontTablesKeepBothSsSlots) {
 TEST_F(KeywordReaderTest, EmptyValueTableMatchesNothing) {
   open("V-MFG: :1\r\nEND\r\nS-MFG: :Epson\r\n");
   std::array<TextSlot, 1> strings;
-  EXPECT_EQ(read_keyword_section(*world.run, *file, maker_string_keywords,
+  EXPECT_EQ(read_keyword_section(memory, *file, maker_string_keywords,
                                  maker_value_keywords, strings, {}),
             -124);
-  EXPECT_EQ(read_keyword_section(*world.run, *file, maker_string_keywords,
+  EXPECT_EQ(read_keyword_section(memory, *file, maker_string_keywords,
                                  maker_value_keywords, strings, {}),
             0);
   ASSERT_TRUE(strings[0]);

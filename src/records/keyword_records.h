@@ -9,14 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "platform/platform.h"
 #include "records/keyword_tables.h"
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
 
 namespace prtupg {
-
-struct Run;
 
 // How a section ended (results of read_keyword_section other than -124).
 inline constexpr int kSectionEndedAtEnd = 0;        // END line or end of file
@@ -31,7 +29,7 @@ inline constexpr size_t kLinePieceBytes = 254;
 // Slots the section does not mention keep what they held. A text that gets
 // no block ends the run with -118: a section read with a text left out
 // would be taken for what the file says.
-int read_keyword_section(Run& run, Stream& file, KeywordTable string_keywords,
+int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
                          std::span<int16_t> value_slots);
 
@@ -70,7 +68,7 @@ uint16_t parse_number(std::string_view text, int mode);
 
 // The text without its trailing blanks, CRs and LFs (tabs stay), as a new
 // block; nothing for an empty text.
-TextSlot copy_trimmed(Run& run, std::string_view text);
+TextSlot copy_trimmed(MemoryBudget& memory, std::string_view text);
 
 }  // namespace prtupg
 

@@ -2,24 +2,26 @@
 
 #include "records/keyword_records.h"
 #include "support/slot_text.h"
-#include "support/test_world.h"
+#include "support/text_stream.h"
 
 namespace prtupg {
 namespace {
 
+// Writes a section with the driver main-section tables into a text: the
+// writer needs a stream, nothing of a run.
 class KeywordWriterTest : public ::testing::Test {
  protected:
-  KeywordWriterTest() {
-    file = world.platform.open_file("OUT.DRV", OpenMode::kWrite, FileMode::kBinary);
-  }
+  KeywordWriterTest() { memory.start(480000); }
+
   StatusCode write() {
-    return write_keyword_section(*file, driver_string_keywords, driver_value_keywords, strings,
+    return write_keyword_section(file, driver_string_keywords, driver_value_keywords, strings,
                                  values);
   }
-  std::string written() const { return world.driver_file("OUT.DRV"); }
+  const std::string& written() const { return file.text(); }
 
-  TestWorld world;
-  std::unique_ptr<Stream> file;
+  EndOfRun end_of_run;
+  MemoryBudget memory{end_of_run};
+  TextStream file;
   std::array<TextSlot, 7> strings;
   std::array<int16_t, 8> values{};
 };
@@ -32,9 +34,9 @@ TEST_F(KeywordWriterTest, EmptySlotsWriteNothing) {
 TEST_F(KeywordWriterTest, TableOrderStringsFirst) {
   values[kFONTID] = 27000;
   values[kPORT] = 1;
-  strings[kDriverFF] = make_text(*world.run, "\"EPSON.FFF\"");
-  strings[kMFG] = make_text(*world.run, "Epson");
-  strings[kMOD] = make_text(*world.run, "");
+  strings[kDriverFF] = make_text(memory, "\"EPSON.FFF\"");
+  strings[kMFG] = make_text(memory, "Epson");
+  strings[kMOD] = make_text(memory, "");
   values[kWHERE] = static_cast<int16_t>(40000);
   values[kACC] = -1;
   EXPECT_EQ(write(), 0);
@@ -49,21 +51,19 @@ TEST_F(KeywordWriterTest, TableOrderStringsFirst) {
 }
 
 TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
-  world.platform.put_file("C:\\QUILLDIR\\IN.DRV",
-                          "; comment\r\n"
-                          "v-fontid: :0x1B\r\n"
-                          "F-LOAD: :Y\r\n"
-                          "F-CART: :N\r\n"
-                          "S-MFG: :{none}\r\n"
-                          "S-NOPE: :x\r\n"
-                          "  s -  mod junk:: \t Model 1  \r\n"
-                          "V-WHERE: :40000\r\n"
-                          "S-MFG: :first\r\n"
-                          "S-MFG: :last\r\n"
-                          "S-TBL: :\r\n"
-                          "END\r\n");
-  auto in = world.platform.open_file("IN.DRV", OpenMode::kRead, FileMode::kBinary);
-  ASSERT_EQ(read_keyword_section(*world.run, *in, driver_string_keywords, driver_value_keywords,
+  TextStream in("; comment\r\n"
+                "v-fontid: :0x1B\r\n"
+                "F-LOAD: :Y\r\n"
+                "F-CART: :N\r\n"
+                "S-MFG: :{none}\r\n"
+                "S-NOPE: :x\r\n"
+                "  s -  mod junk:: \t Model 1  \r\n"
+                "V-WHERE: :40000\r\n"
+                "S-MFG: :first\r\n"
+                "S-MFG: :last\r\n"
+                "S-TBL: :\r\n"
+                "END\r\n");
+  ASSERT_EQ(read_keyword_section(memory, in, driver_string_keywords, driver_value_keywords,
                                  strings, values),
             0);
   EXPECT_EQ(write(), 0);
@@ -77,11 +77,10 @@ TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
   EXPECT_EQ(written(), expected);
 
   // Read back, the written lines give the same slots.
-  world.platform.put_file("C:\\QUILLDIR\\IN.DRV", expected);
-  in = world.platform.open_file("IN.DRV", OpenMode::kRead, FileMode::kBinary);
+  TextStream back(expected);
   std::array<TextSlot, 7> again;
   std::array<int16_t, 8> again_values{};
-  ASSERT_EQ(read_keyword_section(*world.run, *in, driver_string_keywords, driver_value_keywords,
+  ASSERT_EQ(read_keyword_section(memory, back, driver_string_keywords, driver_value_keywords,
                                  again, again_values),
             0);
   EXPECT_EQ(again_values, values);
@@ -89,9 +88,9 @@ TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
 }
 
 TEST_F(KeywordWriterTest, FailedWriteGivesMinusOne) {
-  strings[kMFG] = make_text(*world.run, "Epson");
+  strings[kMFG] = make_text(memory, "Epson");
   values[kPORT] = 1;
-  world.platform.set_disk_capacity(10);
+  file.refuse_writes = true;
   EXPECT_EQ(write(), -1);
 }
 

@@ -8,12 +8,12 @@ size_t skip_blanks(std::string_view text) {
   return position == std::string_view::npos ? text.size() : position;
 }
 
-TextSlot copy_trimmed(Run& run, std::string_view text) {
+TextSlot copy_trimmed(MemoryBudget& memory, std::string_view text) {
   if (text.empty()) return std::nullopt;
   size_t end = text.find_last_not_of(" \r\n");
   // Nothing but blanks and line ends: an empty text, not nothing.
   text = end == std::string_view::npos ? text.substr(0, 0) : text.substr(0, end + 1);
-  return make_text(run, text);
+  return make_text(memory, text);
 }
 
 std::string_view extract_quoted(std::string_view text) {

@@ -58,7 +58,7 @@ TEST(CopyTrimmedTest, TrimsBlanksAndLineEnds) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     long before = world.run->memory.charged();
-    TextSlot copy = copy_trimmed(*world.run, text);
+    TextSlot copy = copy_trimmed(world.run->memory, text);
     ASSERT_EQ(copy.has_value(), expected.has_value());
     if (!copy) continue;
     EXPECT_EQ(copy->str(), *expected);

@@ -97,7 +97,7 @@ int evaluate_results(Run& run) {
     std::string old_name = keep_as_old(platform, name);
     ++not_updated;
     auto entry = std::make_unique<NotUpdatedEntry>();
-    entry->block = checked_alloc(run, kNotUpdatedEntryBlock);
+    entry->block = checked_alloc(run.memory, kNotUpdatedEntryBlock);
     entry->name = old_name;
     NotUpdatedEntry* added = entry.get();
     if (tail == nullptr) {

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "run/memory_guard.h"
+#include "base/memory_guard.h"
 
 namespace prtupg {
 
 struct Run;
+
+// The block an entry is charged, as it measures on the target machine.
+inline constexpr size_t kNotUpdatedEntryBlock = 16;
 
 // One driver that took the extension .OLD.
 struct NotUpdatedEntry {

@@ -1,65 +1,33 @@
-// The run-wide state of one upgrade run. One Run exists per process (tests
-// make one per in-process run); every operation receives it.
+// The whole state of one upgrade run: the context that every layer shares,
+// the diskettes' and the conversion's own parts, and what start-up and the
+// termination keep. One Run exists per process (tests make one per
+// in-process run).
 #ifndef PRTUPG_RUN_RUN_STATE_H_
 #define PRTUPG_RUN_RUN_STATE_H_
 
-#include <array>
-#include <cstdint>
-#include <memory>
 #include <string>
 
-#include "console/console.h"
-#include "convert/support_indexes.h"
-#include "diskettes/catalogue.h"
+#include "base/run_context.h"
+#include "convert/conversion.h"
+#include "diskettes/diskettes.h"
 #include "platform/platform.h"
-#include "run/error_log.h"
-#include "run/memory_guard.h"
 
 namespace prtupg {
 
-struct Run {
-  explicit Run(Platform& p) : platform(p), console(p) {}
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
+struct Run : RunContext {
+  // Installs terminate_run as the end of the run.
+  explicit Run(Platform& p);
 
-  Platform& platform;
-  MemoryBudget memory;  // declared first among the owners of blocks: destroyed last
-  Console console;
-  ErrorLog log;
+  Diskettes diskettes{*this};
+  Conversion conversion{*this, diskettes};
 
   // Start-up.
-  std::string driver_dir_path = "x:\\QUILLDIR";  // hard-disk letter + ":\QUILLDIR"
-  std::string diskette_root = "x:\\";            // diskette letter + ":\"
   int start_drive = 0;
   std::string start_dir_path;
   bool directory_switched = false;
-  std::unique_ptr<Stream> mfg_file;  // PRINTER.MFG, open for the whole run
-  FileMode default_file_mode = FileMode::kText;
-  long start_free_memory = 0;
-  long min_free_memory = 0;
-
-  // The catalogue.
-  std::unique_ptr<DisketteEntry> diskette_list;
-  std::unique_ptr<FileEntry> file_list;
-
-  // Set when a converted driver could not be written completely, or the
-  // extractor ran out of disk space.
-  bool disk_write_failed = false;
 
   // Set once terminate_run has begun.
   bool terminating = false;
-
-  // Conversion: the manufacturer name read last and the strings of the model
-  // section read last (MOD, TBL, CLST, SLST, FF, DOWN; then CART), and the
-  // base name of the default font file.
-  TextSlot mfg_name;
-  std::array<TextSlot, 6> model_strings;
-  std::array<int16_t, 1> model_values{};
-  std::string default_font_name;
-
-  // Moves on every time the extractor runs, since it may replace files.
-  unsigned fetch_generation = 0;
-  SupportIndexes indexes;
 };
 
 }  // namespace prtupg

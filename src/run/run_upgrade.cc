@@ -3,14 +3,14 @@
 #include <array>
 #include <string_view>
 
+#include "base/error_log.h"
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "convert/convert_driver.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
 #include "records/driver_record.h"
-#include "run/error_log.h"
-#include "run/memory_guard.h"
 #include "run/run_state.h"
-#include "run/status_codes.h"
 #include "run/terminate_run.h"
 
 namespace prtupg {
@@ -92,9 +92,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   Platform& platform = run.platform;
   Console& console = run.console;
 
-  run.memory.set_total(platform.initial_free_memory());
-  run.start_free_memory = run.memory.free_memory();
-  run.min_free_memory = run.start_free_memory;
+  run.memory.start(platform.initial_free_memory());
   run.default_file_mode = FileMode::kBinary;
 
   console.clear_screen();
@@ -117,7 +115,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }
-  StatusCode loaded = load_catalogue(run, *catalogue);
+  StatusCode loaded = load_catalogue(run.memory, *catalogue, run.diskettes.catalogue);
   catalogue->close();
   catalogue.reset();
   if (loaded != kOk) terminate_run(run, loaded);
@@ -147,8 +145,9 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   run.directory_switched = true;
   platform.remove_stale_temporaries();
 
-  run.mfg_file = open_support_file(run, "PRINTER", ".MFG");
-  if (!run.mfg_file) {
+  Conversion& conversion = run.conversion;
+  conversion.mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");
+  if (!conversion.mfg_file) {
     console.show_message_list(console.message_line, kMfgMissingMessage);
     terminate_run(run, kMfgFileUnavailable);
   }
@@ -161,14 +160,14 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   show_updating(console, drivers.front(), true);
   DriverRecord record;
-  record.block = checked_alloc(run, kDriverRecordBlock);
+  record.block = checked_alloc(run.memory, kDriverRecordBlock);
   if (!record.block) terminate_run(run, kNoMemoryForDriverRecord);
   record.holds_driver = false;
 
   StatusCode last_status = kOk;
   for (size_t i = 0; i < drivers.size(); ++i) {
     if (i > 0) show_updating(console, drivers[i], false);
-    last_status = convert_driver(run, record, drivers[i]);
+    last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
     if (last_status != kOk) log_error(run, last_status, drivers[i]);
   }

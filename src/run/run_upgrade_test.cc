@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/status_codes.h"
 #include "run/run_state.h"
-#include "run/status_codes.h"
 #include "support/test_world.h"
 
 namespace prtupg {

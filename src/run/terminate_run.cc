@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/error_log.h"
+#include "base/error_log.h"
 #include "run/evaluate_results.h"
 #include "run/run_state.h"
 
@@ -50,9 +50,10 @@ void terminate_run(Run& run, StatusCode code) {
   if (code != kOk) log_error(run, code, "Terminated with ");
   if (not_updated != 0) log_error(run, not_updated, "_was_good returned");
   log_error(run, code, "MYEXIT = ");
-  log_error(run, static_cast<int>(run.start_free_memory / 16), "        starting free memory: ");
-  log_error(run, static_cast<int>(run.min_free_memory / 16), "minimum available during run: ");
-  log_error(run, static_cast<int>(run.memory.free_memory() / 16), "         free memory at exit: ");
+  const MemoryBudget& memory = run.memory;
+  log_error(run, static_cast<int>(memory.start_free_memory() / 16), "        starting free memory: ");
+  log_error(run, static_cast<int>(memory.min_free_memory() / 16), "minimum available during run: ");
+  log_error(run, static_cast<int>(memory.free_memory() / 16), "         free memory at exit: ");
 
   if (run.disk_write_failed) console.show_message_list(console.message_line, kRecommendation);
 

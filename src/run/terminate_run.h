@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run/status_codes.h"
+#include "base/status_codes.h"
 
 namespace prtupg {
 

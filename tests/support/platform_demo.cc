@@ -1,14 +1,11 @@
-// A small program that uses nothing but PosixPlatform, for the terminal
-// test: a blank screen, a frame, texts at positions (one of them full of
-// control bytes, which must show as glyphs), a key read with echo, then the
-// exit status 0, or 1 at the end of the input.
-#include <unistd.h>
-
+// A small program that uses nothing but the platform of its process, for
+// the terminal test: a blank screen, a frame, texts at positions (one of
+// them full of control bytes, which must show as glyphs), a key read with
+// echo, then the exit status 0, or 1 at the end of the input.
 #include <cstdint>
+#include <memory>
 
-#include "platform/posix_platform.h"
-
-extern char** environ;
+#include "platform/platform_factory.h"
 
 namespace {
 
@@ -32,8 +29,8 @@ void draw_frame(prtupg::Platform& platform, int top, int left, int bottom, int r
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<prtupg::PosixPlatform> platform =
-      prtupg::PosixPlatform::create(argc > 0 ? argv[0] : nullptr, environ);
+  std::unique_ptr<prtupg::Platform> platform =
+      prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
   platform->console_blank(0, 0, platform->console_last_row(), 79);
   draw_frame(*platform, 2, 4, 8, 40);
   platform->console_set_cursor(6, 3);

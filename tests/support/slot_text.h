@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/memory_guard.h"
+#include "base/memory_guard.h"
 
 namespace prtupg {
 

@@ -11,9 +11,7 @@ TestWorld::TestWorld() {
   platform.select_drive(2);
   platform.change_directory("C:\\QUILLDIR");
   run = std::make_unique<Run>(platform);
-  run->memory.set_total(platform.initial_free_memory());
-  run->start_free_memory = run->memory.free_memory();
-  run->min_free_memory = run->start_free_memory;
+  run->memory.start(platform.initial_free_memory());
   run->default_file_mode = FileMode::kBinary;
   run->driver_dir_path = "C:\\QUILLDIR";
   run->diskette_root = "A:\\";

@@ -33,7 +33,7 @@ Outcome run_world(const std::function<void(FakePlatform&)>& make, bool indexes) 
   make(world.platform);
   world.platform.type("n");
   Run run(world.platform);
-  run.indexes.enabled = indexes;
+  run.conversion.indexes.enabled = indexes;
   Outcome outcome;
   outcome.status =
       world.exit_status_of([&] { run_upgrade(run, {"PRTUPG", "C:", "A:"}); }).value_or(-1);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "run/memory_guard.h"
-#include "run/status_codes.h"
+#include "base/memory_guard.h"
+#include "base/status_codes.h"
 #include "support/sample_world.h"
 #include "support/test_world.h"
 

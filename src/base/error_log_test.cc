@@ -1,0 +1,44 @@
+#include "base/error_log.h"
+
+#include <gtest/gtest.h>
+
+#include "run/run_state.h"
+#include "support/test_world.h"
+
+namespace prtupg {
+namespace {
+
+TEST(ErrorLogTest, LinesAreLabelColonNumberWithCrLf) {
+  TestWorld world;
+  world.platform.put_file("C:\\QUILLDIR\\DRVERR.LST", "old contents of an earlier run\r\n");
+  log_error(*world.run, -110, "EPSON.DRV");
+  log_error(*world.run, 0, "Font name failure on ");
+  log_error(*world.run, 70000, "wraps to 16 bits");
+  EXPECT_EQ(world.driver_file("DRVERR.LST"),
+            "EPSON.DRV : -110\r\n"
+            "Font name failure on  : 0\r\n"
+            "wraps to 16 bits : 4464\r\n");
+}
+
+TEST(ErrorLogTest, TextModeOnlyForTheLogItself) {
+  TestWorld world;
+  prtupg::Run& run = *world.run;
+  run.default_file_mode = FileMode::kBinary;
+  log_error(run, 1, "x");
+  EXPECT_EQ(run.default_file_mode, FileMode::kBinary);
+}
+
+TEST(ErrorLogTest, OpenedOncePerRunAndTheRunGoesOnWithoutIt) {
+  TestWorld world;
+  prtupg::Run& run = *world.run;
+  world.platform.put_file("C:\\QUILLDIR\\DRVERR.LST", "");
+  world.platform.file_entry("C:\\QUILLDIR\\DRVERR.LST")->read_only = true;
+  log_error(run, 1, "lost");
+  world.platform.file_entry("C:\\QUILLDIR\\DRVERR.LST")->read_only = false;
+  log_error(run, 2, "also lost: no second attempt");
+  EXPECT_EQ(world.driver_file("DRVERR.LST"), "");
+  EXPECT_TRUE(run.log.log_opened);
+}
+
+}  // namespace
+}  // namespace prtupg

@@ -1,0 +1,152 @@
+// Memory accounting: every record, text and list of the program is a block
+// charged to a modelled budget of free memory, obtained through
+// checked_alloc, which ends the run with -118 rather than let free memory
+// fall below the request plus a 4096-byte safety margin.
+#ifndef PRTUPG_BASE_MEMORY_GUARD_H_
+#define PRTUPG_BASE_MEMORY_GUARD_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/end_of_run.h"
+
+namespace prtupg {
+
+inline constexpr long kSafetyMargin = 4096;
+
+// The modelled free memory: a total less what the blocks in use are charged,
+// with the free memory at the start of the run and the lowest seen since.
+// Running short of it ends the run.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(const EndOfRun& end_of_run) : end_of_run_(end_of_run) {}
+  MemoryBudget(const MemoryBudget&) = delete;
+  MemoryBudget& operator=(const MemoryBudget&) = delete;
+
+  // How the run ends when memory runs short.
+  const EndOfRun& end_of_run() const { return end_of_run_; }
+
+  // The start of the run: the total, and the free memory it leaves as both
+  // the starting figure and the low-water mark.
+  void start(long total) {
+    total_ = total;
+    start_free_memory_ = free_memory();
+    min_free_memory_ = start_free_memory_;
+  }
+  void set_total(long total) { total_ = total; }
+  long free_memory() const { return total_ - charged_; }
+  long charged() const { return charged_; }
+  long start_free_memory() const { return start_free_memory_; }
+  long min_free_memory() const { return min_free_memory_; }
+  // Records the free memory seen when it is the lowest yet.
+  void note_free_memory(long free_memory) {
+    if (free_memory < min_free_memory_) min_free_memory_ = free_memory;
+  }
+  void charge(size_t size) { charged_ += static_cast<long>(size); }
+  void release(size_t size) { charged_ -= static_cast<long>(size); }
+
+  // For tests: after `count` more allocations succeed, the allocator gives
+  // no block (as a real allocator may, whatever the budget says). A negative
+  // count never refuses.
+  void refuse_allocations_after(long count) { refuse_after_ = count; }
+  // Counts one allocation; true when the allocator refuses it.
+  bool allocator_refuses() {
+    ++allocations_;
+    if (refuse_after_ < 0) return false;
+    if (refuse_after_ == 0) return true;
+    --refuse_after_;
+    return false;
+  }
+  // The allocations asked of the allocator so far.
+  long allocations() const { return allocations_; }
+
+ private:
+  const EndOfRun& end_of_run_;
+  long total_ = 0;
+  long charged_ = 0;
+  long start_free_memory_ = 0;
+  long min_free_memory_ = 0;
+  long refuse_after_ = -1;
+  long allocations_ = 0;
+};
+
+// A block of memory charged to the budget; the charge is given back when the
+// block is released or destroyed. An empty Block is "no block".
+class Block {
+ public:
+  Block() = default;
+  Block(MemoryBudget* budget, size_t size) : budget_(budget), size_(size) {
+    budget_->charge(size_);
+  }
+  Block(Block&& other) noexcept : budget_(other.budget_), size_(other.size_) {
+    other.budget_ = nullptr;
+    other.size_ = 0;
+  }
+  Block& operator=(Block&& other) noexcept {
+    if (this != &other) {
+      release();
+      budget_ = other.budget_;
+      size_ = other.size_;
+      other.budget_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { release(); }
+
+  explicit operator bool() const { return budget_ != nullptr; }
+  size_t size() const { return size_; }
+  void release() {
+    if (budget_ != nullptr) budget_->release(size_);
+    budget_ = nullptr;
+    size_ = 0;
+  }
+
+ private:
+  MemoryBudget* budget_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A text in a block of its own, charged its length plus the terminator.
+class Text {
+ public:
+  Text(Block block, std::string value) : block_(std::move(block)), value_(std::move(value)) {}
+  const std::string& str() const { return value_; }
+  std::string_view view() const { return value_; }
+  bool empty() const { return value_.empty(); }
+  bool operator==(std::string_view other) const { return value_ == other; }
+
+ private:
+  Block block_;
+  std::string value_;
+};
+
+// A string slot: a text, or nothing. An empty text is not nothing.
+using TextSlot = std::optional<Text>;
+
+// Obtains a block of `size` bytes. Ends the run with -118 when the free
+// memory is below size + 4096; records the free memory seen as the new
+// low-water mark when it is the lowest yet. Returns an empty Block when the
+// allocator gives none.
+Block checked_alloc(MemoryBudget& memory, size_t size);
+
+// Releases a block. An empty block ends the run with -999.
+void checked_free(MemoryBudget& memory, Block& block);
+
+// A text of its own for the value: a block of length + 1 bytes, or nothing
+// when no block came back.
+TextSlot make_text(MemoryBudget& memory, std::string_view value);
+
+// As make_text, but an empty value gives nothing and allocates nothing.
+TextSlot dup_string(MemoryBudget& memory, std::string_view value);
+
+// Releases the text a slot holds, if any, and leaves the slot empty.
+inline void release_text(TextSlot& slot) { slot.reset(); }
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_BASE_MEMORY_GUARD_H_

@@ -1,0 +1,33 @@
+// Child processes: a program found on the PATH, run with its standard output
+// on the null device.
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace prtupg {
+
+// The first executable regular file named program, program.COM or
+// program.EXE in the directories of the PATH value, in order. Empty and
+// relative entries are skipped, so the current directory is never searched.
+std::optional<std::string> find_on_path(std::string_view path_value, std::string_view program);
+
+// Opens the null device for writing; -1 when it cannot be opened.
+int open_null_device();
+
+// Runs the executable at host path `file` with the arguments (argv[0]
+// first) and the environment ("NAME=value" entries), its standard output on
+// `output` (which stays the caller's), standard input and error inherited,
+// in the process's working directory, and waits for it. kNotStarted when it
+// could not be started; a child killed by a signal gives status 255.
+ChildOutcome run_host_program(const std::string& file, const std::vector<std::string>& argv,
+                              const std::vector<std::string>& environment, int output);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_

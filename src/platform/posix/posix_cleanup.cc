@@ -1,0 +1,179 @@
+#include "platform/posix/posix_cleanup.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace prtupg {
+
+namespace {
+
+constexpr int kTemporarySlots = 16;
+
+struct TemporarySlot {
+  std::atomic<bool> used{false};
+  char path[PATH_MAX] = {};
+};
+
+TemporarySlot temporaries[kTemporarySlots];
+
+std::atomic<bool> terminal_saved{false};
+int terminal_fd = -1;
+termios terminal_settings = {};
+std::atomic<bool> active_saved{false};
+termios active_settings = {};
+
+volatile sig_atomic_t window_changed = 0;
+volatile sig_atomic_t continued = 0;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void remove_temporaries() {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used.load(std::memory_order_acquire)) unlink(slot.path);
+  }
+}
+
+extern "C" void on_terminating_signal(int signal_number) {
+  int saved_errno = errno;
+  restore_terminal();
+  remove_temporaries();
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, signal_number);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+void set_handler(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets the terminal as it was, then the process stops as
+// the default action would stop it. Installed without SA_RESTART, like the
+// continuation's handler, so that a wait for a key returns and the screen is
+// drawn again at once.
+extern "C" void on_stop_signal(int signal_number) {
+  int saved_errno = errno;
+  restore_terminal();
+  set_handler(signal_number, SIG_DFL, 0);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, signal_number);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(signal_number);
+  // Continued.
+  set_handler(signal_number, on_stop_signal, 0);
+  errno = saved_errno;
+}
+
+extern "C" void on_continue(int) {
+  int saved_errno = errno;
+  if (active_saved.load(std::memory_order_acquire)) {
+    tcsetattr(terminal_fd, TCSANOW, &active_settings);
+  }
+  continued = 1;
+  errno = saved_errno;
+}
+
+extern "C" void on_window_change(int) { window_changed = 1; }
+
+extern "C" void restore_terminal_at_exit() { restore_terminal(); }
+
+void install(int signal_number, void (*handler)(int), bool keep_ignored,
+             int flags = SA_RESTART) {
+  struct sigaction previous = {};
+  if (sigaction(signal_number, nullptr, &previous) != 0) return;
+  if (keep_ignored && previous.sa_handler == SIG_IGN) return;
+  set_handler(signal_number, handler, flags);
+}
+
+}  // namespace
+
+void install_exit_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(restore_terminal_at_exit);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    install(signal_number, on_terminating_signal, true);
+  }
+  install(SIGTSTP, on_stop_signal, true, 0);
+  install(SIGCONT, on_continue, false, 0);
+  install(SIGWINCH, on_window_change, false);
+  // A reader that goes away (`prtupg C: A: | head`) must not end the run
+  // midway: a write to a broken pipe fails with EPIPE instead, and the
+  // output is dropped. Children get the default back (see run_host_program).
+  set_handler(SIGPIPE, SIG_IGN, 0);
+}
+
+void remember_terminal(int fd, const termios& settings) {
+  terminal_saved.store(false, std::memory_order_release);
+  terminal_fd = fd;
+  terminal_settings = settings;
+  terminal_saved.store(true, std::memory_order_release);
+}
+
+void remember_active_terminal(const termios& settings) {
+  active_saved.store(false, std::memory_order_release);
+  active_settings = settings;
+  active_saved.store(true, std::memory_order_release);
+}
+
+void restore_terminal() {
+  if (terminal_saved.load(std::memory_order_acquire)) {
+    tcsetattr(terminal_fd, TCSANOW, &terminal_settings);
+  }
+}
+
+void forget_terminal() {
+  active_saved.store(false, std::memory_order_release);
+  restore_terminal();
+  terminal_saved.store(false, std::memory_order_release);
+}
+
+int register_temporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    TemporarySlot& slot = temporaries[i];
+    if (slot.used.load(std::memory_order_relaxed)) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used.store(true, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void unregister_temporary(int slot) {
+  if (slot >= 0 && slot < kTemporarySlots) {
+    temporaries[slot].used.store(false, std::memory_order_release);
+  }
+}
+
+bool take_window_size_change() {
+  if (window_changed == 0) return false;
+  window_changed = 0;
+  return true;
+}
+
+bool take_continued() {
+  if (continued == 0) return false;
+  continued = 0;
+  return true;
+}
+
+}  // namespace prtupg

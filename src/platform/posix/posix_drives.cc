@@ -1,0 +1,320 @@
+#include "platform/posix/posix_drives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+
+#include "platform/dos_names.h"
+
+namespace prtupg {
+
+namespace {
+
+bool is_real_directory(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> real_directory(const std::string& path) {
+  std::optional<std::string> resolved = real_host_path(path);
+  struct stat info;
+  if (!resolved || stat(resolved->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return std::nullopt;
+  }
+  return resolved;
+}
+
+}  // namespace
+
+std::string join_host_path(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::vector<std::string> list_host_folder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return names;
+  while (dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(directory);
+  return names;
+}
+
+bool is_regular_host_file(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_host_folder(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> real_host_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+namespace {
+
+// The entries of each folder whose names are not in capitals, by their
+// name in capitals. A name in capitals is found with one lstat; only the
+// others need a listing of the folder, and listing the folder for every
+// lookup of a missing name would make a run quadratic in the number of
+// drivers. The program and its extractor create names in capitals only, so
+// a listing stays true while the program removes or renames such entries
+// (which it records here); it is taken afresh after a child process ran.
+class LowerCaseNames {
+ public:
+  const std::vector<std::string>* spellings(const std::string& folder,
+                                            std::string_view dos_name) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) it = folders_.emplace(folder, list(folder)).first;
+    auto names = it->second.find(std::string(dos_name));
+    return names == it->second.end() ? nullptr : &names->second;
+  }
+  void forget(const std::string& folder, const std::string& name) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return;
+    auto names = it->second.find(dos_upper(name));
+    if (names == it->second.end()) return;
+    std::erase(names->second, name);
+    if (names->second.empty()) it->second.erase(names);
+  }
+  void forget_all() { folders_.clear(); }
+
+ private:
+  using Names = std::map<std::string, std::vector<std::string>>;
+  static Names list(const std::string& folder) {
+    Names names;
+    for (std::string& name : list_host_folder(folder)) {
+      std::string upper = dos_upper(name);
+      if (upper != name) names[upper].push_back(std::move(name));
+    }
+    for (auto& [upper, spellings] : names) std::sort(spellings.begin(), spellings.end());
+    return names;
+  }
+  std::unordered_map<std::string, Names> folders_;
+};
+
+LowerCaseNames& lower_case_names() {
+  static LowerCaseNames names;
+  return names;
+}
+
+}  // namespace
+
+namespace {
+
+bool host_entry_exists(const std::string& folder, std::string_view name) {
+  struct stat info;
+  return lstat(join_host_path(folder, name).c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> host_spellings(const std::string& folder, std::string_view dos_name) {
+  std::vector<std::string> names;
+  if (host_entry_exists(folder, dos_name)) names.emplace_back(dos_name);
+  if (const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name)) {
+    names.insert(names.end(), others->begin(), others->end());
+  }
+  return names;
+}
+
+void note_host_entry_gone(const std::string& folder, const std::string& name) {
+  if (dos_upper(name) != name) lower_case_names().forget(folder, name);
+}
+
+void forget_host_listings() { lower_case_names().forget_all(); }
+
+std::optional<std::string> find_host_name(const std::string& folder, std::string_view dos_name) {
+  // The spelling in capitals sorts before every other, so only a missing
+  // one needs the other spellings.
+  if (host_entry_exists(folder, dos_name)) return std::string(dos_name);
+  const std::vector<std::string>* others = lower_case_names().spellings(folder, dos_name);
+  if (others == nullptr || others->empty()) return std::nullopt;
+  return others->front();
+}
+
+PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
+                         const std::string& working_directory) {
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const std::optional<std::string>& setting = settings[static_cast<size_t>(drive)];
+    std::string& root = roots_[static_cast<size_t>(drive)];
+    if (setting) {
+      if (setting->empty()) continue;
+      std::string path =
+          setting->front() == '/' ? *setting : join_host_path(working_directory, *setting);
+      root = real_directory(path).value_or("");
+      continue;
+    }
+    const char letter = static_cast<char>('A' + drive);
+    for (char name : {letter, static_cast<char>(letter + 32)}) {
+      std::string path = join_host_path(working_directory, std::string(1, name));
+      if (is_real_directory(path)) {
+        root = path;
+        break;
+      }
+    }
+  }
+
+  // The start directory: its DOS path on a drive, else the root of the
+  // highest letter nothing maps.
+  if (auto location = dos_location(working_directory)) {
+    current_ = location->first;
+    directories_[static_cast<size_t>(current_)] = join_dos_components(location->second);
+    return;
+  }
+  for (int drive = kDriveCount - 1; drive >= 0; --drive) {
+    if (!ready(drive) && !settings[static_cast<size_t>(drive)]) {
+      roots_[static_cast<size_t>(drive)] = working_directory;
+      presented_ = current_ = drive;
+      return;
+    }
+  }
+}
+
+const std::string& PosixDrives::root(int drive) const {
+  static const std::string kNone;
+  return drive >= 0 && drive < kDriveCount ? roots_[static_cast<size_t>(drive)] : kNone;
+}
+
+bool PosixDrives::ready(int drive) const { return !root(drive).empty(); }
+
+bool PosixDrives::select(int drive) {
+  if (!ready(drive)) return false;
+  std::string& directory = directories_[static_cast<size_t>(drive)];
+  std::optional<DosPath> path = parse_dos_path(directory);
+  std::optional<std::string> folder;
+  if (path) folder = host_folder(drive, path->components, path->components.size());
+  if (!folder) {
+    directory.clear();
+    folder = root(drive);
+  }
+  if (chdir(folder->c_str()) != 0) return false;
+  current_ = drive;
+  return true;
+}
+
+std::string PosixDrives::current_directory(int drive) const {
+  if (!ready(drive)) return "";
+  return directories_[static_cast<size_t>(drive)];
+}
+
+bool PosixDrives::change_directory(std::string_view dos_path) {
+  auto resolved = resolve(dos_path);
+  if (!resolved) return false;
+  auto& [drive, components] = *resolved;
+  std::optional<std::string> folder = host_folder(drive, components, components.size());
+  if (!folder) return false;
+  if (drive == current_ && chdir(folder->c_str()) != 0) return false;
+  directories_[static_cast<size_t>(drive)] = join_dos_components(components);
+  return true;
+}
+
+std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
+  auto resolved = resolve(dos_path);
+  if (!resolved || resolved->second.empty()) return std::nullopt;
+  auto& [drive, components] = *resolved;
+  std::optional<std::string> folder = host_folder(drive, components, components.size() - 1);
+  if (!folder) return std::nullopt;
+  HostEntry entry;
+  entry.folder = std::move(*folder);
+  entry.dos_name = components.back();
+  std::optional<std::string> name = find_host_name(entry.folder, entry.dos_name);
+  entry.exists = name.has_value();
+  entry.name = name.value_or(entry.dos_name);
+  return entry;
+}
+
+std::optional<std::string> PosixDrives::locate_folder(std::string_view dos_path) const {
+  auto resolved = resolve(dos_path);
+  if (!resolved) return std::nullopt;
+  return host_folder(resolved->first, resolved->second, resolved->second.size());
+}
+
+std::optional<std::string> PosixDrives::dos_path_of(const std::string& host_path) const {
+  auto location = dos_location(host_path);
+  if (!location || location->second.empty()) return std::nullopt;
+  return std::string(1, static_cast<char>('A' + location->first)) + ":\\" +
+         join_dos_components(location->second);
+}
+
+std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::dos_location(
+    const std::string& host_path) const {
+  std::optional<std::pair<int, std::vector<std::string>>> best;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (drive == presented_ || !ready(drive)) continue;
+    std::optional<std::vector<std::string>> components = dos_components(drive, host_path);
+    if (components && (!best || root(drive).size() > root(best->first).size())) {
+      best.emplace(drive, std::move(*components));
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> PosixDrives::host_folder(int drive,
+                                                    const std::vector<std::string>& components,
+                                                    size_t count) const {
+  std::string folder = root(drive);
+  for (size_t i = 0; i < count; ++i) {
+    std::optional<std::string> name = find_host_name(folder, components[i]);
+    if (!name) return std::nullopt;
+    folder = join_host_path(folder, *name);
+    if (!is_real_directory(folder)) return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<std::vector<std::string>> PosixDrives::dos_components(
+    int drive, const std::string& host_path) const {
+  const std::string& base = root(drive);
+  std::string_view rest;
+  if (host_path == base) {
+    rest = {};
+  } else if (base == "/" && host_path.size() > 1 && host_path.front() == '/') {
+    rest = std::string_view(host_path).substr(1);
+  } else if (host_path.size() > base.size() && host_path.compare(0, base.size(), base) == 0 &&
+             host_path[base.size()] == '/') {
+    rest = std::string_view(host_path).substr(base.size() + 1);
+  } else {
+    return std::nullopt;
+  }
+  // Each component must be an 8.3 name that leads back to this very entry.
+  std::vector<std::string> components;
+  std::string folder = base;
+  while (!rest.empty()) {
+    size_t end = rest.find('/');
+    std::string_view name = rest.substr(0, end);
+    if (!is_valid_dos_name(name)) return std::nullopt;
+    components.push_back(dos_upper(name));
+    if (find_host_name(folder, components.back()) != name) return std::nullopt;
+    folder = join_host_path(folder, name);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return components;
+}
+
+std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::resolve(
+    std::string_view dos_path) const {
+  std::optional<DosPath> path = parse_dos_path(dos_path);
+  if (!path) return std::nullopt;
+  int drive = path->drive.value_or(current_);
+  if (!ready(drive)) return std::nullopt;
+  return std::pair{drive, resolve_dos_path(*path, directories_[static_cast<size_t>(drive)])};
+}
+
+}  // namespace prtupg

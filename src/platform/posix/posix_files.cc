@@ -1,0 +1,383 @@
+#include "platform/posix/posix_files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/posix_cleanup.h"
+#include "platform/posix/posix_errors.h"
+#include "platform/posix/posix_io.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr std::string_view kTemporaryPrefix = ".prtupg-";
+constexpr std::string_view kExtractorTemporaryPrefix = ".pkxarc-";
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// Checks that the descriptor (of the path) is a regular file (and writable
+// for update), and makes it blocking; closes it and returns -1 otherwise,
+// with the cause recorded.
+int accept_regular(int fd, OpenMode mode, const std::string& path) {
+  if (fd < 0) {
+    fail("open", path);
+    return -1;
+  }
+  struct stat info;
+  int flags = fcntl(fd, F_GETFL);
+  bool accepted = false;
+  if (fstat(fd, &info) != 0 || flags < 0) {
+    fail("open", path);
+  } else if (!S_ISREG(info.st_mode)) {
+    fail_because("open", path, "not a regular file");
+  } else if (mode == OpenMode::kReadUpdate && (info.st_mode & 0222) == 0) {
+    fail_because("open", path, "read-only file");
+  } else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    fail("open", path);
+  } else {
+    accepted = true;
+  }
+  if (!accepted) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int open_for_writing(const HostEntry& entry) {
+  std::string path = entry.path();
+  if (entry.exists) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      fail("open", path);
+      return -1;
+    }
+    if (S_ISREG(info.st_mode)) {
+      int fd = accept_regular(::open(path.c_str(), O_WRONLY | kOpenFlags), OpenMode::kWrite, path);
+      if (fd >= 0 && ftruncate(fd, 0) != 0) {
+        fail("truncate", path);
+        ::close(fd);
+        return -1;
+      }
+      return fd;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      fail_because("open", path, "not a regular file");
+      return -1;
+    }
+    if (unlink(path.c_str()) != 0) {
+      fail("remove", path);
+      return -1;
+    }
+  }
+  return accept_regular(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666),
+                        OpenMode::kWrite, path);
+}
+
+// Creates a new file named prefix + six random characters in the folder
+// (mkstemp); returns its descriptor, or -1.
+int create_temporary(const std::string& folder, std::string* path) {
+  std::string name = join_host_path(folder, std::string(kTemporaryPrefix) + "XXXXXX");
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    fail("create", name);
+    return fd;
+  }
+  *path = std::move(name);
+  return fd;
+}
+
+// The permission bits a new file gets: 0666 less the process's umask.
+mode_t new_file_mode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Gives the temporary file the permission bits of the first of the files
+// that is a regular file (and its owner, when the process may give files
+// away), or those of a new file. A read-only driver stays read-only after
+// its upgrade.
+bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
+                  const std::string& temporary) {
+  struct stat info;
+  const std::string* model = nullptr;
+  for (const std::string* candidate : models) {
+    if (!candidate->empty() && lstat(candidate->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      model = candidate;
+      break;
+    }
+  }
+  if (model == nullptr) return fchmod(fd, new_file_mode()) == 0 || fail("chmod", temporary);
+  if (geteuid() == 0 && (info.st_uid != geteuid() || info.st_gid != getegid())) {
+    // Best effort: a file system without owners keeps the process's own.
+    if (fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) return fail("chown", temporary);
+  }
+  return fchmod(fd, info.st_mode & 07777) == 0 || fail("chmod", temporary);
+}
+
+// Syncs the folder's entries. A file system that cannot sync a folder
+// (EINVAL, ENOTSUP) counts as synced.
+bool sync_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail("open", folder);
+  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || fail("fsync", folder);
+  return (::close(fd) == 0 || fail("close", folder)) && synced;
+}
+
+class PosixReplacement final : public BufferedStream<ReplacementFile> {
+ public:
+  PosixReplacement(int fd, std::string folder, std::string dos_name, std::string permissions_of,
+                   std::string temporary, int slot)
+      : BufferedStream(fd, FileMode::kBinary, temporary),
+        folder_(std::move(folder)),
+        dos_name_(std::move(dos_name)),
+        permissions_of_(std::move(permissions_of)),
+        temporary_(std::move(temporary)),
+        slot_(slot) {}
+  ~PosixReplacement() override { discard(); }
+
+  // True once the new contents carry the name. The folder is synced after
+  // the rename to make the new name durable; when that sync fails the new
+  // contents are in place all the same, and the old ones gone, so the
+  // replacement is reported as done (a power cut then leaves either file,
+  // both complete).
+  bool commit() override {
+    if (done_) return false;
+    std::string name = find_host_name(folder_, dos_name_).value_or(dos_name_);
+    std::string target = join_host_path(folder_, name);
+    bool written = file_.is_open() && file_.flush() &&
+                   take_mode_of(file_.descriptor(), {&permissions_of_, &target}, temporary_) &&
+                   file_.sync();
+    if (!file_.close() || !written) {
+      discard();
+      return false;
+    }
+    if (rename(temporary_.c_str(), target.c_str()) != 0) {
+      fail("rename", target);
+      discard();
+      return false;
+    }
+    unregister_temporary(slot_);
+    done_ = true;
+    // unlink() leaves a folder of the name alone.
+    for (const std::string& other : host_spellings(folder_, dos_name_)) {
+      if (other != name && unlink(join_host_path(folder_, other).c_str()) == 0) {
+        note_host_entry_gone(folder_, other);
+      }
+    }
+    sync_folder(folder_);
+    return true;
+  }
+
+ private:
+  void discard() {
+    if (done_) return;
+    file_.abandon();
+    unlink(temporary_.c_str());
+    unregister_temporary(slot_);
+    done_ = true;
+  }
+
+  std::string folder_;
+  std::string dos_name_;
+  std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
+  std::string temporary_;
+  int slot_;
+  bool done_ = false;  // committed or discarded
+};
+
+}  // namespace
+
+DosDateTime dos_date_time(time_t time) {
+  tm local = {};
+  if (localtime_r(&time, &local) == nullptr || local.tm_year + 1900 < 1980) {
+    return DosDateTime{0, (1 << 5) | 1};
+  }
+  if (local.tm_year + 1900 > 2107) {
+    return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
+  }
+  DosDateTime result;
+  result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                      (local.tm_sec / 2));
+  result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
+                                      ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return result;
+}
+
+FileBuffer::FileBuffer(int fd, FileMode mode, std::string path)
+    : fd_(fd), text_(mode == FileMode::kText), buffer_(new char[kBufferSize]), path_(std::move(path)) {}
+
+bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
+  line->clear();
+  if (fd_ < 0 || max_bytes == 0) return false;
+  if (writing_) {
+    writing_ = false;
+    if (!drain()) return false;
+  }
+  while (line->size() < max_bytes) {
+    if (start_ == end_) {
+      ssize_t count = read_retrying(fd_, buffer_.get(), kBufferSize);
+      start_ = end_ = 0;
+      if (count < 0) {
+        line->clear();
+        return fail("read", path_);
+      }
+      if (count == 0) break;
+      end_ = static_cast<size_t>(count);
+    }
+    const char* from = buffer_.get() + start_;
+    size_t take = std::min(end_ - start_, max_bytes - line->size());
+    const void* line_feed = std::memchr(from, '\n', take);
+    if (line_feed != nullptr) take = static_cast<size_t>(static_cast<const char*>(line_feed) - from) + 1;
+    line->append(from, take);
+    start_ += take;
+    if (line_feed != nullptr) return true;
+  }
+  return !line->empty();
+}
+
+bool FileBuffer::write(std::string_view bytes) {
+  if (fd_ < 0 || failed_) return false;
+  if (!writing_) {
+    if (!leave_reading()) return false;
+    writing_ = true;
+  }
+  if (!text_) return append(bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    size_t line_feed = bytes.find('\n');
+    if (line_feed == std::string_view::npos) return append(bytes.data(), bytes.size());
+    if (!append(bytes.data(), line_feed) || !append("\r\n", 2)) return false;
+    bytes.remove_prefix(line_feed + 1);
+  }
+  return true;
+}
+
+bool FileBuffer::append(const char* data, size_t size) {
+  while (size > 0) {
+    if (end_ == kBufferSize && !drain()) return false;
+    size_t take = std::min(size, kBufferSize - end_);
+    std::memcpy(buffer_.get() + end_, data, take);
+    end_ += take;
+    data += take;
+    size -= take;
+  }
+  return true;
+}
+
+bool FileBuffer::drain() {
+  size_t size = end_;
+  end_ = 0;
+  if (size == 0 || write_all(fd_, buffer_.get(), size)) return true;
+  failed_ = true;
+  return fail("write", path_);
+}
+
+bool FileBuffer::leave_reading() {
+  size_t unread = end_ - start_;
+  start_ = end_ = 0;
+  return unread == 0 || lseek(fd_, -static_cast<off_t>(unread), SEEK_CUR) >= 0 ||
+         fail("seek", path_);
+}
+
+bool FileBuffer::rewind() {
+  if (fd_ < 0) return false;
+  bool drained = true;
+  if (writing_) {
+    writing_ = false;
+    drained = drain();
+  }
+  start_ = end_ = 0;
+  return (lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_)) && drained;
+}
+
+bool FileBuffer::flush() {
+  if (fd_ < 0) return false;
+  return (!writing_ || drain()) && !failed_;
+}
+
+DosDateTime FileBuffer::date_time() const {
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return dos_date_time(0);
+  return dos_date_time(info.st_mtim.tv_sec);
+}
+
+bool FileBuffer::sync() { return flush() && (fsync(fd_) == 0 || fail("fsync", path_)); }
+
+bool FileBuffer::close() {
+  if (fd_ < 0) return false;
+  bool flushed = flush();
+  bool closed = ::close(fd_) == 0 || fail("close", path_);
+  fd_ = -1;
+  return flushed && closed;
+}
+
+void FileBuffer::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
+                                       FileMode file_mode) {
+  int fd = -1;
+  if (mode == OpenMode::kWrite) {
+    fd = open_for_writing(entry);
+  } else if (entry.exists) {
+    int access = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
+    fd = accept_regular(::open(entry.path().c_str(), access | kOpenFlags), mode, entry.path());
+  } else {
+    errno = ENOENT;
+    fail("open", entry.path());
+  }
+  if (fd < 0) return nullptr;
+  return std::make_unique<BufferedStream<Stream>>(fd, file_mode, entry.path());
+}
+
+std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& folder,
+                                                         const std::string& dos_name,
+                                                         const std::string& permissions_of) {
+  std::string temporary;
+  int fd = create_temporary(folder, &temporary);
+  if (fd < 0) return nullptr;
+  int slot = register_temporary(temporary);
+  if (slot < 0) {
+    fail_because("create", temporary, "too many files being written at once");
+    ::close(fd);
+    unlink(temporary.c_str());
+    return nullptr;
+  }
+  return std::make_unique<PosixReplacement>(fd, folder, dos_name, permissions_of,
+                                            std::move(temporary), slot);
+}
+
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return fail("rename", from);
+  if (link(from.c_str(), to.c_str()) != 0) return fail("rename", from);
+  unlink(from.c_str());
+  return true;
+}
+
+void remove_host_temporaries(const std::string& folder) {
+  for (const std::string& name : list_host_folder(folder)) {
+    if (!name.starts_with(kTemporaryPrefix) && !name.starts_with(kExtractorTemporaryPrefix)) {
+      continue;
+    }
+    std::string path = join_host_path(folder, name);
+    if (is_regular_host_file(path)) unlink(path.c_str());
+  }
+}
+
+}  // namespace prtupg

@@ -1,0 +1,313 @@
+#include "platform/posix/posix_platform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/posix/posix_child.h"
+#include "platform/posix/posix_cleanup.h"
+#include "platform/posix/posix_errors.h"
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_lock.h"
+#include "platform/posix/posix_search.h"
+#include "platform/posix/posix_standard_streams.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr long kInitialFreeMemory = 480000;
+
+std::optional<std::string> lookup(const std::vector<std::string>& environment,
+                                  std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name)) {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+std::array<std::optional<std::string>, kDriveCount> drive_settings(
+    const std::vector<std::string>& environment) {
+  std::array<std::optional<std::string>, kDriveCount> settings;
+  std::string name = "DOSDRIVE_A";
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    name.back() = static_cast<char>('A' + drive);
+    settings[static_cast<size_t>(drive)] = lookup(environment, name);
+  }
+  return settings;
+}
+
+std::string working_directory() {
+  std::string path(PATH_MAX, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return "";
+  path.resize(path.find('\0'));
+  return path;
+}
+
+// Records that a DOS path leads to no host folder: a malformed path, a drive
+// that is not ready, or a folder on the way that is missing.
+bool not_located(std::string_view operation, std::string_view dos_path) {
+  return fail_because(operation, "",
+                      std::string(dos_path) + ": no such drive or folder, or not a valid name");
+}
+
+// Checks the two ends of a rename, recording why it cannot be done.
+bool source_and_target(std::string_view operation, std::string_view from,
+                       const std::optional<HostEntry>& source, std::string_view to,
+                       const std::optional<HostEntry>& target) {
+  if (!source) return not_located(operation, from);
+  if (!target) return not_located(operation, to);
+  if (!source->exists) {
+    errno = ENOENT;
+    return fail(operation, source->path());
+  }
+  if (!is_regular_host_file(source->path())) {
+    return fail_because(operation, source->path(), "not a regular file");
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
+  open_closed_standard_streams();
+  PosixSetup setup;
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    setup.environment.emplace_back(*entry);
+  }
+  if (argv0 != nullptr) setup.argv0 = argv0;
+  tzset();
+  install_exit_handlers();
+  return std::make_unique<PosixPlatform>(std::move(setup));
+}
+
+PosixPlatform::PosixPlatform(PosixSetup setup)
+    : environment_(std::move(setup.environment)),
+      drives_(drive_settings(environment_), working_directory()),
+      console_(setup.output_fd, isatty(setup.output_fd) ? PosixConsole::Mode::kTerminal
+                                                        : PosixConsole::Mode::kTranscript),
+      keyboard_(setup.input_fd) {
+  std::optional<std::string> executable = real_host_path(setup.executable);
+  if (!executable && setup.argv0.find('/') != std::string::npos) {
+    executable = real_host_path(setup.argv0);
+  }
+  if (executable) program_path_ = drives_.dos_path_of(*executable);
+}
+
+PosixPlatform::~PosixPlatform() {
+  console_.finish();
+  for (int fd : directory_locks_) close(fd);
+}
+
+int PosixPlatform::current_drive() { return drives_.current(); }
+
+bool PosixPlatform::select_drive(int drive) { return drives_.select(drive); }
+
+std::string PosixPlatform::current_directory(int drive) {
+  return drives_.current_directory(drive);
+}
+
+bool PosixPlatform::change_directory(std::string_view dos_path) {
+  return drives_.change_directory(dos_path);
+}
+
+int PosixPlatform::dos_major_version() { return program_path_ ? 5 : 2; }
+
+std::optional<std::string> PosixPlatform::program_path() { return program_path_; }
+
+std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) {
+    not_located("open", dos_path);
+    return nullptr;
+  }
+  return open_host_file(*entry, mode, file_mode);
+}
+
+std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path,
+                                                                  std::string_view permissions_of) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  // No file can take the name of a folder, as under MS-DOS: the replacement
+  // could never be committed.
+  if (!entry) {
+    not_located("create", dos_path);
+    return nullptr;
+  }
+  if (entry->exists && is_host_folder(entry->path())) {
+    fail_because("create", entry->path(), "a folder has that name");
+    return nullptr;
+  }
+  std::optional<HostEntry> model = drives_.locate(permissions_of);
+  return create_host_replacement(entry->folder, entry->dos_name,
+                                 model && model->exists ? model->path() : std::string());
+}
+
+bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists) return fail_because("rename", target->path(), "the target exists");
+  if (!rename_without_replacing(source->path(), join_host_path(target->folder, target->dos_name))) {
+    return false;
+  }
+  note_host_entry_gone(source->folder, source->name);
+  return true;
+}
+
+bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists && !is_regular_host_file(target->path())) {
+    return fail_because("rename", target->path(), "the target is not a regular file");
+  }
+  // The name in capitals, as a rename gives it; an earlier file of another
+  // spelling goes only once the new one stands, so that one file carries it.
+  if (rename(source->path().c_str(), join_host_path(target->folder, target->dos_name).c_str()) !=
+      0) {
+    return fail("rename", source->path());
+  }
+  note_host_entry_gone(source->folder, source->name);
+  for (const std::string& other : host_spellings(target->folder, target->dos_name)) {
+    if (other != target->dos_name && is_regular_host_file(join_host_path(target->folder, other)) &&
+        unlink(join_host_path(target->folder, other).c_str()) == 0) {
+      note_host_entry_gone(target->folder, other);
+    }
+  }
+  return true;
+}
+
+bool PosixPlatform::remove_file(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("remove", dos_path);
+  if (!entry->exists) {
+    errno = ENOENT;
+    return fail("remove", entry->path());
+  }
+  if (!is_regular_host_file(entry->path())) {
+    return fail_because("remove", entry->path(), "not a regular file");
+  }
+  if (unlink(entry->path().c_str()) != 0) return fail("remove", entry->path());
+  note_host_entry_gone(entry->folder, entry->name);
+  return true;
+}
+
+std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
+  size_t split = pattern.find_last_of("\\/:");
+  split = split == std::string_view::npos ? 0 : split + 1;
+  std::string_view name = pattern.substr(split);
+  if (name.empty()) return {};
+  std::optional<std::string> folder = drives_.locate_folder(pattern.substr(0, split));
+  if (!folder) {
+    not_located("search", pattern);
+    return std::vector<std::string>();
+  }
+  return find_host_files(*folder, name);
+}
+
+void PosixPlatform::remove_stale_temporaries() {
+  std::optional<std::string> folder = drives_.locate_folder("");
+  if (folder) remove_host_temporaries(*folder);
+}
+
+bool PosixPlatform::lock_current_directory() {
+  std::optional<std::string> folder = drives_.locate_folder("");
+  if (!folder) return true;
+  return lock_host_folder(*folder, &directory_locks_);
+}
+
+PlatformError PosixPlatform::last_error() { return last_failure(); }
+
+long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
+
+void PosixPlatform::console_set_cursor(int column, int row) { console_.set_cursor(column, row); }
+
+void PosixPlatform::console_print(std::string_view text) { console_.print(text); }
+
+void PosixPlatform::console_put_char_repeat(uint8_t character, int count) {
+  console_.put_char_repeat(character, count);
+}
+
+void PosixPlatform::console_blank(int top, int left, int bottom, int right) {
+  console_.blank(top, left, bottom, right);
+}
+
+int PosixPlatform::console_last_row() { return console_.last_row(); }
+
+void PosixPlatform::console_flush() { console_.flush(); }
+
+void PosixPlatform::report(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  write_all(STDERR_FILENO, text.data(), text.size());
+}
+
+bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
+
+std::optional<uint8_t> PosixPlatform::read_key(bool echo) {
+  console_.flush();
+  std::optional<uint8_t> key = keyboard_.read_key([this] {
+    console_.redraw();
+    console_.flush();
+  });
+  if (key && echo) {
+    char shown = static_cast<char>(*key);
+    console_.print(std::string_view(&shown, 1));
+    console_.flush();
+  }
+  return key;
+}
+
+ChildOutcome PosixPlatform::run_silenced(std::string_view program,
+                                         const std::vector<ChildArgument>& argv) {
+  ChildOutcome outcome;
+  int null_device = open_null_device();
+  if (null_device < 0) {
+    fail("open", "/dev/null");
+    outcome.kind = ChildOutcome::Kind::kNullDeviceFailed;
+    return outcome;
+  }
+  console_.flush();
+  std::vector<std::string> arguments;
+  bool resolved = true;
+  for (const ChildArgument& argument : argv) {
+    if (!argument.is_dos_path) {
+      arguments.push_back(argument.text);
+      continue;
+    }
+    std::optional<HostEntry> entry = drives_.locate(argument.text);
+    if (!entry) {
+      resolved = false;
+      break;
+    }
+    arguments.push_back(entry->path());
+  }
+  std::optional<std::string> file =
+      resolved ? find_on_path(lookup(environment_, "PATH").value_or(""), program) : std::nullopt;
+  if (file) {
+    outcome = run_host_program(*file, arguments, environment_, null_device);
+    if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
+    forget_host_listings();  // the child may have added or removed entries
+  } else if (resolved) {
+    fail_because("start", std::string(program), "not found in PATH");
+  } else {
+    not_located("start", program);
+  }
+  close(null_device);
+  return outcome;
+}
+
+void PosixPlatform::exit_process(int status) {
+  console_.finish();
+  keyboard_.restore();
+  std::exit(status);
+}
+
+}  // namespace prtupg

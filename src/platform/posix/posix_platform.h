@@ -1,0 +1,91 @@
+// The Platform of a real POSIX system: drive letters as host folders, the
+// terminal (or a transcript) as the PC's screen, the keyboard on standard
+// input, child processes found on the PATH.
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_PLATFORM_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_PLATFORM_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_drives.h"
+#include "platform/posix/posix_keyboard.h"
+
+namespace prtupg {
+
+// What a PosixPlatform is built from; main() takes the process's own.
+struct PosixSetup {
+  std::vector<std::string> environment;  // "NAME=value", passed on to children
+  std::string executable = "/proc/self/exe";  // the program's file (links allowed)
+  std::string argv0;                          // used when the executable is not known
+  int input_fd = 0;                           // the keyboard
+  int output_fd = 1;                          // the screen
+};
+
+class PosixPlatform final : public Platform {
+ public:
+  // The platform of this process: its argv[0] and its environment (the
+  // null-terminated array main() or environ gives). Installs the exit and
+  // signal handlers.
+  static std::unique_ptr<PosixPlatform> create(const char* argv0, char** environment);
+
+  // Maps the drives from the environment's DOSDRIVE_A to DOSDRIVE_Z and the
+  // process's working directory (see PosixDrives), and takes over the
+  // console and keyboard descriptors, which stay open.
+  explicit PosixPlatform(PosixSetup setup);
+  // Writes out the console and puts the terminal back.
+  ~PosixPlatform() override;
+
+  int current_drive() override;
+  bool select_drive(int drive) override;
+  std::string current_directory(int drive) override;
+  bool change_directory(std::string_view dos_path) override;
+  int dos_major_version() override;
+  std::optional<std::string> program_path() override;
+
+  std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
+                                    FileMode file_mode) override;
+  using Platform::create_replacement;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                      std::string_view permissions_of) override;
+  bool rename_file(std::string_view from, std::string_view to) override;
+  bool replace_file(std::string_view from, std::string_view to) override;
+  bool remove_file(std::string_view dos_path) override;
+  std::vector<std::string> find_files(std::string_view pattern) override;
+  void remove_stale_temporaries() override;
+  bool lock_current_directory() override;
+  PlatformError last_error() override;
+
+  long initial_free_memory() override;
+
+  void console_set_cursor(int column, int row) override;
+  void console_print(std::string_view text) override;
+  void console_put_char_repeat(uint8_t character, int count) override;
+  void console_blank(int top, int left, int bottom, int right) override;
+  int console_last_row() override;
+  void console_flush() override;
+  void report(std::string_view line) override;
+
+  bool key_waiting() override;
+  std::optional<uint8_t> read_key(bool echo) override;
+
+  ChildOutcome run_silenced(std::string_view program,
+                            const std::vector<ChildArgument>& argv) override;
+
+  [[noreturn]] void exit_process(int status) override;
+
+ private:
+  std::vector<std::string> environment_;
+  PosixDrives drives_;
+  std::optional<std::string> program_path_;
+  PosixConsole console_;
+  PosixKeyboard keyboard_;
+  std::vector<int> directory_locks_;  // descriptors holding directory locks, open until exit
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_PLATFORM_H_

@@ -1,0 +1,11 @@
+#include "run/run_state.h"
+
+#include "run/terminate_run.h"
+
+namespace prtupg {
+
+Run::Run(Platform& p) : RunContext(p) {
+  end_of_run.install([this](StatusCode code) { terminate_run(*this, code); });
+}
+
+}  // namespace prtupg
