@@ -189,6 +189,14 @@ class Platform {
   virtual bool replace_file(std::string_view from, std::string_view to) = 0;
   // Deletes a file. Returns false when there is none.
   virtual bool remove_file(std::string_view dos_path) = 0;
+  // Has the system write the directory's entries (the names that renames
+  // and removals gave) to the disk, so that they survive a power loss.
+  // Returns false when that failed. A platform whose renames are durable
+  // as they are done has nothing to do.
+  virtual bool sync_directory(std::string_view dos_path) {
+    static_cast<void>(dos_path);
+    return true;
+  }
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
@@ -235,6 +243,11 @@ class Platform {
   // Writes one line of diagnostics, beside the screen (standard error);
   // the line feed is added.
   virtual void report(std::string_view line) = 0;
+  // Writes the text on the standard output beside the screen, as it is:
+  // for the reports of the commands that draw no screen. A line feed ends
+  // a line; every other byte is shown as its character of code page 437,
+  // so that no byte from a file reaches a terminal as a control sequence.
+  virtual void write_output(std::string_view text) = 0;
 
   // ---- Keyboard.
 

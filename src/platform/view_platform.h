@@ -78,6 +78,8 @@ class ViewPlatform final : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  // The view's entries are never on a disk.
+  bool sync_directory(std::string_view) override { return true; }
   std::vector<std::string> find_files(std::string_view pattern) override;
   // The temporary files of the drives are left alone: the view has none.
   void remove_stale_temporaries() override {}
@@ -95,6 +97,9 @@ class ViewPlatform final : public Platform {
   int console_last_row() override { return 24; }
   void console_flush() override {}
   void report(std::string_view line) override { reports_.emplace_back(line); }
+  // The run in the view writes nothing beside its screen; what a command
+  // writes goes out.
+  void write_output(std::string_view text) override { base_.write_output(text); }
 
   bool key_waiting() override { return false; }
   std::optional<uint8_t> read_key(bool) override { return std::nullopt; }

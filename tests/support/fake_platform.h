@@ -135,6 +135,14 @@ class FakePlatform : public Platform {
   int console_last_row() override { return last_row; }
   void console_flush() override { ++console_flushes; }
   void report(std::string_view line) override { reports.emplace_back(line); }
+  void write_output(std::string_view text) override { output += text; }
+  // What write_output wrote.
+  std::string output;
+  bool sync_directory(std::string_view dos_path) override {
+    synced_directories.emplace_back(dos_path);
+    return true;
+  }
+  std::vector<std::string> synced_directories;
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,

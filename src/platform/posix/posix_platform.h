@@ -54,6 +54,7 @@ class PosixPlatform final : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
@@ -68,12 +69,15 @@ class PosixPlatform final : public Platform {
   int console_last_row() override;
   void console_flush() override;
   void report(std::string_view line) override;
+  void write_output(std::string_view text) override;
 
   bool key_waiting() override;
   std::optional<uint8_t> read_key(bool echo) override;
 
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  // In $TMPDIR, else /tmp, whichever lies outside the drives.
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
 
