@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_line.h"
+#include "commands/commands.h"
 #include "platform/platform_factory.h"
 #include "run/run_state.h"
 #include "run/run_upgrade.h"
@@ -10,7 +12,10 @@
 int main(int argc, char** argv) {
   std::unique_ptr<prtupg::Platform> platform =
       prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
-  prtupg::Run run(*platform);
   std::vector<std::string> args(argv, argv + argc);
+  // The commands beside the upgrade begin with "--"; no upgrade does.
+  prtupg::CommandLine line = prtupg::parse_command_line(args);
+  if (line.kind != prtupg::CommandLine::Kind::kNotACommand) prtupg::run_command(*platform, line);
+  prtupg::Run run(*platform);
   prtupg::run_upgrade(run, args);
 }

@@ -5,6 +5,7 @@
 #define PRTUPG_DISKETTES_DISKETTES_H_
 
 #include "diskettes/catalogue.h"
+#include "diskettes/fetch_observer.h"
 
 namespace prtupg {
 
@@ -19,6 +20,8 @@ struct Diskettes {
   Catalogue catalogue;
   // Moves on every time the extractor runs, since it may replace files.
   unsigned fetch_generation = 0;
+  // Told of every fetch, when set.
+  FetchObserver* observer = nullptr;
 };
 
 }  // namespace prtupg

@@ -14,10 +14,14 @@ std::unique_ptr<Stream> open_for_update(RunContext& context, const std::string& 
   return context.platform.open_file(path, OpenMode::kReadUpdate, context.default_file_mode);
 }
 
-// Unpacks the archive that holds the entry's file. An entry without a
-// diskette cannot be fetched.
-bool fetch_entry(Diskettes& diskettes, const FileEntry& entry) {
-  return entry.diskette != nullptr && fetch_from_diskette(diskettes, *entry.diskette) == kOk;
+// Unpacks the archive that holds the entry's file (missing, or stale by
+// its stamp). An entry without a diskette cannot be fetched.
+bool fetch_entry(Diskettes& diskettes, const FileEntry& entry, bool stale) {
+  if (entry.diskette == nullptr) return false;
+  if (diskettes.observer) diskettes.observer->fetch_started(entry, stale);
+  StatusCode fetched = fetch_from_diskette(diskettes, *entry.diskette);
+  if (diskettes.observer) diskettes.observer->fetch_finished(entry, fetched);
+  return fetched == kOk;
 }
 
 // Compares the open file's stamp with the catalogue's. A listed file whose
@@ -32,7 +36,7 @@ int check_file_stamp(Diskettes& diskettes, std::unique_ptr<Stream>& file, const 
   // The extractor replaces the file: the stale copy is closed first.
   file->close();
   file.reset();
-  if (!fetch_entry(diskettes, *entry)) return -1;
+  if (!fetch_entry(diskettes, *entry, true)) return -1;
   file = open_for_update(diskettes.context, path);
   return 0;
 }
@@ -53,7 +57,7 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
     // Missing, or present but not writable: fetched when listed, and then
     // taken as unpacked, without a stamp test.
     const FileEntry* entry = find_file_entry(diskettes.catalogue.file_list.get(), key);
-    if (entry == nullptr || !fetch_entry(diskettes, *entry)) return nullptr;
+    if (entry == nullptr || !fetch_entry(diskettes, *entry, false)) return nullptr;
     return open_for_update(context, path);
   }
   if (check_file_stamp(diskettes, file, key, path) != 0) return nullptr;

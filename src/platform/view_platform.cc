@@ -7,13 +7,11 @@
 
 #include "platform/dos_names.h"
 #include "platform/memory_lines.h"
+#include "platform/stream_text.h"
 
 namespace prtupg {
 
 namespace {
-
-// Bytes read at a time when a file is read whole.
-constexpr size_t kReadChunk = 64 * 1024;
 
 // The folder of an absolute file path: "C:\QUILLDIR" of "C:\QUILLDIR\X",
 // "C:\" of "C:\X".
@@ -26,14 +24,6 @@ std::string name_of(const std::string& key) { return key.substr(key.rfind('\\') 
 
 std::string join(const std::string& folder, const std::string& name) {
   return folder.back() == '\\' ? folder + name : folder + "\\" + name;
-}
-
-// Reads the stream from where it stands to its end.
-std::string read_rest(Stream& stream) {
-  std::string data;
-  std::string line;
-  while (stream.read_line(&line, kReadChunk)) data += line;
-  return data;
 }
 
 // A stream on a file the view holds.

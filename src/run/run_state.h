@@ -11,6 +11,7 @@
 #include "convert/conversion.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
+#include "run/run_observer.h"
 
 namespace prtupg {
 
@@ -28,6 +29,9 @@ struct Run : RunContext {
 
   // Set once terminate_run has begun.
   bool terminating = false;
+
+  // Told of the drivers and the end of the run, when set.
+  RunObserver* observer = nullptr;
 };
 
 }  // namespace prtupg

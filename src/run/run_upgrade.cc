@@ -158,6 +158,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     terminate_run(run, kNoDrivers);
   }
 
+  if (run.observer) run.observer->drivers_found(drivers);
   show_updating(console, drivers.front(), true);
   DriverRecord record;
   record.block = checked_alloc(run.memory, kDriverRecordBlock);
@@ -167,8 +168,10 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   StatusCode last_status = kOk;
   for (size_t i = 0; i < drivers.size(); ++i) {
     if (i > 0) show_updating(console, drivers[i], false);
+    if (run.observer) run.observer->driver_started(drivers[i]);
     last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
+    if (run.observer) run.observer->driver_finished(drivers[i], last_status);
     if (last_status != kOk) log_error(run, last_status, drivers[i]);
   }
   terminate_run(run, last_status);
