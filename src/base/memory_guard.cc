@@ -25,9 +25,4 @@ TextSlot make_text(MemoryBudget& memory, std::string_view value) {
   return Text(std::move(block), std::string(value));
 }
 
-TextSlot dup_string(MemoryBudget& memory, std::string_view value) {
-  if (value.empty()) return std::nullopt;
-  return make_text(memory, value);
-}
-
 }  // namespace prtupg

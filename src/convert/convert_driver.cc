@@ -142,7 +142,10 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   if (read != kOk) context.end_of_run.raise(read);
   if (observer) observer->driver_read(record, first_pass);
 
-  if (conversion.mfg_file) conversion.mfg_file->rewind();
+  // A manufacturers file that cannot be read from its start cannot be searched.
+  if (conversion.mfg_file && !conversion.mfg_file->rewind()) {
+    context.end_of_run.raise(kMfgFileUnavailable);
+  }
   release_model_strings(conversion);
 
   if (canonicalise_slot(context.memory, record.strings[kMFG], kManufacturerTable) != kOk ||

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/driver_record.h"
 #include "run/run_state.h"
@@ -75,8 +76,27 @@ class ConvertDriverTest : public ::testing::Test {
     open_mfg_file();
   }
   void open_mfg_file() {
-    run().conversion.mfg_file = platform().open_file("C:\\QUILLDIR\\PRINTER.MFG",
-                                                     OpenMode::kReadUpdate, FileMode::kBinary);
+    // Through the run's own platform, which may be the fault platform.
+    run().conversion.mfg_file = run().platform.open_file("C:\\QUILLDIR\\PRINTER.MFG",
+                                                         OpenMode::kReadUpdate, FileMode::kBinary);
+  }
+  // A fresh world whose run goes through the fault platform.
+  void fresh_world_with_faults(bool indexed) {
+    fresh_world();
+    world().use_faults();
+    run().conversion.indexes.enabled = indexed;
+    open_mfg_file();
+  }
+  // The numbers of the reads (counted among all reads) that read the file.
+  std::vector<long> reads_of(std::string_view name) {
+    std::vector<long> numbers;
+    long reads = 0;
+    for (const FaultOperation& operation : world().faults.operations()) {
+      if (operation.kind != FaultKind::kRead) continue;
+      ++reads;
+      if (operation.path.ends_with(name)) numbers.push_back(reads);
+    }
+    return numbers;
   }
 
   TestWorld& world() { return *world_; }
@@ -336,6 +356,73 @@ TEST_F(ConvertDriverTest, FailuresThatEndTheRun) {
     put("CASE.DRV", c.driver);
     EXPECT_EQ(exit_of_convert("CASE.DRV"), kExitFailed) << c.name;
     EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << c.name;
+  }
+}
+
+// A manufacturers file that cannot be read from its start cannot be
+// searched: a failed rewind ends the run as a missing file does, whether
+// the lookup reads the file or its index, and wherever the last search
+// left the file.
+TEST_F(ConvertDriverTest, ManufacturersFileThatCannotBeRewoundEndsTheRun) {
+  struct Case {
+    bool indexed;
+    long failed_rewind;  // indexed: the first driver's, the index's, the second driver's
+  } cases[] = {{true, 1}, {true, 2}, {true, 3}, {false, 1}, {false, 2}};
+  const std::string text =
+      driver("\"Epson\"", "\"FX-80\"", dos_text({"#1####", "S-TF: :\"Roman\"", "END"}));
+  for (const Case& c : cases) {
+    std::string label = (c.indexed ? "indexed, rewind " : "rewind ") +
+                        std::to_string(c.failed_rewind);
+    fresh_world_with_faults(c.indexed);
+    world().faults.fail(FaultKind::kRewind, c.failed_rewind, false);
+    put("FIRST.DRV", text);
+    put("SECOND.DRV", text);
+    EXPECT_EQ(world().exit_status_of([&] {
+      convert("FIRST.DRV");
+      convert("SECOND.DRV");
+    }),
+              kExitFailed)
+        << label;
+    EXPECT_TRUE(log_has("Terminated with  : -121")) << label;
+  }
+}
+
+// A support file that cannot be read to its end cannot be had: a read
+// error anywhere in the manufacturers file or a name list ends the run as
+// a missing file does, whether the lookups read the files or their indexes.
+TEST_F(ConvertDriverTest, SupportFileThatCannotBeReadEndsTheRun) {
+  const std::string text =
+      driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-SRCN: :\"Cart\"\r\nS-FS: :\"A\"\r\n");
+  auto set_up = [&](bool indexed) {
+    fresh_world_with_faults(indexed);
+    put("LQCART.LST", dos_text({"S-NAM: :\"Other\"", "S-FF: :\"X\"", "-", "S-NAM: :\"Cart\"",
+                                "S-FF: :\"LQF\"", "END"}));
+    put("LQSOFT.LST", dos_text({"S-NAM: :\"Soft\"", "S-FF: :\"LQF\"", "END"}));
+    put("LQF.FFF", dos_text({"S-FS: :\"A\"", "END"}));
+    put("FIRST.DRV", text);
+    put("SECOND.DRV", text);
+  };
+  auto convert_both = [&] { return convert("FIRST.DRV") == kOk && convert("SECOND.DRV") == kOk; };
+  const std::pair<std::string, StatusCode> files[] = {
+      {"PRINTER.MFG", kMfgFileUnavailable},
+      {"LQCART.LST", kClstListUnavailable},
+      {"LQSOFT.LST", kSlstListUnavailable},  // read only for its index
+  };
+  for (bool indexed : {true, false}) {
+    set_up(indexed);
+    ASSERT_TRUE(convert_both());
+    std::vector<std::vector<long>> reads;  // of each file in the run without faults
+    for (const auto& [name, code] : files) reads.push_back(reads_of(name));
+    for (size_t i = 0; i < std::size(files); ++i) {
+      const auto& [name, code] = files[i];
+      for (long nth : reads[i]) {
+        std::string label = name + (indexed ? ", indexed, read " : ", read ") + std::to_string(nth);
+        set_up(indexed);
+        world().faults.fail(FaultKind::kRead, nth, false);
+        EXPECT_EQ(world().exit_status_of(convert_both), kExitFailed) << label;
+        EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(code))) << label;
+      }
+    }
   }
 }
 

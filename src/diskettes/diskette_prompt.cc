@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/run_context.h"
+#include "platform/dos_names.h"
 
 namespace prtupg {
 
@@ -21,10 +22,6 @@ void discard_waiting_keys(Platform& platform) {
 std::optional<uint8_t> wait_for_key(Platform& platform) {
   platform.console_flush();
   return platform.read_key(false);
-}
-
-char to_upper(uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
 }
 
 }  // namespace
@@ -55,7 +52,7 @@ char ask_retry_or_quit(RunContext& context) {
     console.show_line(kRetryPrompt);
     // At the end of the input the user cannot answer: that is a quit.
     std::optional<uint8_t> key = wait_for_key(context.platform);
-    answer = key ? to_upper(*key) : 'X';
+    answer = key ? dos_upper(static_cast<char>(*key)) : 'X';
     console.print(std::string(1, answer) + "\n");
   }
   console.clear_rows(19, 0, 4, 78);

@@ -64,8 +64,12 @@ class Stream {
   // Reads the next line: bytes up to and including the next line feed, but
   // at most max_bytes of them, into *line (replacing its contents). A NUL
   // byte is returned like any other byte. Returns false, with *line empty,
-  // at the end of the file or on a read error.
+  // at the end of the file or on a read error; read_failed() tells which.
   virtual bool read_line(std::string* line, size_t max_bytes) = 0;
+
+  // True when a read since the open or the last rewind failed with an
+  // error instead of meeting the end of the file.
+  virtual bool read_failed() const = 0;
 
   // Writes the bytes at the current position (translated in text mode).
   // Returns false when the write failed (for example on a full disk).

@@ -82,7 +82,13 @@ StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in
     context.disk_write_failed = true;
     return kFinalWriteFailed;
   }
-  context.platform.remove_file(record.file_name);
+  // The converted driver takes the place of its input only once that is
+  // gone; otherwise it is given up and the input stays as not updated.
+  if (!context.platform.remove_file(record.file_name) &&
+      !context.platform.find_files(record.file_name).empty()) {
+    context.platform.remove_file(name);
+    return kOutputCannotBeCreated;
+  }
   return kOk;
 }
 

@@ -33,18 +33,11 @@ int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
                          std::span<int16_t> value_slots);
 
-// Writes the record lines of one section: string lines for the string slots
-// that hold a text, then value lines for the value slots that are not 0,
-// each in table order. A value is written as its unsigned 16-bit decimal,
-// so that 32768 to 65535 read back as written. Returns 0, or -1 when any
-// write failed.
-StatusCode write_keyword_section(Stream& file, KeywordTable string_keywords,
-                                 KeywordTable value_keywords,
-                                 std::span<const TextSlot> string_slots,
-                                 std::span<const int16_t> value_slots);
-
-// Appends the same record lines to the text, for callers that write a
-// whole file in one piece.
+// Appends the record lines of one section to the text: string lines for the
+// string slots that hold a text, then value lines for the value slots that
+// are not 0, each in table order. A value is written as its unsigned 16-bit
+// decimal, so that 32768 to 65535 read back as written. The driver writer
+// builds a whole file so, and writes it in one piece.
 void append_keyword_section(std::string& out, KeywordTable string_keywords,
                             KeywordTable value_keywords, std::span<const TextSlot> string_slots,
                             std::span<const int16_t> value_slots);
@@ -58,13 +51,22 @@ std::string_view extract_quoted(std::string_view text);
 // (the size of the text when there is none).
 size_t skip_blanks(std::string_view text);
 
+// How numbers are read: which characters are digits and the base without a
+// "0x" prefix. The reader reads every value in kLettersAsDigits.
+enum class NumberMode {
+  kDecimal = 0,          // digits 0 to 9, base 10
+  kLettersAsDigits = 1,  // A to F (either case) count 10 to 15 too, still base 10
+  kHexadecimal = 2,      // A to F as 10 to 15, base 16
+};
+
 // The value of a digit: 0 to 9 in every mode, and A to F (either case) as 10
-// to 15 when mode is not 0; -1 for any other character.
-int digit_value(char character, int mode);
+// to 15 in every mode but kDecimal; -1 for any other character.
+int digit_value(char character, NumberMode mode);
 
 // The unsigned 16-bit number at the start of the text: base 16 after a "0x"
-// prefix or in mode 2, base 10 otherwise; digits as digit_value gives them.
-uint16_t parse_number(std::string_view text, int mode);
+// prefix or in kHexadecimal, base 10 otherwise; digits as digit_value gives
+// them, the arithmetic wrapping modulo 65536.
+uint16_t parse_number(std::string_view text, NumberMode mode);
 
 // The text without its trailing blanks, CRs and LFs (tabs stay), as a new
 // block; nothing for an empty text.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/dos_names.h"
 #include "run/run_state.h"
 
 namespace prtupg {
@@ -57,7 +58,6 @@ void discard_waiting_keys(Platform& platform) {
   while (platform.key_waiting()) platform.read_key(true);
 }
 
-uint8_t upper(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
 void show_not_updated_list(Run& run, const NotUpdatedEntry* entries) {
   Console& console = run.console;
@@ -123,7 +123,7 @@ int evaluate_results(Run& run) {
     console.show_message_list(question_row, kNotUpdated);
     console.show_message_list(console.message_line, kQuestion);
     // The end of the input answers "N", so a closed input never hangs.
-    answer = upper(platform.read_key(true).value_or('N'));
+    answer = static_cast<uint8_t>(dos_upper(static_cast<char>(platform.read_key(true).value_or('N'))));
   }
   if (answer == 'Y') show_not_updated_list(run, head.get());
   return not_updated;

@@ -9,6 +9,7 @@
 #include "convert/convert_driver.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
+#include "platform/dos_names.h"
 #include "records/driver_record.h"
 #include "run/run_state.h"
 #include "run/terminate_run.h"
@@ -46,9 +47,7 @@ constexpr std::array<std::string_view, 3> kNoDriversMessage = {
 };
 
 char designator_letter(const std::string& designator) {
-  char letter = designator.empty() ? '\0' : designator[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return letter;
+  return designator.empty() ? '\0' : dos_upper(designator[0]);
 }
 
 // Prints a text centred on column 36 of the row.

@@ -38,6 +38,7 @@ class FakeStream : public Stream {
   bool read_line(std::string* line, size_t max_bytes) override {
     return read_memory_line(file_->data, &position_, line, max_bytes);
   }
+  bool read_failed() const override { return false; }
 
   bool write(std::string_view bytes) override {
     std::string out = text_ ? text_mode_bytes(bytes) : std::string(bytes);
@@ -77,6 +78,7 @@ class FakeReplacement : public ReplacementFile {
     line->clear();
     return false;
   }
+  bool read_failed() const override { return false; }
   bool write(std::string_view bytes) override {
     // The temporary file takes room beside the target until the commit.
     if (!platform_->disk_has_room(contents_.size() + bytes.size())) {

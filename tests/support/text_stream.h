@@ -35,6 +35,7 @@ class TextStream : public Stream {
     return true;
   }
   bool flush() override { return true; }
+  bool read_failed() const override { return false; }
   DosDateTime date_time() override { return {}; }
   bool close() override { return true; }
 

@@ -19,6 +19,7 @@
 
 #include "base/memory_guard.h"
 #include "base/status_codes.h"
+#include "support/dos_text.h"
 #include "support/sample_world.h"
 #include "support/test_world.h"
 
@@ -29,18 +30,6 @@ constexpr const char* kDriverDir = "C:\\QUILLDIR\\";
 constexpr long kFullBudget = 480000;
 
 std::string base_name(const std::string& name) { return name.substr(0, name.find('.')); }
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // The sample drives; with unknown printers, the three smallest of them and
 // that many more drivers that fail.
@@ -79,14 +68,14 @@ Outcome run_in(TestWorld& world) {
 // The code a run ended with, from its "MYEXIT = " line; 1 when the log
 // has no closing lines.
 int logged_code(const Outcome& outcome) {
-  std::vector<std::string> lines = split_lines(outcome.log);
+  std::vector<std::string> lines = dos_lines(outcome.log);
   if (lines.size() < 4 || !lines[lines.size() - 4].starts_with("MYEXIT =  : ")) return 1;
   return std::stoi(lines[lines.size() - 4].substr(12));
 }
 
 // The log ends with the closing lines of the termination path for the code.
 void expect_closing_lines(const Outcome& outcome, int code, const std::string& context) {
-  std::vector<std::string> lines = split_lines(outcome.log);
+  std::vector<std::string> lines = dos_lines(outcome.log);
   ASSERT_GE(lines.size(), 5u) << context << ": log [" << outcome.log << "]";
   size_t n = lines.size();
   EXPECT_TRUE(lines[n - 3].starts_with("        starting free memory:  : ")) << context;

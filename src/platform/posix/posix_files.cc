@@ -216,7 +216,10 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
   if (fd_ < 0 || max_bytes == 0) return false;
   if (writing_) {
     writing_ = false;
-    if (!drain()) return false;
+    if (!drain()) {
+      read_failed_ = true;
+      return false;
+    }
   }
   while (line->size() < max_bytes) {
     if (start_ == end_) {
@@ -224,6 +227,7 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
       start_ = end_ = 0;
       if (count < 0) {
         line->clear();
+        read_failed_ = true;
         return fail("read", path_);
       }
       if (count == 0) break;
@@ -291,6 +295,7 @@ bool FileBuffer::rewind() {
     drained = drain();
   }
   start_ = end_ = 0;
+  read_failed_ = false;
   return (lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_)) && drained;
 }
 

@@ -32,6 +32,7 @@ class FileBuffer {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
+  bool read_failed() const { return read_failed_; }
   bool write(std::string_view bytes);
   bool rewind();
   bool flush();
@@ -59,6 +60,7 @@ class FileBuffer {
   bool writing_ = false;  // the buffer holds bytes to write, not read ahead
   bool failed_ = false;   // a write has failed
   std::string path_;      // the host path, for the causes of failures
+  bool read_failed_ = false;  // a read has failed since the open or the last rewind
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
@@ -70,6 +72,7 @@ class BufferedStream : public Interface {
   bool read_line(std::string* line, size_t max_bytes) override {
     return file_.read_line(line, max_bytes);
   }
+  bool read_failed() const override { return file_.read_failed(); }
   bool write(std::string_view bytes) override { return file_.write(bytes); }
   bool rewind() override { return file_.rewind(); }
   bool flush() override { return file_.flush(); }

@@ -357,6 +357,21 @@ TEST(PosixFileBuffer, ReportsAWriteThatOverflowsTheBuffer) {
   EXPECT_FALSE(file.close());
 }
 
+TEST(PosixFileBuffer, TellsAReadErrorFromTheEndOfTheFile) {
+  // A descriptor open for writing only cannot be read.
+  FileBuffer unreadable(::open("/dev/null", O_WRONLY | O_CLOEXEC), FileMode::kBinary, "/dev/null");
+  std::string line = "stale";
+  EXPECT_FALSE(unreadable.read_line(&line, 80));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(unreadable.read_failed());
+  EXPECT_TRUE(unreadable.rewind());
+  EXPECT_FALSE(unreadable.read_failed());
+
+  FileBuffer empty(::open("/dev/null", O_RDONLY | O_CLOEXEC), FileMode::kBinary, "/dev/null");
+  EXPECT_FALSE(empty.read_line(&line, 80));
+  EXPECT_FALSE(empty.read_failed());
+}
+
 class DosDateTimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
