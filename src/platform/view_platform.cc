@@ -35,6 +35,7 @@ class ViewStream final : public Stream {
   bool read_line(std::string* line, size_t max_bytes) override {
     return read_memory_line(file_->data, &position_, line, max_bytes);
   }
+  bool read_failed() const override { return false; }
 
   bool write(std::string_view bytes) override {
     write_memory_bytes(&file_->data, &position_, text_ ? text_mode_bytes(bytes) : bytes);
@@ -69,6 +70,8 @@ class DriveUpdateStream final : public Stream {
     position_ += line->size();
     return read;
   }
+
+  bool read_failed() const override { return own_ ? own_->read_failed() : drive_->read_failed(); }
 
   bool write(std::string_view bytes) override {
     if (!own_) {
@@ -108,6 +111,7 @@ class ViewReplacement final : public ReplacementFile {
     line->clear();
     return false;
   }
+  bool read_failed() const override { return false; }
   bool write(std::string_view bytes) override {
     contents_ += bytes;
     return true;

@@ -113,6 +113,11 @@ class FaultPlatform : public Platform {
   int console_last_row() override { return base_.console_last_row(); }
   void console_flush() override { base_.console_flush(); }
   void report(std::string_view line) override { base_.report(line); }
+  void write_output(std::string_view text) override { base_.write_output(text); }
+  bool sync_directory(std::string_view dos_path) override { return base_.sync_directory(dos_path); }
+  std::unique_ptr<PrivateFolder> create_private_folder() override {
+    return base_.create_private_folder();
+  }
   bool key_waiting() override { return base_.key_waiting(); }
   std::optional<uint8_t> read_key(bool echo) override { return base_.read_key(echo); }
   ChildOutcome run_silenced(std::string_view program,

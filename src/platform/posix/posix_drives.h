@@ -77,6 +77,9 @@ class PosixDrives {
   const std::string& root(int drive) const;
   bool ready(int drive) const;
   int current() const { return current_; }
+  // The letter that presents the working directory, or -1 when it lies
+  // inside a mapped drive.
+  int presented() const { return presented_; }
 
   // Makes the drive current and the process's working directory the host
   // folder of its current directory (the root when that folder has gone).
