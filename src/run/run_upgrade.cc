@@ -56,20 +56,6 @@ void show_centred(Console& console, int row, std::string_view text) {
   console.print(text);
 }
 
-// The catalogue lies beside the program file, or, when the system cannot
-// tell where that is, in the current directory of the diskette drive.
-std::string catalogue_path(Run& run) {
-  std::optional<std::string> own_path = run.platform.program_path();
-  if (run.platform.dos_major_version() > 2 && own_path && own_path->size() >= 2 &&
-      (*own_path)[1] == ':') {
-    size_t last_separator = own_path->find_last_of('\\');
-    if (last_separator != std::string::npos) {
-      return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
-    }
-  }
-  return run.diskette_root.substr(0, 2) + "PRTUPG.001";
-}
-
 void show_updating(Console& console, const std::string& name, bool first) {
   console.set_cursor(6, 7);
   console.print("Updating driver: ");
@@ -109,7 +95,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   run.start_drive = platform.current_drive();
 
   std::unique_ptr<Stream> catalogue =
-      platform.open_file(catalogue_path(run), OpenMode::kRead, run.default_file_mode);
+      platform.open_file(catalogue_path(platform, run.diskette_root), OpenMode::kRead, run.default_file_mode);
   if (!catalogue) {
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
