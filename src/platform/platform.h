@@ -138,6 +138,10 @@ class PrivateFolder {
   virtual std::vector<std::string> find_files() = 0;
   // Opens one of them for reading, in binary mode; null when it cannot be.
   virtual std::unique_ptr<Stream> open_file(std::string_view name) = 0;
+  // Writes a copy of the bytes into the folder under a name that find_files
+  // never returns; returns the argument by which a program run in the
+  // folder finds that copy, or nullopt when it cannot be written.
+  virtual std::optional<std::string> put_copy(std::string_view bytes) = 0;
 };
 
 class Platform {
@@ -206,6 +210,10 @@ class Platform {
   // in capitals, in ascending byte order. The pattern may carry a drive and
   // a directory; the names returned never do.
   virtual std::vector<std::string> find_files(std::string_view pattern) = 0;
+  // From now on, reading a file or listing a folder leaves its access time
+  // as it was, where the system allows it; for a run that must change no
+  // time stamp. A platform without access times has nothing to do.
+  virtual void keep_access_times() {}
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;

@@ -135,7 +135,7 @@ class ViewReplacement final : public ReplacementFile {
 
 }  // namespace
 
-ViewPlatform::ViewPlatform(Platform& base) : base_(base) {}
+ViewPlatform::ViewPlatform(Platform& base) : base_(base) { base_.keep_access_times(); }
 
 std::optional<std::string> ViewPlatform::absolute_path(std::string_view dos_path) {
   std::optional<DosPath> parsed = parse_dos_path(dos_path);
@@ -353,7 +353,18 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
     extractions_.push_back(std::move(extraction));
     return extractions_.back().outcome;
   }
-  extraction.outcome = folder->run_silenced(program, argv);
+  // The program reads private copies of the drives' files it is given, so
+  // that it opens nothing on a drive itself.
+  std::vector<ChildArgument> arguments = argv;
+  for (ChildArgument& argument : arguments) {
+    if (!argument.is_dos_path) continue;
+    std::unique_ptr<Stream> file =
+        base_.open_file(argument.text, OpenMode::kRead, FileMode::kBinary);
+    if (!file) continue;
+    std::optional<std::string> copy = folder->put_copy(read_rest(*file));
+    if (copy) argument = {*copy, false};
+  }
+  extraction.outcome = folder->run_silenced(program, arguments);
   // What the program left is taken in, also after a failure: the extractor
   // writes the members it could unpack.
   std::optional<std::string> current = absolute_path("");

@@ -1,5 +1,6 @@
 // A copy-on-write view of another platform's drives, for a run that must
-// leave every drive as it found it.
+// leave every drive as it found it: not a byte, a name or a time stamp (the
+// platform below is asked to keep access times too).
 //
 // Every write, replacement, rename and removal lands in the view; reads see
 // the view, and the drives' own files where the view holds nothing of its
@@ -104,7 +105,8 @@ class ViewPlatform final : public Platform {
   bool key_waiting() override { return false; }
   std::optional<uint8_t> read_key(bool) override { return std::nullopt; }
 
-  // Runs the program in a private folder of the platform below and takes
+  // Runs the program in a private folder of the platform below, the drives'
+  // files among its arguments replaced by copies in that folder, and takes
   // the files it leaves there in as files of the current directory. Without
   // a private folder the program counts as not started.
   ChildOutcome run_silenced(std::string_view program,

@@ -162,7 +162,9 @@ TEST_F(ViewPlatformTest, AReplacementTakesTheReadOnlyFlagOfItsModel) {
 
 TEST_F(ViewPlatformTest, TheExtractorUnpacksIntoAPrivateFolderThatTheViewTakesIn) {
   fake.child = [](FakePlatform& p, const std::vector<ChildArgument>& argv) {
-    EXPECT_EQ(argv[2].text, "A:DISK1.ARC");
+    // The archive is a private copy, not the file on the diskette drive.
+    EXPECT_EQ(argv[2].text, "COPY-1");
+    EXPECT_FALSE(argv[2].is_dos_path);
     // The working directory is the private folder, not the driver directory.
     EXPECT_NE(p.current_directory(p.current_drive()), "QUILLDIR");
     p.put_file("PRINTER.MFG", "fetched mfg\r\n", kOldTime);

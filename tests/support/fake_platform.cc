@@ -144,10 +144,17 @@ class FakePrivateFolder : public PrivateFolder {
     return platform_.open_file(folder_ + "\\" + std::string(name), OpenMode::kRead,
                                FileMode::kBinary);
   }
+  // The copies are kept beside the folder's files, where no search finds
+  // them; a test's child does not read them.
+  std::optional<std::string> put_copy(std::string_view bytes) override {
+    copies_.emplace_back(bytes);
+    return "COPY-" + std::to_string(copies_.size());
+  }
 
  private:
   FakePlatform& platform_;
   std::string folder_;
+  std::vector<std::string> copies_;
 };
 
 }  // namespace

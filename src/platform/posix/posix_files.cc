@@ -332,7 +332,8 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
     fd = open_for_writing(entry);
   } else if (entry.exists) {
     int access = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
-    fd = accept_regular(::open(entry.path().c_str(), access | kOpenFlags), mode, entry.path());
+    fd = accept_regular(open_for_reading(entry.path().c_str(), access | kOpenFlags), mode,
+                        entry.path());
   } else {
     errno = ENOENT;
     fail("open", entry.path());

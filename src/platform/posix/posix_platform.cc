@@ -220,6 +220,8 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   return find_host_files(*folder, name);
 }
 
+void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }
+
 void PosixPlatform::remove_stale_temporaries() {
   std::optional<std::string> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(*folder);

@@ -56,6 +56,7 @@ class PosixPlatform final : public Platform {
   bool remove_file(std::string_view dos_path) override;
   bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  void keep_access_times() override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;

@@ -8,6 +8,7 @@
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_io.h"
 #include "platform/posix/posix_search.h"
 
 namespace prtupg {
@@ -69,6 +70,23 @@ std::unique_ptr<Stream> PosixPrivateFolder::open_file(std::string_view name) {
   if (!spelling) return nullptr;
   HostEntry entry{path_, dos_name, *spelling, true};
   return open_host_file(entry, OpenMode::kRead, FileMode::kBinary);
+}
+
+std::optional<std::string> PosixPrivateFolder::put_copy(std::string_view bytes) {
+  std::string name = ".prtupg-copy-" + std::to_string(++copies_);
+  std::string path = join_host_path(path_, name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    fail("create", path);
+    return std::nullopt;
+  }
+  bool written = write_all(fd, bytes.data(), bytes.size());
+  if (::close(fd) != 0 || !written) {
+    fail("write", path);
+    unlink(path.c_str());
+    return std::nullopt;
+  }
+  return "./" + name;
 }
 
 }  // namespace prtupg

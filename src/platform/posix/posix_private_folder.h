@@ -35,6 +35,8 @@ class PosixPrivateFolder final : public PrivateFolder {
                             const std::vector<ChildArgument>& argv) override;
   std::vector<std::string> find_files() override;
   std::unique_ptr<Stream> open_file(std::string_view name) override;
+  // A hidden file ".prtupg-copy-N", which is no 8.3 name.
+  std::optional<std::string> put_copy(std::string_view bytes) override;
 
   const std::string& path() const { return path_; }
 
@@ -44,6 +46,7 @@ class PosixPrivateFolder final : public PrivateFolder {
 
   std::string path_;
   Runner runner_;
+  int copies_ = 0;
 };
 
 }  // namespace prtupg

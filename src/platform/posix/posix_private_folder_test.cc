@@ -52,6 +52,11 @@ TEST(PosixPrivateFolder, TheProgramRunsInsideItAndItGoesWithItsFiles) {
     ASSERT_TRUE(list);
     EXPECT_EQ(read_all(*list), "list\r\n");
     EXPECT_FALSE(folder->open_file("NONE.LST"));
+    // A copy is found by the argument it gives, and by no search.
+    std::optional<std::string> copy = folder->put_copy("archive bytes");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(testing::read_file(private_path + "/" + *copy), "archive bytes");
+    EXPECT_EQ(folder->find_files().size(), 2u);
   }
   EXPECT_FALSE(fs::exists(private_path));
   EXPECT_TRUE(fs::is_empty(scratch / "C/QUILLDIR"));

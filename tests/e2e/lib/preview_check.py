@@ -3,7 +3,8 @@
     preview_check.py PRTUPG BIN_DIR WORLD
 
 Runs `prtupg --preview --json C: A:` in WORLD and checks that no file or
-folder under it changed (names, bytes, modification and change times) and
+folder under it changed (names, bytes, modification, change and access
+times; the world's files are the test's own, so reads may keep them) and
 that the private folder of the fetches is gone. Then runs `prtupg C: A:` on
 a copy of WORLD and checks that the preview told what that run did: each
 driver's code (DRVERR.LST), its end as NAME.DRV or NAME.OLD, the strings and
@@ -17,6 +18,7 @@ import json
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 
@@ -25,21 +27,39 @@ DRIVER_NAME = re.compile(r"^[^ .]{1,8}\.DRV$")
 KEEPS_OWN_NAME = (".DRV", ".OLD", ".$$$")
 
 
+def quiet_open(path, flags):
+    """Opens without touching the access time, so that the snapshot itself
+    changes none."""
+    return os.open(path, flags | os.O_NOATIME)
+
+
 def snapshot(root):
     """Every entry under root with what a run must not change."""
     out = {}
-    for folder, dirs, files in os.walk(root):
-        for name in dirs + files:
+
+    def visit(folder, relative):
+        fd = quiet_open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            names = sorted(os.listdir(fd))
+        finally:
+            os.close(fd)
+        for name in names:
             path = os.path.join(folder, name)
             info = os.lstat(path)
             digest = None
-            if os.path.isfile(path) and not os.path.islink(path):
-                with open(path, "rb") as f:
+            if stat.S_ISREG(info.st_mode):
+                fd = quiet_open(path, os.O_RDONLY)
+                with os.fdopen(fd, "rb") as f:
                     digest = hashlib.sha256(f.read()).hexdigest()
-            out[os.path.relpath(path, root)] = (info.st_mode, info.st_size, info.st_mtime_ns,
-                                                info.st_ctime_ns, digest)
+            key = os.path.join(relative, name)
+            out[key] = (info.st_mode, info.st_size, info.st_mtime_ns, info.st_ctime_ns,
+                        info.st_atime_ns, digest)
+            if stat.S_ISDIR(info.st_mode):
+                visit(path, key)
+
+    visit(root, "")
     info = os.lstat(root)
-    out["."] = (info.st_mode, info.st_mtime_ns, info.st_ctime_ns)
+    out["."] = (info.st_mode, info.st_mtime_ns, info.st_ctime_ns, info.st_atime_ns)
     return out
 
 
