@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_line.h"
+#include "commands/command_request.h"
 #include "commands/commands.h"
 #include "platform/platform_factory.h"
 #include "run/run_state.h"
@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
       prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args(argv, argv + argc);
   // The commands beside the upgrade begin with "--"; no upgrade does.
-  prtupg::CommandLine line = prtupg::parse_command_line(args);
-  if (line.kind != prtupg::CommandLine::Kind::kNotACommand) prtupg::run_command(*platform, line);
+  prtupg::CommandRequest request = prtupg::parse_command_request(args);
+  if (request.kind != prtupg::CommandRequest::Kind::kNotACommand) {
+    prtupg::run_command(*platform, request);
+  }
   prtupg::Run run(*platform);
   prtupg::run_upgrade(run, args);
 }

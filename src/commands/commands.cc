@@ -7,9 +7,9 @@
 
 namespace prtupg {
 
-void run_command(Platform& platform, const CommandLine& line) {
-  if (line.kind != CommandLine::Kind::kCommand) {
-    platform.report("prtupg: " + line.error);
+void run_command(Platform& platform, const CommandRequest& request) {
+  if (request.kind != CommandRequest::Kind::kCommand) {
+    platform.report("prtupg: " + request.error);
     platform.report("Usage:");
     std::string_view usage = commands_usage();
     while (!usage.empty()) {
@@ -19,7 +19,7 @@ void run_command(Platform& platform, const CommandLine& line) {
     }
     platform.exit_process(kExitUsage);
   }
-  const Command& command = line.command;
+  const Command& command = request.command;
   int status = kExitUsage;
   switch (command.kind) {
     case CommandKind::kPreview:

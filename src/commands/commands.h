@@ -3,7 +3,7 @@
 #ifndef PRTUPG_COMMANDS_COMMANDS_H_
 #define PRTUPG_COMMANDS_COMMANDS_H_
 
-#include "commands/command_line.h"
+#include "commands/command_request.h"
 #include "platform/platform.h"
 
 namespace prtupg {
@@ -11,7 +11,7 @@ namespace prtupg {
 // Runs the command the command line gives, or, for a wrong one, says what
 // is wrong and how the commands are given on standard error and ends with
 // 255. Does not return.
-[[noreturn]] void run_command(Platform& platform, const CommandLine& line);
+[[noreturn]] void run_command(Platform& platform, const CommandRequest& request);
 
 // The commands, each with its exit status.
 [[noreturn]] void run_preview(Platform& platform, const Command& command);

@@ -1,4 +1,4 @@
-#include "commands/command_line.h"
+#include "commands/command_request.h"
 
 #include <charconv>
 
@@ -74,8 +74,8 @@ std::optional<char> parse_drive(std::string_view argument) {
   return letter;
 }
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
-  CommandLine result;
+CommandRequest parse_command_request(const std::vector<std::string>& args) {
+  CommandRequest result;
   OptionSet options;
   size_t next = 1;
   for (; next < args.size() && args[next].starts_with("--"); ++next) {
@@ -96,7 +96,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (!options.kind && !options.json && !options.yes) return result;
 
-  result.kind = CommandLine::Kind::kWrong;
+  result.kind = CommandRequest::Kind::kWrong;
   if (!options.error.empty()) {
     result.error = options.error;
     return result;
@@ -143,7 +143,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       }
       break;
   }
-  if (taken) result.kind = CommandLine::Kind::kCommand;
+  if (taken) result.kind = CommandRequest::Kind::kCommand;
   return result;
 }
 

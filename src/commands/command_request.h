@@ -7,8 +7,8 @@
 //   prtupg --restore [--yes] D:
 //   prtupg --explain CODE|D:
 //   prtupg --check D: [S:]
-#ifndef PRTUPG_COMMANDS_COMMAND_LINE_H_
-#define PRTUPG_COMMANDS_COMMAND_LINE_H_
+#ifndef PRTUPG_COMMANDS_COMMAND_REQUEST_H_
+#define PRTUPG_COMMANDS_COMMAND_REQUEST_H_
 
 #include <optional>
 #include <string>
@@ -30,7 +30,7 @@ struct Command {
   std::optional<int> code;
 };
 
-struct CommandLine {
+struct CommandRequest {
   enum class Kind {
     kNotACommand,  // no option of these commands: the upgrade's, or another's
     kCommand,      // a command to run
@@ -44,7 +44,7 @@ struct CommandLine {
 // Reads the command line (args[0] is the program). Options that are not
 // these commands' (--help, a misspelt one) leave the line to the other
 // readers of the command line: kNotACommand.
-CommandLine parse_command_line(const std::vector<std::string>& args);
+CommandRequest parse_command_request(const std::vector<std::string>& args);
 
 // The drive letter of "C:" or "C" (either case), in capitals.
 std::optional<char> parse_drive(std::string_view argument);
@@ -54,4 +54,4 @@ std::string_view commands_usage();
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_COMMANDS_COMMAND_LINE_H_
+#endif  // PRTUPG_COMMANDS_COMMAND_REQUEST_H_

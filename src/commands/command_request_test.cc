@@ -1,4 +1,4 @@
-#include "commands/command_line.h"
+#include "commands/command_request.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace prtupg {
 namespace {
 
-using Kind = CommandLine::Kind;
+using Kind = CommandRequest::Kind;
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> result{"prtupg"};
@@ -22,14 +22,14 @@ std::vector<std::string> words(const std::string& line) {
   return result;
 }
 
-TEST(CommandLineTest, TheUpgradeAndOtherOptionsAreNotCommands) {
+TEST(CommandRequestTest, TheUpgradeAndOtherOptionsAreNotCommands) {
   for (const char* line : {"", "C: A:", "c a", "C: --preview", "C: A: --json", "--help",
                            "--version C: A:", "--previews C: A:", "--preview --help C: A:"}) {
-    EXPECT_EQ(parse_command_line(words(line)).kind, Kind::kNotACommand) << line;
+    EXPECT_EQ(parse_command_request(words(line)).kind, Kind::kNotACommand) << line;
   }
 }
 
-TEST(CommandLineTest, CommandsWithTheirOptionsInAnyOrder) {
+TEST(CommandRequestTest, CommandsWithTheirOptionsInAnyOrder) {
   struct Case {
     const char* line;
     CommandKind kind;
@@ -50,7 +50,7 @@ TEST(CommandLineTest, CommandsWithTheirOptionsInAnyOrder) {
       {"--check C: A:", CommandKind::kCheck, false, false, 'C', 'A', {}},
   };
   for (const Case& c : cases) {
-    CommandLine parsed = parse_command_line(words(c.line));
+    CommandRequest parsed = parse_command_request(words(c.line));
     ASSERT_EQ(parsed.kind, Kind::kCommand) << c.line << ": " << parsed.error;
     EXPECT_EQ(parsed.command.kind, c.kind) << c.line;
     EXPECT_EQ(parsed.command.json, c.json) << c.line;
@@ -61,7 +61,7 @@ TEST(CommandLineTest, CommandsWithTheirOptionsInAnyOrder) {
   }
 }
 
-TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
+TEST(CommandRequestTest, WrongCommandRequestsSayWhatIsWrong) {
   const std::pair<const char*, const char*> cases[] = {
       {"--preview C:", "--preview takes 2 drives, as in prtupg --preview C: A:"},
       {"--preview C: A: B:", "--preview takes 2 drives, as in prtupg --preview C: A:"},
@@ -77,7 +77,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {"--explain -12x", "--explain takes a status code (as -122) or a drive (as C:), not -12x"},
   };
   for (const auto& [line, error] : cases) {
-    CommandLine parsed = parse_command_line(words(line));
+    CommandRequest parsed = parse_command_request(words(line));
     EXPECT_EQ(parsed.kind, Kind::kWrong) << line;
     EXPECT_EQ(parsed.error, error) << line;
   }
