@@ -289,7 +289,7 @@ int Check::finish() {
   text += count == 0 ? "No problems found.\n"
                      : std::to_string(count) + (count == 1 ? " problem" : " problems") +
                            " found.\n";
-  platform_.write_output(text);
+  platform_.print_text(text);
   return count == 0 ? 0 : 1;
 }
 

@@ -147,11 +147,4 @@ CommandRequest parse_command_request(const std::vector<std::string>& args) {
   return result;
 }
 
-std::string_view commands_usage() {
-  return "  prtupg --preview [--json] D: S:  show what the upgrade would do, changing nothing\n"
-         "  prtupg --restore [--yes] D:      put back the drivers an upgrade left as NAME.OLD\n"
-         "  prtupg --explain CODE|D:         explain a status code, or D:'s log DRVERR.LST\n"
-         "  prtupg --check D: [S:]           check the support files the upgrade would read\n";
-}
-
 }  // namespace prtupg

@@ -49,9 +49,6 @@ CommandRequest parse_command_request(const std::vector<std::string>& args);
 // The drive letter of "C:" or "C" (either case), in capitals.
 std::optional<char> parse_drive(std::string_view argument);
 
-// The lines that list these commands, for the usage text.
-std::string_view commands_usage();
-
 }  // namespace prtupg
 
 #endif  // PRTUPG_COMMANDS_COMMAND_REQUEST_H_

@@ -4,19 +4,13 @@
 #include <string>
 
 #include "base/status_codes.h"
+#include "run/command_line.h"
 
 namespace prtupg {
 
 void run_command(Platform& platform, const CommandRequest& request) {
   if (request.kind != CommandRequest::Kind::kCommand) {
-    platform.report("prtupg: " + request.error);
-    platform.report("Usage:");
-    std::string_view usage = commands_usage();
-    while (!usage.empty()) {
-      size_t end = usage.find('\n');
-      platform.report(usage.substr(0, end));
-      usage.remove_prefix(end == std::string_view::npos ? usage.size() : end + 1);
-    }
+    report_usage(platform, request.error);
     platform.exit_process(kExitUsage);
   }
   const Command& command = request.command;

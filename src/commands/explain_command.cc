@@ -28,7 +28,7 @@ int explain_code(Platform& platform, int code) {
                     " is no status code or exit status of prtupg" + hint);
     return 1;
   }
-  platform.write_output(text);
+  platform.print_text(text);
   return 0;
 }
 
@@ -40,7 +40,7 @@ int explain_log_of(Platform& platform, char drive) {
                     ")");
     return 1;
   }
-  platform.write_output("The log " + path + ", line by line:\n\n" + explain_log(read_rest(*log)));
+  platform.print_text("The log " + path + ", line by line:\n\n" + explain_log(read_rest(*log)));
   return 0;
 }
 

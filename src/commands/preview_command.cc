@@ -24,7 +24,7 @@ void run_preview(Platform& platform, const Command& command) {
   view.on_exit = [&](int status) {
     PreviewReport report =
         collector.report(status, run.driver_dir_path, run.diskette_root.substr(0, 2));
-    platform.write_output(command.json ? format_preview_json(report)
+    platform.print_text(command.json ? format_preview_json(report)
                                        : format_preview_text(report));
     return status;
   };

@@ -84,7 +84,8 @@ std::string format_preview_text(const PreviewReport& report) {
   for (const std::string& name : report.old_drivers) out += " " + name;
   out += report.old_drivers.empty() ? " none\n" : "\n";
 
-  for (const std::string& note : report.notes) out += "Note: " + note + "\n";
+  if (!report.notes.empty()) out += "On standard error the run would say:\n";
+  for (const std::string& note : report.notes) out += "  " + note + "\n";
   if (report.run_code) {
     out += "The run's code would be " + std::to_string(*report.run_code) +
            (*report.run_code == 0 ? "" : " (" + meaning_of(*report.run_code) + ")") + ".\n";

@@ -59,12 +59,12 @@ Plan make_plan(Platform& platform) {
 // Asks the question; Y or N (either case), the end of the input being N.
 bool confirmed(Platform& platform) {
   while (true) {
-    platform.write_output("Put these drivers back? (Y/N) ");
+    platform.print_text("Put these drivers back? (Y/N) ");
     std::optional<uint8_t> key = platform.read_key(false);
     char answer = key ? static_cast<char>(*key) : 'N';
     if (answer == 'y') answer = 'Y';
     if (answer == 'n') answer = 'N';
-    platform.write_output(std::string(1, answer) + (key ? "\n" : " (end of input)\n"));
+    platform.print_text(std::string(1, answer) + (key ? "\n" : " (end of input)\n"));
     if (answer == 'Y' || answer == 'N') return answer == 'Y';
   }
 }
@@ -88,13 +88,13 @@ int run_restore(Platform& platform, const Command& command) {
   std::string list = "In " + folder + ":\n";
   for (const std::string& line : plan.lines) list += "  " + line + "\n";
   if (plan.renames.empty()) {
-    platform.write_output(list + (plan.lines.empty() ? "  no driver to put back\n" : "") +
+    platform.print_text(list + (plan.lines.empty() ? "  no driver to put back\n" : "") +
                           "Nothing was changed.\n");
     return plan.something_stays ? 1 : 0;
   }
-  platform.write_output(list);
+  platform.print_text(list);
   if (!command.yes && !confirmed(platform)) {
-    platform.write_output("Nothing was changed.\n");
+    platform.print_text("Nothing was changed.\n");
     return 1;
   }
 
@@ -103,7 +103,7 @@ int run_restore(Platform& platform, const Command& command) {
     if (!platform.rename_file(rename.from, rename.to)) {
       platform.report("prtupg: " + rename.from + " could not be renamed to " + rename.to + " (" +
                       platform.last_error().describe() + "); the restore stopped there");
-      platform.write_output(std::to_string(done) + " of " + std::to_string(plan.renames.size()) +
+      platform.print_text(std::to_string(done) + " of " + std::to_string(plan.renames.size()) +
                             " renames were done.\n");
       return 1;
     }
@@ -113,7 +113,7 @@ int run_restore(Platform& platform, const Command& command) {
     }
     ++done;
   }
-  platform.write_output("Done: " + std::to_string(done) +
+  platform.print_text("Done: " + std::to_string(done) +
                         (done == 1 ? " rename.\n" : " renames.\n"));
   return plan.something_stays ? 1 : 0;
 }

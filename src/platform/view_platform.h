@@ -70,6 +70,7 @@ class ViewPlatform final : public Platform {
   }
   int dos_major_version() override { return base_.dos_major_version(); }
   std::optional<std::string> program_path() override { return base_.program_path(); }
+  DriveMapping drive_mapping(int drive) override { return base_.drive_mapping(drive); }
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
@@ -97,10 +98,11 @@ class ViewPlatform final : public Platform {
   void console_blank(int, int, int, int) override {}
   int console_last_row() override { return 24; }
   void console_flush() override {}
+  void console_note(std::string_view) override {}
   void report(std::string_view line) override { reports_.emplace_back(line); }
   // The run in the view writes nothing beside its screen; what a command
   // writes goes out.
-  void write_output(std::string_view text) override { base_.write_output(text); }
+  void print_text(std::string_view text) override { base_.print_text(text); }
 
   bool key_waiting() override { return false; }
   std::optional<uint8_t> read_key(bool) override { return std::nullopt; }
