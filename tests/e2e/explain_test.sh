@@ -1,5 +1,6 @@
 # prtupg --explain CODE and --explain D:, the DRVERR.BAK that keeps the
-# previous run's log, and the command lines the commands refuse.
+# previous run's log, the command lines the commands refuse, and the
+# commands under --help.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/runs.sh"
 
@@ -69,6 +70,13 @@ for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C
   check "[$line]: the cause" bash -c '[[ $1 == "prtupg: "* ]]' _ "$ERRORS"
   check "[$line]: the commands listed" bash -c '[[ $1 == *"prtupg --restore [--yes] D:"* ]]' _ "$ERRORS"
   check_eq "[$line]: nothing written" "$before" "$(cd "$world" && find . | sort)"
+done
+
+# --help lists the commands.
+help=$(cd "$world" && "$PRTUPG" --help </dev/null)
+for form in "prtupg --preview [--json] D: S:" "prtupg --restore [--yes] D:" \
+  "prtupg --explain CODE|D:" "prtupg --check D: [S:]"; do
+  check "--help lists $form" bash -c '[[ $1 == *"$2"* ]]' _ "$help" "$form"
 done
 
 finish
