@@ -306,6 +306,10 @@ int Check::run() {
   std::unique_ptr<Stream> mfg = open_support("PRINTER.MFG", "the run would end with -121");
   if (mfg) models_ = scan_manufacturers(context_.memory, *mfg, directory_ + "\\PRINTER.MFG",
                                         findings_);
+  if (!models_ && !drivers.empty()) {
+    findings_.add(directory_, 0, "the drivers' printers and the files they refer to are not "
+                                 "checked: PRINTER.MFG cannot be read as the run would read it");
+  }
   for (const std::string& name : drivers) check_driver(name);
   return finish();
 }
