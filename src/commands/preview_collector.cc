@@ -37,14 +37,9 @@ void PreviewCollector::drivers_found(const std::vector<std::string>& names) {
 }
 
 void PreviewCollector::driver_started(std::string_view name) {
-  size_t next = current_ ? *current_ + 1 : 0;
-  for (size_t i = 0; i < drivers_.size(); ++i) {
-    if (drivers_[i].preview.name == name && drivers_[i].preview.code == std::nullopt) {
-      next = i;
-      break;
-    }
-  }
-  current_ = next < drivers_.size() ? std::optional<size_t>(next) : std::nullopt;
+  // The run takes the drivers in the order it found them.
+  while (next_ < drivers_.size() && drivers_[next_].preview.name != name) ++next_;
+  current_ = next_ < drivers_.size() ? std::optional<size_t>(next_++) : std::nullopt;
 }
 
 void PreviewCollector::driver_finished(std::string_view, StatusCode code) {

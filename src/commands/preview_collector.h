@@ -67,6 +67,7 @@ class PreviewCollector final : public RunObserver, public ConversionObserver, pu
   ViewPlatform& view_;
   std::vector<Watched> drivers_;
   std::optional<size_t> current_;
+  size_t next_ = 0;  // where the next driver is looked for
   std::optional<int> run_code_;
   std::vector<FetchPreview> fetches_;
   size_t extractions_seen_ = 0;
