@@ -39,6 +39,9 @@ class DriveMap {
     return drive >= 0 && drive < kDriveCount ? origins_[static_cast<size_t>(drive)] : kNone;
   }
   int current() const { return current_; }
+  // The letter that presents the working directory, or -1 when it lies
+  // inside a drive.
+  int presented() const { return presented_; }
 
   // Makes the drive current and the process's working directory the host
   // folder of its current directory (the root when that folder has gone).

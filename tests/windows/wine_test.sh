@@ -220,9 +220,11 @@ compare_runs_timed() {
   echo "  ($1: $(seconds_since "$started") s for both runs)"
 }
 
-# Without arguments: the usage, status 255.
-mkdir -p "$WORK/usage"
+# Without arguments: the usage, status 255; --help gives it on standard
+# output as text.
+mkdir -p "$WORK/usage" "$WORK/help"
 compare_runs_timed usage ""
+compare_runs_timed help "" --help
 
 # The sample: one driver's printer is unknown; the question is answered N
 # by the end of the input, then Y with the list paged.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/win32/win32_child.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -259,20 +260,31 @@ void Win32Platform::report(std::string_view line) {
 }
 
 void Win32Platform::print_text(std::string_view text) {
+  console_.flush();
   if (output_ == nullptr || output_ == INVALID_HANDLE_VALUE) return;
   DWORD done = 0;
   if (is_console(output_)) {
-    // The characters of the bytes, line ends as they are.
+    // The characters of the bytes, line feeds as they are.
     std::wstring wide = cp437_to_wide(text);
     for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n' || text[i] == '\r') wide[i] = static_cast<wchar_t>(text[i]);
+      if (text[i] == '\n') wide[i] = L'\n';
     }
     WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
     return;
   }
-  for (size_t written = 0; written < text.size(); written += done) {
-    if (!WriteFile(output_, text.data() + written, static_cast<DWORD>(text.size() - written), &done,
-                   nullptr) ||
+  // Elsewhere UTF-8, as the transcript.
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      shown += c;
+    } else {
+      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
+    }
+  }
+  for (size_t written = 0; written < shown.size(); written += done) {
+    if (!WriteFile(output_, shown.data() + written, static_cast<DWORD>(shown.size() - written),
+                   &done, nullptr) ||
         done == 0) {
       return;
     }
