@@ -43,6 +43,12 @@ tmux_text() {  # tmux_text COL ROW LEN
   printf '%s' "${line:$1:$3}"
 }
 tmux_cursor() { tmux_cmd display-message -p -t e2e '#{cursor_x} #{cursor_y}'; }
+# Whether the pane's terminal has line mode and echo on: "icanon echo " or
+# "-icanon -echo ", as stty -a shows them.
+pane_modes() {
+  stty -a <"$(tmux_cmd display-message -p -t e2e '#{pane_tty}')" |
+    tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '
+}
 # Waits until the screen holds the text (up to 10 seconds).
 tmux_wait_for() {
   local i
