@@ -20,14 +20,6 @@ TEST(ErrorLogTest, LinesAreLabelColonNumberWithCrLf) {
             "wraps to 16 bits : 4464\r\n");
 }
 
-TEST(ErrorLogTest, TextModeOnlyForTheLogItself) {
-  TestWorld world;
-  prtupg::Run& run = *world.run;
-  run.default_file_mode = FileMode::kBinary;
-  log_error(run, 1, "x");
-  EXPECT_EQ(run.default_file_mode, FileMode::kBinary);
-}
-
 TEST(ErrorLogTest, OpenedOncePerRunAndTheRunGoesOnWithoutIt) {
   TestWorld world;
   prtupg::Run& run = *world.run;

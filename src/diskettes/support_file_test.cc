@@ -6,8 +6,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/error_log.h"
 #include "diskettes/catalogue.h"
 #include "support/dos_text.h"
 #include "support/test_world.h"
@@ -194,16 +196,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"HP", ".FFF", "from A"}},
                  {"A.ARC"}}));
 
-TEST_F(SupportFileTest, PathIsInTheDriverDirectoryInTheDefaultMode) {
+TEST_F(SupportFileTest, PathIsInTheDriverDirectoryInTheRunsFileMode) {
   catalogue("END\r\n");
-  installed("PRINTER.MFG", "");
   ASSERT_TRUE(world_.platform.change_directory("C:\\"));
-  world_.run->default_file_mode = FileMode::kText;
-  std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
-  ASSERT_NE(file, nullptr);
-  // Opened for update: it takes a write, translated in text mode.
-  EXPECT_TRUE(file->write("x\n"));
-  EXPECT_EQ(world_.driver_file("PRINTER.MFG"), "x\r\n");
+  const std::pair<FileMode, std::string> modes[] = {{FileMode::kText, "x\r\n"},
+                                                    {FileMode::kBinary, "x\n"}};
+  for (const auto& [mode, written] : modes) {
+    installed("PRINTER.MFG", "");
+    world_.run->default_file_mode = mode;
+    // The log is written in text mode, which stays its own.
+    log_error(*world_.run, 0, "a line of the log");
+    std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
+    ASSERT_NE(file, nullptr);
+    // Opened for update: it takes a write, translated in text mode.
+    EXPECT_TRUE(file->write("x\n"));
+    EXPECT_EQ(world_.driver_file("PRINTER.MFG"), written);
+  }
 }
 
 // Every way a current copy cannot be had gives null.
