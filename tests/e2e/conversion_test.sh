@@ -41,11 +41,16 @@ for case in EPSONX:2 STANDARD:0; do
   check "completed ($epson.DRV)" has_line "Driver upgrade completed."
   check "no question when every driver converted ($epson.DRV)" \
     bash -c '! grep -qF "(Y/N)" <<<"$1"' _ "$OUTPUT"
-  # One progress line per font group and pass: SECOND.DRV has three groups
-  # in the first pass and two in the second.
-  second_progress=$(grep -A1 -xF "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -1)
-  check_eq "SECOND.DRV converted in two passes ($epson.DRV)" 5 \
-    "$(grep -o 'working\.\.\.' <<<"$second_progress" | wc -l)"
+  # The progress line is drawn again in place for each font group and pass
+  # (SECOND.DRV has three groups in the first pass and two in the second);
+  # the transcript shows it once, before the next driver or the evaluation.
+  case $epson in
+    EPSONX) after_second="Upgrade process completed, evaluating results..." ;;
+    STANDARD) after_second="Updating driver: STANDARD.DRV (driver 3 of 3)" ;;
+  esac
+  second_progress=$(grep -A2 -F "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -2)
+  check_eq "SECOND.DRV's progress shown once ($epson.DRV)" "working...
+$after_second" "$second_progress"
   check_eq "exit status with $epson.DRV" "$status" "$STATUS"
 done
 
