@@ -12,6 +12,7 @@
 #include "convert/conversion.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
+#include "run/run_observer.h"
 #include "run/run_results.h"
 
 namespace prtupg {
@@ -35,6 +36,9 @@ struct Run : RunContext {
   // and the codes whose cause has been reported.
   RunResults results;
   std::set<StatusCode> reported_codes;
+
+  // Told of the drivers and the end of the run, when set.
+  RunObserver* observer = nullptr;
 };
 
 }  // namespace prtupg
