@@ -42,9 +42,4 @@ bool replace_text(MemoryBudget& memory, TextSlot& slot, std::string_view value) 
   return true;
 }
 
-TextSlot dup_string(MemoryBudget& memory, std::string_view value) {
-  if (value.empty()) return std::nullopt;
-  return make_text(memory, value);
-}
-
 }  // namespace prtupg

@@ -146,9 +146,6 @@ void checked_free(MemoryBudget& memory, Block& block);
 // when no block came back.
 TextSlot make_text(MemoryBudget& memory, std::string_view value);
 
-// As make_text, but an empty value gives nothing and allocates nothing.
-TextSlot dup_string(MemoryBudget& memory, std::string_view value);
-
 // Releases the text a slot holds, if any, and leaves the slot empty.
 inline void release_text(TextSlot& slot) { slot.reset(); }
 

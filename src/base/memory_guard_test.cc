@@ -39,17 +39,15 @@ TEST(MemoryGuardTest, LowWaterMarkIsTheFreeMemorySeenBeforeEachAllocation) {
   EXPECT_EQ(run.memory.free_memory(), 9990);
 }
 
-TEST(MemoryGuardTest, DupStringChargesLengthPlusOneAndNothingForEmpty) {
+TEST(MemoryGuardTest, TextChargesItsLengthPlusTheTerminator) {
   TestWorld world;
   prtupg::Run& run = *world.run;
   long before = run.memory.charged();
-  EXPECT_FALSE(dup_string(run.memory, ""));
-  EXPECT_EQ(run.memory.charged(), before);
-  TextSlot one = dup_string(run.memory, "x");
+  TextSlot one = make_text(run.memory, "x");
   ASSERT_TRUE(one);
   EXPECT_EQ(one->str(), "x");
   EXPECT_EQ(run.memory.charged(), before + 2);
-  TextSlot empty = make_text(run.memory, "");
+  TextSlot empty = make_text(run.memory, "");  // an empty text is not nothing
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
   EXPECT_EQ(run.memory.charged(), before + 3);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/driver_record.h"
 #include "run/run_state.h"
@@ -61,6 +64,60 @@ std::string driver(std::string_view mfg, std::string_view mod, const std::string
          extra + dos_text({"######", "V-TSI: :" + std::to_string(tsi)}) + fonts;
 }
 
+// A driver as the conversion writes it: the main section with the model's
+// strings, then the symbol set and the fonts. The driver converted in one
+// pass; the one converted in two is given as its edits.
+const std::vector<std::string> kConvertedInOnePass = {
+    "S-MFG: :\"Epson\"",
+    "S-MOD: :\"FX-80\"",
+    "S-TBL: :\"FX80NEW\"",
+    "S-DOWN: :\"FXDOWN\"",
+    "S-FF: :\"EPSONF\"",
+    "V-PORT: :1",
+    "V-RESFNT: :1",
+    "V-LOAD: :1",
+    "V-FONTID: :27000",
+    "######",
+    "V-TSI: :1",
+    "#1####",
+    "S-TF: :\"Roman\"",
+    "S-FS: :\"Pica\"",
+    "S-MAP: :\"NEWMAP\"",
+    "V-WD: :5",
+    "V-HT: :12",
+    "V-USED: :4",
+    "-2----",
+    "S-TF: :\"Roman\"",
+    "S-FS: :\"Other\"",
+    "V-HT: :11",
+    "",
+    "END",
+};
+
+// An edit of a text's lines: the first run of `lines` after the previous
+// edit's place gives way to `by`.
+struct LineEdit {
+  std::vector<std::string> lines;
+  std::vector<std::string> by;
+};
+
+// The lines with the edits made in order; an edit whose lines are not
+// found fails the test.
+std::vector<std::string> edited(std::vector<std::string> text, const std::vector<LineEdit>& edits) {
+  auto from = text.begin();
+  for (const LineEdit& edit : edits) {
+    auto found = std::search(from, text.end(), edit.lines.begin(), edit.lines.end());
+    if (found == text.end()) {
+      ADD_FAILURE() << "no line " << edit.lines.front() << " to edit";
+      return text;
+    }
+    found = text.erase(found, found + static_cast<std::ptrdiff_t>(edit.lines.size()));
+    from = text.insert(found, edit.by.begin(), edit.by.end()) +
+           static_cast<std::ptrdiff_t>(edit.by.size());
+  }
+  return text;
+}
+
 class ConvertDriverTest : public ::testing::Test {
  protected:
   ConvertDriverTest() { fresh_world(); }
@@ -75,8 +132,27 @@ class ConvertDriverTest : public ::testing::Test {
     open_mfg_file();
   }
   void open_mfg_file() {
-    run().conversion.mfg_file = platform().open_file("C:\\QUILLDIR\\PRINTER.MFG",
-                                                     OpenMode::kReadUpdate, FileMode::kBinary);
+    // Through the run's own platform, which may be the fault platform.
+    run().conversion.mfg_file = run().platform.open_file("C:\\QUILLDIR\\PRINTER.MFG",
+                                                         OpenMode::kReadUpdate, FileMode::kBinary);
+  }
+  // A fresh world whose run goes through the fault platform.
+  void fresh_world_with_faults(bool indexed) {
+    fresh_world();
+    world().use_faults();
+    run().conversion.indexes.enabled = indexed;
+    open_mfg_file();
+  }
+  // The numbers of the reads (counted among all reads) that read the file.
+  std::vector<long> reads_of(std::string_view name) {
+    std::vector<long> numbers;
+    long reads = 0;
+    for (const FaultOperation& operation : world().faults.operations()) {
+      if (operation.kind != FaultKind::kRead) continue;
+      ++reads;
+      if (operation.path.ends_with(name)) numbers.push_back(reads);
+    }
+    return numbers;
   }
 
   TestWorld& world() { return *world_; }
@@ -126,32 +202,7 @@ TEST_F(ConvertDriverTest, ConvertsInOnePassWhenEveryFontFindsAReplacement) {
   // "Epson X" is written as "Epson"; TBL, FF and DOWN come from the model;
   // the first font has the same FS, the second scores best against "Other"
   // (the Pica candidate is used up).
-  EXPECT_EQ(file("EPSON.$$$"), dos_text({
-                                   "S-MFG: :\"Epson\"",
-                                   "S-MOD: :\"FX-80\"",
-                                   "S-TBL: :\"FX80NEW\"",
-                                   "S-DOWN: :\"FXDOWN\"",
-                                   "S-FF: :\"EPSONF\"",
-                                   "V-PORT: :1",
-                                   "V-RESFNT: :1",
-                                   "V-LOAD: :1",
-                                   "V-FONTID: :27000",
-                                   "######",
-                                   "V-TSI: :1",
-                                   "#1####",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Pica\"",
-                                   "S-MAP: :\"NEWMAP\"",
-                                   "V-WD: :5",
-                                   "V-HT: :12",
-                                   "V-USED: :4",
-                                   "-2----",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Other\"",
-                                   "V-HT: :11",
-                                   "",
-                                   "END",
-                               }));
+  EXPECT_EQ(file("EPSON.$$$"), dos_text(kConvertedInOnePass));
   EXPECT_TRUE(record().holds_driver);
   EXPECT_EQ(run().conversion.default_font_name, "EPSONF");
   for (const TextSlot& slot : run().conversion.model_strings) EXPECT_FALSE(slot);
@@ -170,34 +221,16 @@ TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
 
   EXPECT_EQ(convert("EPSON.DRV"), kOk);
   EXPECT_FALSE(has("EPSON.DRV"));
-  EXPECT_EQ(file("EPSON.$$$"), dos_text({
-                                   "S-MFG: :\"Epson\"",
-                                   "S-MOD: :\"FX-80\"",
-                                   "S-TBL: :\"FX80NEW\"",
-                                   "S-DOWN: :\"FXDOWN\"",
-                                   "S-FF: :\"EPSONF\"",
-                                   "V-RESFNT: :1",
-                                   "V-LOAD: :1",
-                                   "V-FONTID: :27000",
-                                   "######",
-                                   "V-TSI: :3",
-                                   "#1####",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Pica\"",
-                                   "S-MAP: :\"NEWMAP\"",
-                                   "V-WD: :5",
-                                   "V-HT: :12",
-                                   "-2----",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Bold\"",
-                                   "V-HT: :20",
-                                   "#3####",
-                                   "S-TF: :\"Script\"",
-                                   "S-FS: :\"Fancy\"",
-                                   "V-HT: :9",
-                                   "",
-                                   "END",
-                               }));
+  EXPECT_EQ(file("EPSON.$$$"),
+            dos_text(edited(kConvertedInOnePass,
+                            {
+                                {{"V-PORT: :1"}, {}},
+                                {{"V-TSI: :1"}, {"V-TSI: :3"}},
+                                {{"V-USED: :4"}, {}},
+                                {{"S-FS: :\"Other\"", "V-HT: :11"},
+                                 {"S-FS: :\"Bold\"", "V-HT: :20", "#3####", "S-TF: :\"Script\"",
+                                  "S-FS: :\"Fancy\"", "V-HT: :9"}},
+                            })));
 }
 
 TEST_F(ConvertDriverTest, FailedInPlaceWriteKeepsTheDriverAndRunsNoSecondPass) {
@@ -336,6 +369,73 @@ TEST_F(ConvertDriverTest, FailuresThatEndTheRun) {
     put("CASE.DRV", c.driver);
     EXPECT_EQ(exit_of_convert("CASE.DRV"), kExitFailed) << c.name;
     EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << c.name;
+  }
+}
+
+// A manufacturers file that cannot be read from its start cannot be
+// searched: a failed rewind ends the run as a missing file does, whether
+// the lookup reads the file or its index, and wherever the last search
+// left the file.
+TEST_F(ConvertDriverTest, ManufacturersFileThatCannotBeRewoundEndsTheRun) {
+  struct Case {
+    bool indexed;
+    long failed_rewind;  // indexed: the first driver's, the index's, the second driver's
+  } cases[] = {{true, 1}, {true, 2}, {true, 3}, {false, 1}, {false, 2}};
+  const std::string text =
+      driver("\"Epson\"", "\"FX-80\"", dos_text({"#1####", "S-TF: :\"Roman\"", "END"}));
+  for (const Case& c : cases) {
+    std::string label = (c.indexed ? "indexed, rewind " : "rewind ") +
+                        std::to_string(c.failed_rewind);
+    fresh_world_with_faults(c.indexed);
+    world().faults.fail(FaultKind::kRewind, c.failed_rewind, false);
+    put("FIRST.DRV", text);
+    put("SECOND.DRV", text);
+    EXPECT_EQ(world().exit_status_of([&] {
+      convert("FIRST.DRV");
+      convert("SECOND.DRV");
+    }),
+              kExitFailed)
+        << label;
+    EXPECT_TRUE(log_has("Terminated with  : -121")) << label;
+  }
+}
+
+// A support file that cannot be read to its end cannot be had: a read
+// error anywhere in the manufacturers file or a name list ends the run as
+// a missing file does, whether the lookups read the files or their indexes.
+TEST_F(ConvertDriverTest, SupportFileThatCannotBeReadEndsTheRun) {
+  const std::string text =
+      driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-SRCN: :\"Cart\"\r\nS-FS: :\"A\"\r\n");
+  auto set_up = [&](bool indexed) {
+    fresh_world_with_faults(indexed);
+    put("LQCART.LST", dos_text({"S-NAM: :\"Other\"", "S-FF: :\"X\"", "-", "S-NAM: :\"Cart\"",
+                                "S-FF: :\"LQF\"", "END"}));
+    put("LQSOFT.LST", dos_text({"S-NAM: :\"Soft\"", "S-FF: :\"LQF\"", "END"}));
+    put("LQF.FFF", dos_text({"S-FS: :\"A\"", "END"}));
+    put("FIRST.DRV", text);
+    put("SECOND.DRV", text);
+  };
+  auto convert_both = [&] { return convert("FIRST.DRV") == kOk && convert("SECOND.DRV") == kOk; };
+  const std::pair<std::string, StatusCode> files[] = {
+      {"PRINTER.MFG", kMfgFileUnavailable},
+      {"LQCART.LST", kClstListUnavailable},
+      {"LQSOFT.LST", kSlstListUnavailable},  // read only for its index
+  };
+  for (bool indexed : {true, false}) {
+    set_up(indexed);
+    ASSERT_TRUE(convert_both());
+    std::vector<std::vector<long>> reads;  // of each file in the run without faults
+    for (const auto& [name, code] : files) reads.push_back(reads_of(name));
+    for (size_t i = 0; i < std::size(files); ++i) {
+      const auto& [name, code] = files[i];
+      for (long nth : reads[i]) {
+        std::string label = name + (indexed ? ", indexed, read " : ", read ") + std::to_string(nth);
+        set_up(indexed);
+        world().faults.fail(FaultKind::kRead, nth, false);
+        EXPECT_EQ(world().exit_status_of(convert_both), kExitFailed) << label;
+        EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(code))) << label;
+      }
+    }
   }
 }
 

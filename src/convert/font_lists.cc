@@ -35,7 +35,9 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   Stream* list = uses_slst ? lists.slst.get() : lists.clst.get();
   const IndexedNameList* index = uses_slst ? lists.slst_index : lists.clst_index;
   if (list == nullptr && index == nullptr) return kNameListNotOpen;
-  if (list != nullptr) list->rewind();
+  // A list that cannot be read from its start, or to its end, cannot be had.
+  const StatusCode unreadable = uses_slst ? kSlstListUnavailable : kClstListUnavailable;
+  if (list != nullptr && !list->rewind()) context.end_of_run.raise(unreadable);
 
   if (looks_like_cartridge(source_name->view())) {
     StatusCode canonical = canonicalise_slot(context.memory, source_name, kCartridgeTable);
@@ -56,6 +58,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
     std::array<TextSlot, 2> section;
     end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
                                     font_list_value_keywords, section, {});
+    if (list->read_failed()) context.end_of_run.raise(unreadable);
     if (section[kNAM] && section[kNAM]->str() == sought) {
       *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
       return found;
@@ -82,6 +85,11 @@ StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list
     int end_kind = read_keyword_section(memory, *file, font_string_keywords,
                                         font_value_keywords, entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
+    if (file->read_failed()) {  // a font file read only in part is not had
+      release_font_list(memory, entry);
+      release_font_list(memory, list);
+      return kFontFileUnavailable;
+    }
     if (end_kind < 0) {
       release_font_list(memory, entry);
       return static_cast<StatusCode>(end_kind);

@@ -42,15 +42,17 @@ inline constexpr int kFoundInClst = 2;
 // section gives. A source name of the pluggable-cartridge kind is first
 // replaced in the font by its canonical form. Fails with -114 (the list the
 // font needs is not open), -115 (no memory for the canonical name) or -116
-// (the name is in no section of the list; two lines go to the log).
+// (the name is in no section of the list; two lines go to the log). A list
+// that cannot be rewound or read ends the run with -109 (CLST) or -110.
 int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
                    std::string* font_file);
 
 // Loads the font file BASE.FFF into a fresh font list: one FontEntry per
 // section, ordinals from 1. The list the reference held is released once
 // the file is open. Returns 0, -107 when the file cannot be had (the list
-// is then unchanged), -33 when no entry could be made, or -124 for a
-// section without a known keyword (the entries before it stay).
+// is then unchanged) or read to its end (the list is then empty), -33 when
+// no entry could be made, or -124 for a section without a known keyword
+// (the entries before it stay).
 StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
                           std::string_view base_name);
 

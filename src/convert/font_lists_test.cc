@@ -132,6 +132,32 @@ TEST_F(FontListsTest, NameMissingOrBehindAHashMarkerIsNotFound) {
                              "Font name failure on  : 0", "\"cartridge a\" : 0"}));
 }
 
+// A name list that cannot be read from its start cannot be searched: a
+// failed rewind ends the run as a list that cannot be had does.
+TEST(FindFontFileTest, ListThatCannotBeRewoundEndsTheRun) {
+  for (bool soft : {false, true}) {
+    TestWorld world;
+    world.use_faults();
+    prtupg::Run& run = *world.run;
+    world.platform.put_file("C:\\QUILLDIR\\C.LST", kClst);
+    world.platform.put_file("C:\\QUILLDIR\\S.LST", kSlst);
+    NameLists lists;
+    lists.clst = run.platform.open_file("C.LST", OpenMode::kRead, FileMode::kBinary);
+    lists.slst = run.platform.open_file("S.LST", OpenMode::kRead, FileMode::kBinary);
+    FontEntry font;
+    font.strings[kSRCN] = make_text(run.memory, "\"Cartridge A\"");
+    if (soft) font.strings[kSRCF] = make_text(run.memory, "\"SOFT\"");
+    world.faults.fail(FaultKind::kRewind, 1, false);
+    std::string font_file;
+    EXPECT_EQ(world.exit_status_of([&] { find_font_file(run.conversion, lists, font, &font_file); }),
+              kExitFailed);
+    EXPECT_NE(world.driver_file("DRVERR.LST").find(
+                  "Terminated with  : " +
+                  std::to_string(soft ? kSlstListUnavailable : kClstListUnavailable)),
+              std::string::npos);
+  }
+}
+
 class LoadFontFileTest : public FontListsTest {
  protected:
   std::vector<int> ordinals() const {
@@ -184,6 +210,23 @@ TEST_F(LoadFontFileTest, FileThatCannotBeHadLeavesTheListInPlace) {
     EXPECT_EQ(list.get(), held) << name;
   }
   EXPECT_EQ(world.platform.opened_files(), std::vector<std::string>{"C:\\QUILLDIR\\NEW.FFF"});
+}
+
+// A font file that cannot be read to its end cannot be had: none of its
+// fonts are taken, wherever the read error comes.
+TEST(LoadFontFileReadTest, ReadErrorFailsAsAFileThatCannotBeHad) {
+  TestWorld world;
+  world.use_faults();
+  world.platform.put_file("C:\\QUILLDIR\\NEW.FFF",
+                          dos_text({"S-FS: :\"A\"", "-", "S-FS: :\"B\"", "END"}));
+  std::unique_ptr<FontEntry> list;
+  ASSERT_EQ(load_font_file(world.run->diskettes, list, "NEW"), kOk);
+  const long reads = world.faults.count(FaultKind::kRead);
+  for (long nth = 1; nth <= reads; ++nth) {
+    world.faults.fail(FaultKind::kRead, world.faults.count(FaultKind::kRead) + nth, false);
+    EXPECT_EQ(load_font_file(world.run->diskettes, list, "NEW"), kFontFileUnavailable) << "read " << nth;
+    EXPECT_FALSE(list) << "read " << nth;
+  }
 }
 
 TEST_F(LoadFontFileTest, NoBlockForAnEntry) {

@@ -32,11 +32,14 @@ bool find_printer_model(Conversion& conversion, const DriverRecord& record) {
     release_text(conversion.mfg_name);
     end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&conversion.mfg_name, 1), {});
+    if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
     bool maker_matches = same_text(conversion.mfg_name, record.strings[kMFG]);
     while (end_kind == kSectionEndedAtDash) {
       conversion.model_values.fill(0);
       end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
                                       conversion.model_strings, conversion.model_values);
+      // A file read only in part cannot be had: its rest may hold the model.
+      if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
       if (maker_matches && same_text(conversion.model_strings[kModelMOD], record.strings[kMOD])) {
         return true;
       }

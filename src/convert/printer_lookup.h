@@ -19,7 +19,8 @@ struct Conversion;
 // whose MOD equals the record's MOD within a manufacturer block whose MFG
 // equals the record's MFG (exact comparisons; an empty slot equals
 // nothing). When found, model_strings hold that model's strings and the
-// file stays after its section; otherwise every model string is empty.
+// file stays after its section; otherwise every model string is empty. A
+// read error ends the run with -121, as a file that cannot be had does.
 bool find_printer_model(Conversion& conversion, const DriverRecord& record);
 
 // Gives the record's string slot its own copy of the model string unless

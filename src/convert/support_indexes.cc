@@ -25,7 +25,7 @@ void index_manufacturers_file(Conversion& conversion) {
   SupportIndexes& indexes = conversion.indexes;
   indexes.mfg_indexed = true;
   Stream& file = *conversion.mfg_file;
-  file.rewind();
+  if (!file.rewind()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     TextSlot maker_slot;
@@ -49,6 +49,8 @@ void index_manufacturers_file(Conversion& conversion) {
       indexes.models.push_back(std::move(model));
     }
   }
+  // A file read only in part cannot be had: its rest may hold the model.
+  if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
 }
 
 // The fonts of a loaded list with their texts and blocks no longer charged.
@@ -218,6 +220,7 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
       index.first_font_file.try_emplace(section[kNAM]->str(), text_of(section[kListFF]));
     }
   }
+  if (file->read_failed()) return nullptr;  // a list read only in part cannot be had
   file->close();
   IndexedNameList& stored = lists[std::string(base_name)];
   stored = std::move(index);

@@ -124,7 +124,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
 
 // The index of the name list BASE.LST: from the index when it was indexed
 // since the last fetch, otherwise the file is opened (as a name list is)
-// and read. Null when the file cannot be had.
+// and read. Null when the file cannot be had or read to its end.
 const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name);
 
 }  // namespace prtupg

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/run_context.h"
+#include "platform/dos_names.h"
 
 namespace prtupg {
 
@@ -23,10 +24,6 @@ std::optional<uint8_t> wait_for_key(Platform& platform) {
   return platform.read_key(false);
 }
 
-char to_upper(uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
-
 }  // namespace
 
 std::string diskette_drive_text(const RunContext& context) {
@@ -40,7 +37,7 @@ void ask_for_diskette(RunContext& context, const DisketteEntry& diskette) {
   console.print("Insert Diskette " + diskette.label + " in drive " + diskette_drive_text(context) +
                 " and press any key to continue");
   discard_waiting_keys(context.platform);
-  wait_for_key(context.platform);
+  if (!wait_for_key(context.platform)) context.platform.console_note(" (end of input)");
   console.clear_rows(18, 0, 4, 78);
   console.message_line = saved_line;
 }
@@ -55,8 +52,10 @@ char ask_retry_or_quit(RunContext& context) {
     console.show_line(kRetryPrompt);
     // At the end of the input the user cannot answer: that is a quit.
     std::optional<uint8_t> key = wait_for_key(context.platform);
-    answer = key ? to_upper(*key) : 'X';
-    console.print(std::string(1, answer) + "\n");
+    answer = key ? dos_upper(static_cast<char>(*key)) : 'X';
+    console.print(std::string(1, answer));
+    if (!key) context.platform.console_note(" (end of input)");
+    console.print("\n");
   }
   console.clear_rows(19, 0, 4, 78);
   console.message_line = saved_line;

@@ -4,7 +4,11 @@
 #ifndef PRTUPG_DISKETTES_DISKETTES_H_
 #define PRTUPG_DISKETTES_DISKETTES_H_
 
+#include <string>
+#include <vector>
+
 #include "diskettes/catalogue.h"
+#include "diskettes/fetch_observer.h"
 
 namespace prtupg {
 
@@ -19,6 +23,10 @@ struct Diskettes {
   Catalogue catalogue;
   // Moves on every time the extractor runs, since it may replace files.
   unsigned fetch_generation = 0;
+  // The support files fetched, each as "NAME.EXT from A:\ARCHIVE", in order.
+  std::vector<std::string> fetched;
+  // Told of every fetch, when set.
+  FetchObserver* observer = nullptr;
 };
 
 }  // namespace prtupg

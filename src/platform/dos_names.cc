@@ -20,27 +20,34 @@ bool is_name_part(std::string_view part, size_t max_length) {
   return true;
 }
 
-// Matches one part (base or extension) of a wildcard pattern.
+// Matches one part (base or extension) of a wildcard pattern: "*" any run
+// of characters (backtracking to the latest star), "?" one character or,
+// at the end of the part, none.
 bool matches_part(std::string_view pattern, std::string_view name) {
-  size_t i = 0;
-  for (char p : pattern) {
-    if (p == '*') return true;
-    if (p == '?') {
-      if (i < name.size()) ++i;
-      continue;
+  size_t p = 0;
+  size_t n = 0;
+  size_t star = std::string_view::npos;
+  size_t star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
     }
-    if (i >= name.size()) return false;
-    char n = name[i];
-    if (n >= 'a' && n <= 'z') n = static_cast<char>(n - 32);
-    if (p >= 'a' && p <= 'z') p = static_cast<char>(p - 32);
-    if (p != n) return false;
-    ++i;
   }
-  return i == name.size();
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
+  return p == pattern.size();
 }
 
-void split_name(std::string_view name, std::string_view* base, std::string_view* extension) {
-  size_t dot = name.find('.');
+void split_at_last_dot(std::string_view name, std::string_view* base, std::string_view* extension) {
+  size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
     *base = name;
     *extension = {};
@@ -62,24 +69,29 @@ bool is_plain_base_name(std::string_view name) { return is_name_part(name, 8); }
 
 std::string dos_upper(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : result) c = dos_upper(c);
   return result;
+}
+
+bool dos_names_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (dos_upper(a[i]) != dos_upper(b[i])) return false;
+  }
+  return true;
 }
 
 bool matches_dos_pattern(std::string_view pattern, std::string_view name) {
   std::string_view pattern_base, pattern_extension, name_base, name_extension;
-  split_name(pattern, &pattern_base, &pattern_extension);
-  split_name(name, &name_base, &name_extension);
+  split_at_last_dot(pattern, &pattern_base, &pattern_extension);
+  split_at_last_dot(name, &name_base, &name_extension);
   return matches_part(pattern_base, name_base) && matches_part(pattern_extension, name_extension);
 }
 
 std::optional<DosPath> parse_dos_path(std::string_view path) {
   DosPath result;
   if (path.size() >= 2 && path[1] == ':') {
-    char letter = path[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    char letter = dos_upper(path[0]);
     if (letter < 'A' || letter > 'Z') return std::nullopt;
     result.drive = letter - 'A';
     path.remove_prefix(2);

@@ -1,4 +1,5 @@
-// MS-DOS file names and paths, as pure functions shared by every platform.
+// MS-DOS file names and paths, as pure functions shared by every platform
+// and by the extractor.
 #ifndef PRTUPG_PLATFORM_DOS_NAMES_H_
 #define PRTUPG_PLATFORM_DOS_NAMES_H_
 
@@ -21,13 +22,21 @@ bool is_valid_dos_name(std::string_view name);
 // separator.
 bool is_plain_base_name(std::string_view name);
 
+// The letter in capitals when it is one of a to z; other bytes unchanged.
+constexpr char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 // The name with the letters a to z in capitals; other bytes unchanged.
 std::string dos_upper(std::string_view text);
 
+// True when the two names are equal but for the case of the letters a to z.
+bool dos_names_equal(std::string_view a, std::string_view b);
+
 // True when the name matches the DOS wildcard pattern, without regard to
-// case. The pattern's base and extension are matched separately: "*" matches
-// the rest of its part, "?" any one character or none at the end of a part.
-// "*.*" therefore matches every name, with or without an extension.
+// case. Pattern and name are each split at their last dot into base and
+// extension (no dot: an empty extension), matched separately: "*" matches
+// any run of characters, "?" any one character or none at the end of a
+// part. "*.*" therefore matches every name, with or without an extension,
+// and "*" only names without one.
 bool matches_dos_pattern(std::string_view pattern, std::string_view name);
 
 // A DOS path split into its parts.

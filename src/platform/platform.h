@@ -3,8 +3,10 @@
 // Everything the program needs from the operating system and the PC console
 // (drives and directories, file streams, directory search, the screen, the
 // keyboard, the child process, the memory budget, the process exit) is a
-// method of Platform. PosixPlatform is the implementation for a real POSIX
-// system; tests give the program a platform of their own (tests/support).
+// method of Platform. PosixPlatform (src/platform/posix) is the
+// implementation for a real POSIX system, Win32Platform (src/platform/win32)
+// the one for Windows; tests give the program a platform of their own
+// (tests/support).
 //
 // Paths given to the platform are DOS paths ("C:\QUILLDIR\PRINTER.MFG",
 // "PRINTER.MFG", "C:"): a drive letter and a colon are optional, a leading
@@ -56,6 +58,27 @@ struct PlatformError {
   }
 };
 
+// Where a drive letter leads on the host, for reports beside the screen:
+// the host folder of its root and where that came from, or why the drive
+// is not ready.
+struct DriveMapping {
+  int drive = 0;               // 0 for A
+  bool ready = false;
+  std::string folder;          // the host folder of its root; "" when not ready
+  std::string current_folder;  // the host folder of its current directory
+  // Where the folder came from ("DOSDRIVE_C", "./C", "./c", "the working
+  // directory"), or, when not ready, what was looked for.
+  std::string origin;
+
+  // "drive C: is /home/u/dos/c (DOSDRIVE_C)", or
+  // "drive C: is not ready (no DOSDRIVE_C, no ./C or ./c)".
+  std::string describe() const {
+    std::string text = "drive " + std::string(1, static_cast<char>('A' + drive)) + ": is ";
+    if (!ready) return text + "not ready (" + origin + ")";
+    return text + folder + " (" + origin + ")";
+  }
+};
+
 // An open file. Destroying a stream closes it, ignoring errors.
 class Stream {
  public:
@@ -64,8 +87,12 @@ class Stream {
   // Reads the next line: bytes up to and including the next line feed, but
   // at most max_bytes of them, into *line (replacing its contents). A NUL
   // byte is returned like any other byte. Returns false, with *line empty,
-  // at the end of the file or on a read error.
+  // at the end of the file or on a read error; read_failed() tells which.
   virtual bool read_line(std::string* line, size_t max_bytes) = 0;
+
+  // True when a read since the open or the last rewind failed with an
+  // error instead of meeting the end of the file.
+  virtual bool read_failed() const = 0;
 
   // Writes the bytes at the current position (translated in text mode).
   // Returns false when the write failed (for example on a full disk).
@@ -102,6 +129,12 @@ class ReplacementFile : public Stream {
   // false when a step before the rename failed; the temporary file is then
   // removed and the target is as it was.
   virtual bool commit() = 0;
+  // As commit() without group commit, whether group commit is on or not:
+  // the file is durable under its name on return, before anything the
+  // caller does next. For a file whose replacement must reach the disk
+  // before a step that destroys what it keeps (the log's backup, before
+  // the log is emptied).
+  virtual bool commit_now() { return commit(); }
 };
 
 // One argument of a child process: plain text, or a DOS path that the
@@ -120,6 +153,27 @@ struct ChildOutcome {
   };
   Kind kind = Kind::kNotStarted;
   int status = 0;  // exit status; a child killed by a signal gives 255
+};
+
+// A folder of the host's own, outside every drive, that lasts as long as
+// the object: for a command that must run the extractor without letting it
+// write into a drive. Destroying it removes the folder with its files.
+class PrivateFolder {
+ public:
+  virtual ~PrivateFolder() = default;
+
+  // As Platform::run_silenced, with this folder as the working directory.
+  virtual ChildOutcome run_silenced(std::string_view program,
+                                    const std::vector<ChildArgument>& argv) = 0;
+  // Its regular files whose names are valid 8.3 names, in capitals, in
+  // ascending byte order.
+  virtual std::vector<std::string> find_files() = 0;
+  // Opens one of them for reading, in binary mode; null when it cannot be.
+  virtual std::unique_ptr<Stream> open_file(std::string_view name) = 0;
+  // Writes a copy of the bytes into the folder under a name that find_files
+  // never returns; returns the argument by which a program run in the
+  // folder finds that copy, or nullopt when it cannot be written.
+  virtual std::optional<std::string> put_copy(std::string_view bytes) = 0;
 };
 
 class Platform {
@@ -143,6 +197,8 @@ class Platform {
   // The DOS path of the program's own file ("A:\PRTUPG.EXE"), when it lies
   // on a drive.
   virtual std::optional<std::string> program_path() = 0;
+  // Where the drive leads on the host (see DriveMapping).
+  virtual DriveMapping drive_mapping(int drive) = 0;
 
   // ---- Files. Names are matched without regard to case; new files get
   // their names in capitals. Only regular files are files.
@@ -179,13 +235,27 @@ class Platform {
   // durably: at once when none is pending, otherwise within the next
   // commit_pending(), after the renames it makes durable. Returns false
   // when there is no such file now; a deletion that fails later leaves the
-  // file, unreported.
-  virtual bool remove_file_after_commit(std::string_view dos_path) = 0;
+  // file, unreported. Without group commit, remove_file().
+  virtual bool remove_file_after_commit(std::string_view dos_path) {
+    return remove_file(dos_path);
+  }
+  // Has the system write the directory's entries (the names that renames
+  // and removals gave) to the disk, so that they survive a power loss.
+  // Returns false when that failed. A platform whose renames are durable
+  // as they are done has nothing to do.
+  virtual bool sync_directory(std::string_view dos_path) {
+    static_cast<void>(dos_path);
+    return true;
+  }
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
   // a directory; the names returned never do.
   virtual std::vector<std::string> find_files(std::string_view pattern) = 0;
+  // From now on, reading a file or listing a folder leaves its access time
+  // as it was, where the system allows it; for a run that must change no
+  // time stamp. A platform without access times has nothing to do.
+  virtual void keep_access_times() {}
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
@@ -199,13 +269,15 @@ class Platform {
   // and replace_file() see the folder as it stands on the disk; call
   // commit_pending() before relying on them.
 
-  // Turns group commit on for the rest of the process.
-  virtual void start_group_commit() = 0;
+  // Turns group commit on for the rest of the process. A platform without
+  // group commit makes each replacement durable in its commit(), and has
+  // no batch to fill or commit.
+  virtual void start_group_commit() {}
   // How far the pending batch has grown: empty, holding files, or at the
   // platform's bound (files or bytes), when the caller commits it at its
   // next commit point.
   enum class BatchFill { kEmpty, kPending, kFull };
-  virtual BatchFill batch_fill() = 0;
+  virtual BatchFill batch_fill() { return BatchFill::kEmpty; }
   // The barrier: makes the data of every pending file durable, then gives
   // each its name, in the order committed, syncs each folder whose entries
   // changed, and then takes the deletions queued behind them. With group
@@ -216,7 +288,7 @@ class Platform {
   // the deletions queued before it are taken), the later ones are removed
   // and their targets stay as they were. A folder sync that fails is not
   // a failure: the names are in place.
-  virtual bool commit_pending() = 0;
+  virtual bool commit_pending() { return true; }
 
   // Takes an exclusive lock on the current directory that lasts until the
   // process ends, so that no two runs work in one directory at once; no
@@ -252,9 +324,22 @@ class Platform {
   // Writes out pending console output.
   virtual void console_flush() = 0;
 
+  // Text for the transcript alone (standard output not a terminal), at the
+  // cursor, taking no column of the screen: what a log reader needs and the
+  // screen does not show. A terminal shows nothing of it.
+  virtual void console_note(std::string_view text) = 0;
+
   // Writes one line of diagnostics, beside the screen (standard error);
-  // the line feed is added.
+  // the line feed is added. While the screen is drawn on the terminal that
+  // standard error also reaches, the lines wait for the end of the run,
+  // where they follow the screen.
   virtual void report(std::string_view line) = 0;
+  // Writes text to standard output as it stands, for output that is no
+  // screen (the usage that --help asks for, the reports of the commands):
+  // a line feed ends a line; every other byte is shown as its character of
+  // code page 437, so that no byte from a file reaches a terminal as a
+  // control sequence. Only before any console call.
+  virtual void print_text(std::string_view text) = 0;
 
   // ---- Keyboard.
 
@@ -270,9 +355,14 @@ class Platform {
   // null device, and waits for it.
   virtual ChildOutcome run_silenced(std::string_view program,
                                     const std::vector<ChildArgument>& argv) = 0;
+  // A new, empty private folder; null when none can be made (also on a
+  // platform that has none).
+  virtual std::unique_ptr<PrivateFolder> create_private_folder() { return nullptr; }
 
-  // ---- Process exit: writes out pending output, puts the terminal back
-  // and ends the process with the status.
+  // ---- Process exit: writes out pending output, puts the cursor at the
+  // start of a fresh line below everything drawn on the terminal, puts the
+  // terminal back, writes the reports that waited, and ends the process
+  // with the status.
   [[noreturn]] virtual void exit_process(int status) = 0;
 };
 

@@ -13,14 +13,15 @@ struct RunContext;
 
 // Reads the driver file of that name in the current directory into the
 // record, which must be cleared (zero-filled apart from file_name). Returns
-// 0 and sets holds_driver, or -16, -17, -18, -3, -32, -11, -33, -124, -34.
-// The file is closed on every path.
+// 0 and sets holds_driver, or -16 (also when a read fails), -17, -18, -3,
+// -32, -11, -33, -124, -34. The file is closed on every path.
 StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name);
 
 // Writes the record as a complete driver file in the current directory:
 // NAME.$$$ (in_place false; then NAME.DRV is removed) or NAME.DRV itself
 // (in_place true). The file takes its name only once it is complete.
-// Returns 0, -120 when the file cannot be created, or -129 (normal; also
+// Returns 0, -120 when the file cannot be created (normal: or NAME.DRV
+// cannot be removed; the new file is then removed), or -129 (normal; also
 // sets disk_write_failed) / -1 (in place) when the write failed; the
 // previous contents of the target then stay.
 StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in_place);

@@ -144,6 +144,8 @@ StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_vi
       context.platform.open_file(file_name, OpenMode::kRead, FileMode::kBinary);
   if (!file) return kDriverCannotOpen;
   StatusCode status = read_sections(context.memory, *file, record);
+  // A driver read only in part is not taken for what it says.
+  if (file->read_failed()) status = kDriverCannotOpen;
   file->close();
   if (status == kOk) record.holds_driver = true;
   return status;

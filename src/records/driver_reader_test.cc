@@ -78,6 +78,22 @@ TEST_F(DriverReaderTest, FailureCodes) {
   EXPECT_EQ(read_driver(*world.run, record, "MISSING.DRV"), -16);
 }
 
+// A driver that cannot be read to its end is not taken for the part that
+// was read, wherever the read error comes.
+TEST_F(DriverReaderTest, ReadErrorFailsAsADriverThatCannotBeOpened) {
+  world.use_faults();
+  const std::string contents = std::string(kMain) + "######\r\n" + kSymbolSet + "#1####\r\n" +
+                               font("A") + "-2----\r\n" + font("B") + "END\r\n";
+  ASSERT_EQ(read(contents), 0);
+  const long reads = world.faults.count(FaultKind::kRead);
+  for (long nth = 1; nth <= reads; ++nth) {
+    release_driver_record(world.run->memory, record);
+    world.faults.fail(FaultKind::kRead, world.faults.count(FaultKind::kRead) + nth, false);
+    EXPECT_EQ(read(contents), kDriverCannotOpen) << "read " << nth;
+    EXPECT_FALSE(record.holds_driver) << "read " << nth;
+  }
+}
+
 TEST_F(DriverReaderTest, MainSectionDefaults) {
   const std::string rest = "######\r\n" + std::string(kSymbolSet) + "#1####\r\n" + font("A");
   struct Case {

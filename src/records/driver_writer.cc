@@ -101,9 +101,16 @@ StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in
     context.disk_write_failed = true;
     return kFinalWriteFailed;
   }
-  // The driver goes only once its converted file is durable under its
-  // name: the removal waits for the commit point that makes it so.
-  platform.remove_file_after_commit(record.file_name);
+  // The converted driver takes the place of its input only once that is
+  // gone; otherwise it is given up and the input stays as not updated. The
+  // driver goes only once its converted file is durable under its name:
+  // with group commit the removal waits for the commit point that makes it
+  // so.
+  if (!platform.remove_file_after_commit(record.file_name) &&
+      !platform.find_files(record.file_name).empty()) {
+    platform.remove_file(name);
+    return kOutputCannotBeCreated;
+  }
   return kOk;
 }
 

@@ -322,6 +322,24 @@ TEST_F(DriverWriterTest, AFullDiskWithABatchPendingCommitsItAndTriesAgain) {
   }
 }
 
+// The converted driver takes the place of the driver it came from only
+// once that is gone; a driver that cannot be removed stays, and the
+// converted file is given up, so the driver is not both converted and kept.
+TEST_F(DriverWriterTest, DriverThatCannotBeRemovedIsKept) {
+  world.use_faults();
+  ASSERT_EQ(read(kEditedDriver), 0);
+  world.faults.fail(FaultKind::kRemove, 1, false);
+  EXPECT_EQ(write_driver(run(), record, false), -120);
+  EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.DRV"});
+  EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
+  EXPECT_FALSE(world.run->disk_write_failed);
+
+  // A driver that is gone already needs no removing.
+  world.platform.remove_file(kDriverPath);
+  EXPECT_EQ(write_driver(run(), record, false), 0);
+  EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.$$$"});
+}
+
 TEST_F(DriverWriterTest, OutputThatCannotBeCreated) {
   record.file_name = "NOSUCH\\EPSON.DRV";
   world.platform.put_file(kDriverPath, "old");

@@ -24,27 +24,29 @@ inline constexpr int kSectionEndedAtHash = 2;       // marker line beginning wit
 // The most bytes taken from a file as one line, the line end included.
 inline constexpr size_t kLinePieceBytes = 254;
 
+// Told of each line a reader passes over although it is neither blank nor
+// a comment, or takes only in part, and why: for a check of the files.
+class LineNotes {
+ public:
+  virtual ~LineNotes() = default;
+  virtual void ignored(std::string_view line, std::string_view why) = 0;
+};
+
 // Reads one section from the file's current position into the slots: 0, 1
 // or 2 as above, or -124 when no line of the section had a known keyword.
 // Slots the section does not mention keep what they held. A text that gets
 // no block ends the run with -118: a section read with a text left out
-// would be taken for what the file says.
+// would be taken for what the file says. Notes, when given, hear of the
+// lines passed over.
 int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
-                         std::span<int16_t> value_slots);
+                         std::span<int16_t> value_slots, LineNotes* notes = nullptr);
 
-// Writes the record lines of one section: string lines for the string slots
-// that hold a text, then value lines for the value slots that are not 0,
-// each in table order. A value is written as its unsigned 16-bit decimal,
-// so that 32768 to 65535 read back as written. Returns 0, or -1 when any
-// write failed.
-StatusCode write_keyword_section(Stream& file, KeywordTable string_keywords,
-                                 KeywordTable value_keywords,
-                                 std::span<const TextSlot> string_slots,
-                                 std::span<const int16_t> value_slots);
-
-// Appends the same record lines to the text, for callers that write a
-// whole file in one piece.
+// Appends the record lines of one section to the text: string lines for the
+// string slots that hold a text, then value lines for the value slots that
+// are not 0, each in table order. A value is written as its unsigned 16-bit
+// decimal, so that 32768 to 65535 read back as written. The driver writer
+// builds a whole file so, and writes it in one piece.
 void append_keyword_section(std::string& out, KeywordTable string_keywords,
                             KeywordTable value_keywords, std::span<const TextSlot> string_slots,
                             std::span<const int16_t> value_slots);
@@ -58,13 +60,22 @@ std::string_view extract_quoted(std::string_view text);
 // (the size of the text when there is none).
 size_t skip_blanks(std::string_view text);
 
+// How numbers are read: which characters are digits and the base without a
+// "0x" prefix. The reader reads every value in kLettersAsDigits.
+enum class NumberMode {
+  kDecimal = 0,          // digits 0 to 9, base 10
+  kLettersAsDigits = 1,  // A to F (either case) count 10 to 15 too, still base 10
+  kHexadecimal = 2,      // A to F as 10 to 15, base 16
+};
+
 // The value of a digit: 0 to 9 in every mode, and A to F (either case) as 10
-// to 15 when mode is not 0; -1 for any other character.
-int digit_value(char character, int mode);
+// to 15 in every mode but kDecimal; -1 for any other character.
+int digit_value(char character, NumberMode mode);
 
 // The unsigned 16-bit number at the start of the text: base 16 after a "0x"
-// prefix or in mode 2, base 10 otherwise; digits as digit_value gives them.
-uint16_t parse_number(std::string_view text, int mode);
+// prefix or in kHexadecimal, base 10 otherwise; digits as digit_value gives
+// them, the arithmetic wrapping modulo 65536.
+uint16_t parse_number(std::string_view text, NumberMode mode);
 
 // The text without its trailing blanks, CRs and LFs (tabs stay), as a new
 // block; nothing for an empty text.

@@ -32,14 +32,4 @@ void append_keyword_section(std::string& out, KeywordTable string_keywords,
   }
 }
 
-StatusCode write_keyword_section(Stream& file, KeywordTable string_keywords,
-                                 KeywordTable value_keywords,
-                                 std::span<const TextSlot> string_slots,
-                                 std::span<const int16_t> value_slots) {
-  std::string lines;
-  append_keyword_section(lines, string_keywords, value_keywords, string_slots, value_slots);
-  if (lines.empty() || file.write(lines)) return kOk;
-  return kWriteFailed;
-}
-
 }  // namespace prtupg

@@ -8,26 +8,25 @@ namespace prtupg {
 namespace {
 
 // Writes a section with the driver main-section tables into a text: the
-// writer needs a stream, nothing of a run.
+// writer needs nothing of a run.
 class KeywordWriterTest : public ::testing::Test {
  protected:
   KeywordWriterTest() { memory.start(480000); }
 
-  StatusCode write() {
-    return write_keyword_section(file, driver_string_keywords, driver_value_keywords, strings,
-                                 values);
+  void write() {
+    append_keyword_section(text, driver_string_keywords, driver_value_keywords, strings, values);
   }
-  const std::string& written() const { return file.text(); }
+  const std::string& written() const { return text; }
 
   EndOfRun end_of_run;
   MemoryBudget memory{end_of_run};
-  TextStream file;
+  std::string text;
   std::array<TextSlot, 7> strings;
   std::array<int16_t, 8> values{};
 };
 
 TEST_F(KeywordWriterTest, EmptySlotsWriteNothing) {
-  EXPECT_EQ(write(), 0);
+  write();
   EXPECT_EQ(written(), "");
 }
 
@@ -39,7 +38,7 @@ TEST_F(KeywordWriterTest, TableOrderStringsFirst) {
   strings[kMOD] = make_text(memory, "");
   values[kWHERE] = static_cast<int16_t>(40000);
   values[kACC] = -1;
-  EXPECT_EQ(write(), 0);
+  write();
   EXPECT_EQ(written(),
             "S-MFG: :Epson\r\n"
             "S-MOD: :\r\n"
@@ -66,7 +65,7 @@ TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
   ASSERT_EQ(read_keyword_section(memory, in, driver_string_keywords, driver_value_keywords,
                                  strings, values),
             0);
-  EXPECT_EQ(write(), 0);
+  write();
   const std::string expected =
       "S-MFG: :last\r\n"
       "S-MOD: :Model 1\r\n"
@@ -85,13 +84,6 @@ TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
             0);
   EXPECT_EQ(again_values, values);
   EXPECT_EQ(texts_of(again), texts_of(strings));
-}
-
-TEST_F(KeywordWriterTest, FailedWriteGivesMinusOne) {
-  strings[kMFG] = make_text(memory, "Epson");
-  values[kPORT] = 1;
-  file.refuse_writes = true;
-  EXPECT_EQ(write(), -1);
 }
 
 }  // namespace

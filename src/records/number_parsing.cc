@@ -3,17 +3,17 @@
 
 namespace prtupg {
 
-int digit_value(char character, int mode) {
+int digit_value(char character, NumberMode mode) {
   if (character >= '0' && character <= '9') return character - '0';
-  if (mode != 0) {
+  if (mode != NumberMode::kDecimal) {
     if (character >= 'A' && character <= 'F') return character - 'A' + 10;
     if (character >= 'a' && character <= 'f') return character - 'a' + 10;
   }
   return -1;
 }
 
-uint16_t parse_number(std::string_view text, int mode) {
-  unsigned base = mode == 2 ? 16 : 10;
+uint16_t parse_number(std::string_view text, NumberMode mode) {
+  unsigned base = mode == NumberMode::kHexadecimal ? 16 : 10;
   if (text.starts_with("0x")) {
     text.remove_prefix(2);
     base = 16;

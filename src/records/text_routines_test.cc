@@ -10,33 +10,37 @@
 namespace prtupg {
 namespace {
 
+constexpr NumberMode kD = NumberMode::kDecimal;
+constexpr NumberMode kL = NumberMode::kLettersAsDigits;
+constexpr NumberMode kH = NumberMode::kHexadecimal;
+
 TEST(DigitValueTest, DigitsByMode) {
-  EXPECT_EQ(digit_value('0', 0), 0);
-  EXPECT_EQ(digit_value('9', 0), 9);
-  EXPECT_EQ(digit_value('A', 0), -1);
-  EXPECT_EQ(digit_value('A', 1), 10);
-  EXPECT_EQ(digit_value('f', 2), 15);
-  EXPECT_EQ(digit_value('G', 1), -1);
-  EXPECT_EQ(digit_value('-', 1), -1);
-  EXPECT_EQ(digit_value('\xb0', 1), -1);  // high bit set
-  EXPECT_EQ(digit_value('\xe1', 1), -1);
+  EXPECT_EQ(digit_value('0', kD), 0);
+  EXPECT_EQ(digit_value('9', kD), 9);
+  EXPECT_EQ(digit_value('A', kD), -1);
+  EXPECT_EQ(digit_value('A', kL), 10);
+  EXPECT_EQ(digit_value('f', kH), 15);
+  EXPECT_EQ(digit_value('G', kL), -1);
+  EXPECT_EQ(digit_value('-', kL), -1);
+  EXPECT_EQ(digit_value('\xb0', kL), -1);  // high bit set
+  EXPECT_EQ(digit_value('\xe1', kL), -1);
 }
 
 TEST(ParseNumberTest, BasesAndWrapping) {
   struct Case {
     const char* text;
-    int mode;
+    NumberMode mode;
     uint16_t number;
   };
   const std::vector<Case> cases = {
-      {"0", 1, 0},          {"27", 1, 27},        {"0x1b", 1, 27},       {"0X1B", 1, 0},
-      {"1A", 1, 20},        {"12ab", 1, 1311},    {"0x1A", 1, 26},       {"-5", 1, 0},
-      {"70000", 1, 4464},   {"65535", 1, 65535},  {"12 34", 1, 12},      {"1A", 0, 1},
-      {"0xff", 0, 0},       {"ff", 2, 255},       {"0x10", 2, 16},       {"", 1, 0},
-      {"  5", 1, 0},        {"0x", 1, 0},
+      {"0", kL, 0},          {"27", kL, 27},        {"0x1b", kL, 27},       {"0X1B", kL, 0},
+      {"1A", kL, 20},        {"12ab", kL, 1311},    {"0x1A", kL, 26},       {"-5", kL, 0},
+      {"70000", kL, 4464},   {"65535", kL, 65535},  {"12 34", kL, 12},      {"1A", kD, 1},
+      {"0xff", kD, 0},       {"ff", kH, 255},       {"0x10", kH, 16},       {"", kL, 0},
+      {"  5", kL, 0},        {"0x", kL, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));
+    SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(static_cast<int>(c.mode)));
     EXPECT_EQ(parse_number(c.text, c.mode), c.number);
   }
 }

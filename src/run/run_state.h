@@ -5,12 +5,15 @@
 #ifndef PRTUPG_RUN_RUN_STATE_H_
 #define PRTUPG_RUN_RUN_STATE_H_
 
+#include <set>
 #include <string>
 
 #include "base/run_context.h"
 #include "convert/conversion.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
+#include "run/run_observer.h"
+#include "run/run_results.h"
 
 namespace prtupg {
 
@@ -28,6 +31,14 @@ struct Run : RunContext {
 
   // Set once terminate_run has begun.
   bool terminating = false;
+
+  // What the driver loop and the exchange did, for the closing summary,
+  // and the codes whose cause has been reported.
+  RunResults results;
+  std::set<StatusCode> reported_codes;
+
+  // Told of the drivers and the end of the run, when set.
+  RunObserver* observer = nullptr;
 };
 
 }  // namespace prtupg

@@ -6,11 +6,15 @@
 #include "base/commit_points.h"
 #include "base/error_log.h"
 #include "base/memory_guard.h"
+#include "base/reports.h"
 #include "base/status_codes.h"
 #include "convert/convert_driver.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
+#include "platform/dos_names.h"
 #include "records/driver_record.h"
+#include "run/command_line.h"
+#include "run/run_summary.h"
 #include "run/run_state.h"
 #include "run/terminate_run.h"
 
@@ -47,9 +51,7 @@ constexpr std::array<std::string_view, 3> kNoDriversMessage = {
 };
 
 char designator_letter(const std::string& designator) {
-  char letter = designator.empty() ? '\0' : designator[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return letter;
+  return designator.empty() ? '\0' : dos_upper(designator[0]);
 }
 
 // Prints a text centred on column 36 of the row.
@@ -58,25 +60,34 @@ void show_centred(Console& console, int row, std::string_view text) {
   console.print(text);
 }
 
-// The catalogue lies beside the program file, or, when the system cannot
-// tell where that is, in the current directory of the diskette drive.
-std::string catalogue_path(Run& run) {
-  std::optional<std::string> own_path = run.platform.program_path();
-  if (run.platform.dos_major_version() > 2 && own_path && own_path->size() >= 2 &&
-      (*own_path)[1] == ':') {
-    size_t last_separator = own_path->find_last_of('\\');
-    if (last_separator != std::string::npos) {
-      return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
-    }
-  }
-  return run.diskette_root.substr(0, 2) + "PRTUPG.001";
-}
-
-void show_updating(Console& console, const std::string& name, bool first) {
+// The driver line; the transcript also tells how far the loop is.
+void show_updating(Platform& platform, Console& console, const std::vector<std::string>& drivers,
+                   size_t index) {
   console.set_cursor(6, 7);
   console.print("Updating driver: ");
-  console.print(first ? name + "\n" : name + "      ");
+  console.print(drivers[index]);
+  platform.console_note(" (driver " + std::to_string(index + 1) + " of " +
+                        std::to_string(drivers.size()) + ")");
+  console.print(index == 0 ? "\n" : "      ");
   console.set_cursor(6, 7);
+}
+
+// Why the driver directory cannot be entered.
+void report_driver_directory_missing(Run& run, int hard_disk) {
+  DriveMapping mapping = run.platform.drive_mapping(hard_disk);
+  std::string cause = mapping.ready ? "no folder QUILLDIR in " + mapping.folder + "; " +
+                                          mapping.describe()
+                                    : mapping.describe();
+  run.reports.send(run.platform, "the driver directory " + run.driver_dir_path +
+                                     " cannot be entered: " + cause);
+}
+
+// The cause of a driver's failure on a file operation, once for each code:
+// a folder that cannot be written fails every driver the same way.
+void report_driver_failure(Run& run, const std::string& name, StatusCode code) {
+  if (!is_platform_failure(code) || !run.reported_codes.insert(code).second) return;
+  run.reports.send(run.platform, name + " not converted (" + std::to_string(code) + "): " +
+                                     run.platform.last_error().describe());
 }
 
 }  // namespace
@@ -93,6 +104,20 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   Platform& platform = run.platform;
   Console& console = run.console;
 
+  // The options come first: they draw no screen and touch no file.
+  CommandLine command_line = parse_command_line(args);
+  if (command_line.action == CommandLine::Action::kHelp ||
+      command_line.action == CommandLine::Action::kVersion) {
+    platform.print_text(command_line.action == CommandLine::Action::kHelp ? usage_text()
+                                                                          : version_text());
+    platform.exit_process(kExitCompleted);
+  }
+  if (command_line.action == CommandLine::Action::kUnknownOption) {
+    report_usage(platform, "unknown option " + command_line.unknown);
+    platform.exit_process(kExitUsage);
+  }
+  const std::vector<std::string>& designators = command_line.designators;
+
   run.memory.start(platform.initial_free_memory());
   run.default_file_mode = FileMode::kBinary;
 
@@ -101,24 +126,39 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   show_centred(console, kFrameTop, kTitle);
   show_centred(console, kFrameBottom, kVersion);
 
-  if (args.size() < 3) {
+  // A designator that names no drive would send the run to files of the
+  // start directory: it gets the usage, as a missing one does.
+  if (designators.size() < 2 || !names_a_drive(designators[0]) || !names_a_drive(designators[1])) {
     print_usage(run);
+    std::string problem = "two drive designators are needed";
+    if (designators.size() >= 2) {
+      const std::string& wrong = names_a_drive(designators[0]) ? designators[1] : designators[0];
+      problem = "the drive designator \"" + wrong + "\" does not begin with a letter";
+    }
+    platform.report("prtupg: " + problem + "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
     platform.exit_process(kExitUsage);
   }
 
-  run.driver_dir_path[0] = designator_letter(args[1]);
-  run.diskette_root[0] = designator_letter(args[2]);
+  run.driver_dir_path[0] = designator_letter(designators[0]);
+  run.diskette_root[0] = designator_letter(designators[1]);
   run.start_drive = platform.current_drive();
 
+  std::string catalogue_file = catalogue_path(platform, run.diskette_root);
   std::unique_ptr<Stream> catalogue =
-      platform.open_file(catalogue_path(run), OpenMode::kRead, run.default_file_mode);
+      platform.open_file(catalogue_file, OpenMode::kRead, run.default_file_mode);
   if (!catalogue) {
+    run.reports.send(platform, "the catalogue " + catalogue_file + " cannot be read: " +
+                                   failure_cause(platform, catalogue_file));
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }
   StatusCode loaded = load_catalogue(run.memory, *catalogue, run.diskettes.catalogue);
   catalogue->close();
   catalogue.reset();
+  if (loaded == kCatalogueNoEndLine) {
+    run.reports.send(platform, "the catalogue " + catalogue_file + " has no END line; " +
+                                   platform.drive_mapping(catalogue_file[0] - 'A').describe());
+  }
   if (loaded != kOk) terminate_run(run, loaded);
 
   run.start_dir_path = std::string(1, static_cast<char>('A' + run.start_drive)) + ":\\" +
@@ -128,6 +168,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   // drive stays current, so nothing outside the driver directory is renamed.
   int hard_disk = static_cast<unsigned char>(run.driver_dir_path[0]) - 'A';
   if (!platform.select_drive(hard_disk) || !platform.change_directory(run.driver_dir_path)) {
+    report_driver_directory_missing(run, hard_disk);
     platform.select_drive(run.start_drive);
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
@@ -158,11 +199,16 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   std::vector<std::string> drivers = platform.find_files("*.drv");
   if (drivers.empty()) {
+    run.reports.send(platform, "no driver (*.DRV) in " + run.driver_dir_path + " (" +
+                                   platform.drive_mapping(hard_disk).current_folder + ")");
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
   }
 
-  show_updating(console, drivers.front(), true);
+  if (run.observer) run.observer->drivers_found(drivers);
+  DriverResults& results = run.results.drivers;
+  results.drivers = drivers;
+  show_updating(platform, console, drivers, 0);
   DriverRecord record;
   record.block = checked_alloc(run.memory, kDriverRecordBlock);
   if (!record.block) terminate_run(run, kNoMemoryForDriverRecord);
@@ -170,12 +216,22 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   StatusCode last_status = kOk;
   for (size_t i = 0; i < drivers.size(); ++i) {
-    if (i > 0) show_updating(console, drivers[i], false);
+    if (i > 0) show_updating(platform, console, drivers, i);
+    results.reached = i + 1;
+    if (run.observer) run.observer->driver_started(drivers[i]);
     last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
-    if (last_status != kOk) log_error(run, last_status, drivers[i]);
+    if (run.observer) run.observer->driver_finished(drivers[i], last_status);
+    if (last_status == kOk) {
+      ++results.converted;
+    } else {
+      results.failed.emplace_back(drivers[i], last_status);
+      report_driver_failure(run, drivers[i], last_status);
+      log_error(run, last_status, drivers[i]);
+    }
     commit_point_when_full(run);
   }
+  results.loop_finished = true;
   terminate_run(run, last_status);
 }
 

@@ -8,6 +8,7 @@
 #include "base/commit_points.h"
 #include "base/error_log.h"
 #include "run/evaluate_results.h"
+#include "run/run_summary.h"
 #include "run/run_state.h"
 
 namespace prtupg {
@@ -36,6 +37,7 @@ void terminate_run(Run& run, StatusCode code) {
   // during the exchange) must not start the exchange again, only finish it.
   bool reentered = run.terminating;
   run.terminating = true;
+  if (run.observer && !reentered) run.observer->run_ending(code);
 
   int not_updated = 0;
   if (run.directory_switched) {
@@ -62,6 +64,7 @@ void terminate_run(Run& run, StatusCode code) {
   log_error(run, static_cast<int>(memory.start_free_memory() / 16), "        starting free memory: ");
   log_error(run, static_cast<int>(memory.min_free_memory() / 16), "minimum available during run: ");
   log_error(run, static_cast<int>(memory.free_memory() / 16), "         free memory at exit: ");
+  report_summary(run, code);
 
   if (run.disk_write_failed) console.show_message_list(console.message_line, kRecommendation);
 

@@ -49,6 +49,15 @@ void FakePlatform::restore_power(CutModel model) {
   cut_power_at.reset();
 }
 
+bool FakePlatform::sync_directory(std::string_view dos_path) {
+  synced_directories.emplace_back(dos_path);
+  std::optional<std::string> key = key_of(dos_path);
+  if (!key || !disk_step("sync the folder " + *key)) return false;
+  sync_folder(*key);
+  changed_.erase(*key);
+  return true;
+}
+
 void FakePlatform::remove_entry(const std::string& key) {
   files_.erase(key);
   removed_.insert(key);
@@ -75,12 +84,12 @@ void FakePlatform::name_file(const std::string& key, std::shared_ptr<FakeFile> f
 }
 
 bool FakePlatform::commit_file(const std::string& key, const std::string& contents,
-                               bool read_only) {
+                               bool read_only, bool now) {
   if (!disk_step("commit " + key)) return false;
   auto file = std::make_shared<FakeFile>();
   file->data = contents;
   file->read_only = read_only;
-  if (grouping_) {
+  if (grouping_ && !now) {
     pending_.push_back(PendingStep{key, std::move(file)});
     return true;
   }

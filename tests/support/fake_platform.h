@@ -131,13 +131,24 @@ class FakePlatform : public Platform {
   std::function<ChildOutcome(FakePlatform&, const std::vector<ChildArgument>&)> child;
   std::vector<std::vector<ChildArgument>> child_runs;
 
+  // ---- Private folders: each a new folder under private_root, made the
+  // current directory while its child runs (so that `child` unpacks into
+  // it), removed with its files when the object is destroyed.
+  std::string private_root = "Z:\\PRIVATE";
+  bool private_folders_available = true;
+  int private_folders_made = 0;
+  int private_folders_alive = 0;
+
   // ---- Exclusion: folders ("C:\\QUILLDIR") that another process holds
   // locked, and those this run locked.
   std::set<std::string> locked_elsewhere;
   std::set<std::string> locked;
 
-  // ---- Diagnostics: the lines report() wrote.
+  // ---- Diagnostics: the lines report() wrote, the transcript's notes, and
+  // what print_text() wrote.
   std::vector<std::string> reports;
+  std::vector<std::string> notes;
+  std::string plain_output;
 
   // ---- System.
   long free_memory_at_start = 480000;
@@ -151,6 +162,9 @@ class FakePlatform : public Platform {
   bool change_directory(std::string_view dos_path) override;
   int dos_major_version() override { return own_path ? 5 : 2; }
   std::optional<std::string> program_path() override { return own_path; }
+  // A ready drive is the folder "/fake/X" (from "./X"); one not ready was
+  // looked for as "./X".
+  DriveMapping drive_mapping(int drive) override;
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
   using Platform::create_replacement;
@@ -176,12 +190,20 @@ class FakePlatform : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override { return last_row; }
   void console_flush() override { ++console_flushes; }
+  void console_note(std::string_view text) override { notes.emplace_back(text); }
   void report(std::string_view line) override { reports.emplace_back(line); }
+  void print_text(std::string_view text) override { plain_output += text; }
+  bool sync_directory(std::string_view dos_path) override;
+  std::vector<std::string> synced_directories;
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
   [[noreturn]] void exit_process(int status) override;
+
+  // Removes the folder with its files and folders.
+  void remove_tree(std::string_view path);
 
   // The absolute key ("C:\DIR\NAME") of a DOS path, or nullopt when the path
   // is not valid or its drive is not ready.
@@ -194,9 +216,10 @@ class FakePlatform : public Platform {
   std::map<std::string, std::shared_ptr<FakeFile>>& files() { return files_; }
 
   // The group commit, for the replacements: takes a completed file (its
-  // absolute key, contents and read-only flag); without group commit it is
-  // given its name at once, durably.
-  bool commit_file(const std::string& key, const std::string& contents, bool read_only);
+  // absolute key, contents and read-only flag); without group commit, or
+  // `now`, it is given its name at once, durably.
+  bool commit_file(const std::string& key, const std::string& contents, bool read_only,
+                   bool now);
   // The newest pending contents of a file, if any.
   std::shared_ptr<FakeFile> pending_file(const std::string& key) const;
   size_t pending_files() const;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <vector>
 
 #include "platform/dos_names.h"
 
@@ -19,24 +21,48 @@ std::string read_host_file(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
+// A folder or a file under a host folder: its path from there in DOS form
+// (capitals, backslashes) and a file's contents.
+struct HostTreeEntry {
+  std::string relative;
+  bool is_directory = false;
+  std::string data;
+};
 
-void load_host_tree(FakePlatform& platform, const std::string& host_folder,
-                    const std::string& dos_folder, DosDateTime date_time) {
+// The entries under the host folder, read from the disk once per process:
+// the sweeps load the same trees for thousands of runs.
+const std::vector<HostTreeEntry>& host_tree(const std::string& host_folder) {
   namespace fs = std::filesystem;
-  platform.add_directory(dos_folder);
+  static std::map<std::string, std::vector<HostTreeEntry>> trees;
+  auto [it, added] = trees.try_emplace(host_folder);
+  if (!added) return it->second;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(host_folder)) {
     std::string relative = fs::relative(entry.path(), host_folder).string();
     for (char& c : relative) {
       if (c == '/') c = '\\';
     }
+    if (entry.is_directory()) {
+      it->second.push_back({dos_upper(relative), true, ""});
+    } else if (entry.is_regular_file()) {
+      it->second.push_back({dos_upper(relative), false, read_host_file(entry.path())});
+    }
+  }
+  return it->second;
+}
+
+}  // namespace
+
+void load_host_tree(FakePlatform& platform, const std::string& host_folder,
+                    const std::string& dos_folder, DosDateTime date_time) {
+  platform.add_directory(dos_folder);
+  for (const HostTreeEntry& entry : host_tree(host_folder)) {
     std::string dos_path = dos_folder;
     if (dos_path.back() != '\\') dos_path += '\\';
-    dos_path += dos_upper(relative);
-    if (entry.is_directory()) {
+    dos_path += entry.relative;
+    if (entry.is_directory) {
       platform.add_directory(dos_path);
-    } else if (entry.is_regular_file()) {
-      platform.put_file(dos_path, read_host_file(entry.path()), date_time);
+    } else {
+      platform.put_file(dos_path, entry.data, date_time);
     }
   }
 }

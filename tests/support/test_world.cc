@@ -10,7 +10,16 @@ TestWorld::TestWorld() {
   platform.add_directory("C:\\QUILLDIR");
   platform.select_drive(2);
   platform.change_directory("C:\\QUILLDIR");
-  run = std::make_unique<Run>(platform);
+  start_run();
+}
+
+void TestWorld::use_faults() {
+  program_platform_ = &faults;
+  start_run();
+}
+
+void TestWorld::start_run() {
+  run = std::make_unique<Run>(*program_platform_);
   run->memory.start(platform.initial_free_memory());
   run->default_file_mode = FileMode::kBinary;
   run->driver_dir_path = "C:\\QUILLDIR";
@@ -21,7 +30,7 @@ TestWorld::TestWorld() {
 }
 
 int TestWorld::run_program(std::vector<std::string> args) {
-  run = std::make_unique<Run>(platform);
+  run = std::make_unique<Run>(*program_platform_);
   if (prepare_run) prepare_run(*run);
   std::optional<int> status = exit_status_of([&] { run_upgrade(*run, args); });
   return status.value_or(-1);

@@ -12,6 +12,7 @@
 
 #include "run/run_state.h"
 #include "support/fake_platform.h"
+#include "support/fault_platform.h"
 
 namespace prtupg {
 
@@ -20,7 +21,12 @@ class TestWorld {
   TestWorld();
 
   FakePlatform platform;
+  // Stands between the program and `platform` once use_faults() is called.
+  FaultPlatform faults{platform};
   std::unique_ptr<Run> run;
+
+  // Makes a fresh `run`, and the runs of run_program, go through `faults`.
+  void use_faults();
 
   // Runs the callable, which must end the run through the process exit;
   // returns the exit status, or nullopt when it returned normally.
@@ -43,6 +49,12 @@ class TestWorld {
 
   // The contents of a file of the driver directory, or "" when missing.
   std::string driver_file(const std::string& name) const;
+
+ private:
+  // A fresh run on the program's platform, set up as start-up leaves it.
+  void start_run();
+
+  Platform* program_platform_ = &platform;
 };
 
 }  // namespace prtupg

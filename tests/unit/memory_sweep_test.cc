@@ -19,6 +19,7 @@
 
 #include "base/memory_guard.h"
 #include "base/status_codes.h"
+#include "support/dos_text.h"
 #include "support/known_drivers.h"
 #include "support/sample_world.h"
 #include "support/test_world.h"
@@ -27,18 +28,6 @@ namespace prtupg {
 namespace {
 
 constexpr long kFullBudget = 480000;
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // The sample drives; with unknown printers, the three smallest of them and
 // that many more drivers that fail.
@@ -77,14 +66,14 @@ Outcome run_in(TestWorld& world) {
 // The code a run ended with, from its "MYEXIT = " line; 1 when the log
 // has no closing lines.
 int logged_code(const Outcome& outcome) {
-  std::vector<std::string> lines = split_lines(outcome.log);
+  std::vector<std::string> lines = dos_lines(outcome.log);
   if (lines.size() < 4 || !lines[lines.size() - 4].starts_with("MYEXIT =  : ")) return 1;
   return std::stoi(lines[lines.size() - 4].substr(12));
 }
 
 // The log ends with the closing lines of the termination path for the code.
 void expect_closing_lines(const Outcome& outcome, int code, const std::string& context) {
-  std::vector<std::string> lines = split_lines(outcome.log);
+  std::vector<std::string> lines = dos_lines(outcome.log);
   ASSERT_GE(lines.size(), 5u) << context << ": log [" << outcome.log << "]";
   size_t n = lines.size();
   EXPECT_TRUE(lines[n - 3].starts_with("        starting free memory:  : ")) << context;
@@ -100,9 +89,9 @@ void expect_closing_lines(const Outcome& outcome, int code, const std::string& c
 
 // A world with the contents each of its drivers may have, learnt from an
 // uninterrupted run.
-class SweptWorld {
+class SweptDrivers {
  public:
-  explicit SweptWorld(int unknown_printers)
+  explicit SweptDrivers(int unknown_printers)
       : unknown_printers_(unknown_printers), known_(loaded(unknown_printers)) {
     TestWorld world;
     load_world(world.platform, unknown_printers);
@@ -142,15 +131,25 @@ class SweptWorld {
   KnownDrivers known_;
 };
 
-class MemorySweepTest : public ::testing::TestWithParam<int> {
+// The sweeps' worlds: the sample drives, alone or with drivers of printers
+// that PRINTER.MFG lacks.
+struct SweptWorld {
+  const char* name;
+  int unknown_printers;
+};
+
+void PrintTo(const SweptWorld& world, std::ostream* out) { *out << world.name; }
+
+class MemorySweepTest : public ::testing::TestWithParam<SweptWorld> {
  protected:
-  SweptWorld drivers{GetParam()};
+  SweptDrivers drivers{GetParam().unknown_printers};
 };
 
 TEST_P(MemorySweepTest, ReferenceRunCompletes) {
   EXPECT_EQ(drivers.reference.status, kExitCompleted);
   expect_closing_lines(drivers.reference, 0, "reference run");
-  EXPECT_EQ(drivers.drivers(), GetParam() == 0 ? 5u : 3u + static_cast<size_t>(GetParam()));
+  const int unknown = GetParam().unknown_printers;
+  EXPECT_EQ(drivers.drivers(), unknown == 0 ? 5u : 3u + static_cast<size_t>(unknown));
 }
 
 // Below what the run needs, every budget ends the run with -118 through the
@@ -200,7 +199,7 @@ TEST_P(MemorySweepTest, EveryBudgetShortfallEndsWithLowMemory) {
 // On the sample drives: the drivers not updated of the other world add no
 // allocation of another kind.
 TEST(MemoryRefusalSweepTest, EveryRefusedAllocationEndsCleanly) {
-  SweptWorld drivers(0);
+  SweptDrivers drivers(0);
   const long allocations = drivers.reference.allocations;
   ASSERT_GT(allocations, 100);
   std::map<int, int> codes;
@@ -220,11 +219,9 @@ TEST(MemoryRefusalSweepTest, EveryRefusedAllocationEndsCleanly) {
   std::cout << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, MemorySweepTest, ::testing::Values(0, 60),
-                         [](const ::testing::TestParamInfo<int>& world) {
-                           return world.param == 0 ? std::string("SampleDrives")
-                                                  : std::string("SixtyNotUpdated");
-                         });
+INSTANTIATE_TEST_SUITE_P(Worlds, MemorySweepTest,
+                         ::testing::Values(SweptWorld{"sample drives", 0},
+                                           SweptWorld{"sixty not updated", 60}));
 
 }  // namespace
 }  // namespace prtupg

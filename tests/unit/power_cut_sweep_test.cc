@@ -10,6 +10,9 @@
 // recommendation (the .OLD drivers renamed to .DRV), must leave the files
 // an uncut run leaves.
 //
+// The log an earlier run left must survive too, as DRVERR.LST or as its
+// backup DRVERR.BAK.
+//
 // The worlds: the sample drives with a DIABLO.OLD an earlier run left and
 // one more Epson driver, where LQ1500's first pass is written back in place,
 // LASERJET's name list is fetched from the diskette while the Epson driver
@@ -37,6 +40,7 @@ namespace {
 
 constexpr long kFullBudget = 480000;
 const std::string kEarlierOld = "S-MFG: :\"Diablo\"\r\nS-MOD: :\"620\"\r\n\r\nEND\r\n";
+const std::string kEarlierLog = "DIABLO.DRV : -122\r\nMYEXIT =  : 0\r\n";
 
 // A driver of an Epson printer with many symbol sets, larger than the rest
 // together, and last in directory order: the disk and the memory run short
@@ -54,6 +58,7 @@ std::string big_driver() {
 void load_world(FakePlatform& platform) {
   load_sample_world(platform);
   platform.put_file(std::string(kDriverDir) + "DIABLO.OLD", kEarlierOld);
+  platform.put_file(std::string(kDriverDir) + "DRVERR.LST", kEarlierLog);
   // Converted before LASERJET's list is fetched: the fetch meets a batch.
   platform.put_file(std::string(kDriverDir) + "AEPSON.DRV",
                     platform.file(std::string(kDriverDir) + "STANDARD.DRV").value_or(""));
@@ -96,7 +101,9 @@ int code_shown(const FakePlatform& platform) {
 std::map<std::string, std::string> files_of(const FakePlatform& platform) {
   std::map<std::string, std::string> files;
   for (const std::string& name : platform.list_files(kDriverDir)) {
-    if (name != "DRVERR.LST") files[name] = platform.file(kDriverDir + name).value_or("");
+    if (name != "DRVERR.LST" && name != "DRVERR.BAK") {
+      files[name] = platform.file(kDriverDir + name).value_or("");
+    }
   }
   return files;
 }
@@ -230,6 +237,12 @@ TEST_P(PowerCutSweepTest, EveryDriverSurvivesACutAtEveryStep) {
       KnownDrivers::Faults faults =
           uncut.known.check(world.platform, KnownDrivers::Places::kAnywhere);
       for (const std::string& problem : faults.problems) ADD_FAILURE() << context << ": " << problem;
+      // The earlier run's log is kept as DRVERR.BAK before this run's
+      // first line empties it.
+      const std::string log_dir = kDriverDir;
+      EXPECT_TRUE(world.platform.file(log_dir + "DRVERR.LST") == kEarlierLog ||
+                  world.platform.file(log_dir + "DRVERR.BAK") == kEarlierLog)
+          << context << ": the earlier log lost";
       checked += uncut.known.size();
       lost += faults.lost.size();
 

@@ -22,10 +22,22 @@ PendingBatch::~PendingBatch() {
 }
 
 bool PendingBatch::add(PendingFile file) {
+  if (!grouping_) return name_now(file);
   bytes_ += file.bytes;
   ++files_;
   steps_.push_back(Step{true, std::move(file)});
-  return grouping_ || commit_steps(true);
+  return true;
+}
+
+bool PendingBatch::name_now(const PendingFile& file) {
+  if (!give_name(file)) {
+    discard(file);
+    return false;
+  }
+  int fd = folder_descriptor(file.folder);
+  if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) fail("fsync", file.folder);
+  remove_other_spellings(file);
+  return true;
 }
 
 void PendingBatch::remove_after(const std::string& folder, const std::string& name) {
@@ -123,14 +135,18 @@ void PendingBatch::take_deletions(size_t steps) {
       }
       continue;
     }
-    // One file carries the name: the first spelling, which it took.
-    std::vector<std::string> spellings = listings_.spellings(file.folder, file.dos_name);
-    for (size_t other = 1; other < spellings.size(); ++other) {
-      // unlink() leaves a folder of the name alone.
-      if (unlink(join_host_path(file.folder, spellings[other]).c_str()) == 0) {
-        listings_.removed(file.folder, spellings[other]);
-        changed_.insert(file.folder);
-      }
+    remove_other_spellings(file);
+  }
+}
+
+void PendingBatch::remove_other_spellings(const PendingFile& file) {
+  // One file carries the name: the first spelling, which it took.
+  std::vector<std::string> spellings = listings_.spellings(file.folder, file.dos_name);
+  for (size_t other = 1; other < spellings.size(); ++other) {
+    // unlink() leaves a folder of the name alone.
+    if (unlink(join_host_path(file.folder, spellings[other]).c_str()) == 0) {
+      listings_.removed(file.folder, spellings[other]);
+      changed_.insert(file.folder);
     }
   }
 }
@@ -140,9 +156,9 @@ void PendingBatch::discard(const PendingFile& file) {
   unregister_temporary(file.slot);
 }
 
-bool PendingBatch::commit_steps(bool data_durable) {
+bool PendingBatch::commit() {
   if (steps_.empty() && changed_.empty()) return true;
-  bool done = data_durable || make_durable();
+  bool done = make_durable();
   // The steps up to the first rename that fails take effect.
   size_t named = 0;
   while (done && named < steps_.size()) {
@@ -161,7 +177,5 @@ bool PendingBatch::commit_steps(bool data_durable) {
   files_ = bytes_ = 0;
   return done;
 }
-
-bool PendingBatch::commit() { return commit_steps(false); }
 
 }  // namespace prtupg

@@ -56,9 +56,13 @@ class PendingBatch {
   bool grouping() const { return grouping_; }
 
   // Takes a completed, closed file. Without grouping it is given its name
-  // at once (its data must be durable already); returns whether it was.
-  // With grouping it joins the batch and true is returned.
+  // at once (see name_now). With grouping it joins the batch and true is
+  // returned.
   bool add(PendingFile file);
+  // Gives a completed file whose data is durable its name at once, outside
+  // the batch, and syncs its folder: false, the file removed, when the
+  // rename failed.
+  bool name_now(const PendingFile& file);
   // Deletes the host entry (a regular file) once the pending files have
   // their names: at once when none is pending.
   void remove_after(const std::string& folder, const std::string& name);
@@ -83,11 +87,11 @@ class PendingBatch {
     PendingFile file;  // for a deletion: its folder and host name (in dos_name)
   };
 
-  // Gives the steps their effect; the data is durable already when set.
-  bool commit_steps(bool data_durable);
   bool make_durable();
   bool give_name(const PendingFile& file);
   void take_deletions(size_t steps);
+  // Removes the other spellings of the name a file took.
+  void remove_other_spellings(const PendingFile& file);
   void sync_changed_folders();
   void discard(const PendingFile& file);
   int folder_descriptor(const std::string& folder);

@@ -1,4 +1,5 @@
 #include "platform/posix/posix_console.h"
+#include "support/transcript_cases.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,6 +11,8 @@
 
 #include <string>
 #include <vector>
+
+#include "support/posix_testing.h"
 
 namespace prtupg {
 namespace {
@@ -111,6 +114,9 @@ class ScreenModel {
 // back from the master side.
 class TerminalConsoleTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!testing::pseudo_terminal_available()) GTEST_SKIP() << "no pseudo-terminal here";
+  }
   void open_terminal(int rows, int columns) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
@@ -177,6 +183,7 @@ TEST_F(TerminalConsoleTest, DrawsFrameAndTextAtTheirCells) {
   console_->put_char_repeat(0xBA, 1);
   console_->set_cursor(6, 3);
   console_->print("Hello");
+  console_->note(" (for the transcript only)");
   console_->set_cursor(4, 17);
   console_->put_char_repeat(0xC8, 1);
   console_->set_cursor(69, 17);
@@ -185,7 +192,7 @@ TEST_F(TerminalConsoleTest, DrawsFrameAndTextAtTheirCells) {
 
   EXPECT_EQ(screen.text(4, 2, 3), "╔══");
   EXPECT_EQ(screen.text(67, 2, 3), "══╗");
-  EXPECT_EQ(screen.text(0, 3, 12), "    ║ Hello ");
+  EXPECT_EQ(screen.text(0, 3, 14), "    ║ Hello   ");
   EXPECT_EQ(screen.cell(4, 17), "╚");
   EXPECT_EQ(screen.cell(69, 17), "╝");
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
@@ -325,61 +332,9 @@ std::string transcript_of(Operations operations) {
 }
 
 TEST(TranscriptConsole, PutsEachRowsTextOnALineOfItsOwn) {
-  struct Case {
-    const char* name;
-    void (*operations)(PosixConsole&);
-    const char* transcript;
-  };
-  const Case cases[] = {
-      {"cursor moves to other rows end lines",
-       [](PosixConsole& c) {
-         c.set_cursor(6, 4);
-         c.print("Hello");
-         c.set_cursor(6, 5);
-         c.print("World");
-       },
-       "Hello\nWorld\n"},
-      {"carriage return and moves within the row continue the line",
-       [](PosixConsole& c) {
-         c.set_cursor(6, 8);
-         c.print("working...           \r");
-         c.set_cursor(20, 8);
-         c.put_char_repeat('+', 1);
-         c.print("!");
-       },
-       "working...           !\n"},
-      {"repeated characters and blanking do not appear",
-       [](PosixConsole& c) {
-         c.blank(0, 0, 24, 79);
-         c.put_char_repeat(0xCD, 60);
-         c.set_cursor(0, 3);
-         c.put_char_repeat(0xBA, 1);
-       },
-       ""},
-      {"trailing blanks are removed, leading ones kept",
-       [](PosixConsole& c) { c.print("  Hi   "); },
-       "  Hi\n"},
-      {"line ends in the text end lines, empty lines are left out",
-       [](PosixConsole& c) { c.print("A\n\n\nB\n"); },
-       "A\nB\n"},
-      {"prompt and echoed key share the line",
-       [](PosixConsole& c) {
-         c.set_cursor(6, 10);
-         c.print("Retry (R) or exit (X)? ");
-         c.print("R\n");
-         c.set_cursor(6, 10);
-         c.print("Again? ");
-       },
-       "Retry (R) or exit (X)? R\nAgain?\n"},
-      {"bytes show as their glyphs",
-       [](PosixConsole& c) { c.print("\x01\xc9\xcd\x1b[0m\x07"); },
-       "☺╔═←[0m•\n"},
-      {"wrapping past column 79 does not end the line",
-       [](PosixConsole& c) { c.print(std::string(100, 'x')); },
-       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-       "xxxxxxxxxxxxxxx\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(transcript_of(c.operations), c.transcript) << c.name;
+  for (const auto& c : testing::transcript_cases<PosixConsole>()) {
+    EXPECT_EQ(transcript_of(c.operations), c.transcript) << c.name;
+  }
 }
 
 TEST(TranscriptConsole, FlushShowsAPromptBeforeItsLineEnds) {

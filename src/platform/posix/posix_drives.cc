@@ -1,5 +1,7 @@
 #include "platform/posix/posix_drives.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos_names.h"
+#include "platform/posix/posix_io.h"
 
 namespace prtupg {
 
@@ -35,6 +38,32 @@ std::string join_host_path(const std::string& folder, std::string_view name) {
   return path;
 }
 
+std::vector<std::string> list_host_folder(const std::string& folder) {
+  std::vector<std::string> names;
+  int fd = open_for_reading(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = fd < 0 ? nullptr : fdopendir(fd);
+  if (directory == nullptr) {
+    if (fd >= 0) close(fd);
+    return names;
+  }
+  while (dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(directory);
+  return names;
+}
+
+bool is_regular_host_file(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_host_folder(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::optional<std::string> real_host_path(const std::string& path) {
   char resolved[PATH_MAX];
   if (path.empty() || realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
@@ -43,124 +72,58 @@ std::optional<std::string> real_host_path(const std::string& path) {
 
 PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
                          const std::string& working_directory) {
+  std::array<bool, kDriveCount> set{};
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::optional<std::string>& setting = settings[static_cast<size_t>(drive)];
     std::string& root = roots_[static_cast<size_t>(drive)];
+    std::string& origin = origins_[static_cast<size_t>(drive)];
+    const char letter = static_cast<char>('A' + drive);
+    const std::string variable = std::string("DOSDRIVE_") + letter;
+    set[static_cast<size_t>(drive)] = setting.has_value();
     if (setting) {
-      if (setting->empty()) continue;
+      if (setting->empty()) {
+        origin = variable + " is empty";
+        continue;
+      }
       std::string path =
           setting->front() == '/' ? *setting : join_host_path(working_directory, *setting);
       root = real_directory(path).value_or("");
+      origin = root.empty() ? variable + "=" + *setting + " is not a folder" : variable;
       continue;
     }
-    const char letter = static_cast<char>('A' + drive);
+    origin = "no " + variable + ", no ./" + letter + " or ./" + static_cast<char>(letter + 32);
     for (char name : {letter, static_cast<char>(letter + 32)}) {
       std::string path = join_host_path(working_directory, std::string(1, name));
       if (is_real_directory(path)) {
         root = path;
+        origin = std::string("./") + name;
         break;
       }
     }
   }
-
-  // The start directory: its DOS path on a drive, else the root of the
-  // highest letter nothing maps.
-  if (auto location = dos_location(working_directory)) {
-    current_ = location->first;
-    directories_[static_cast<size_t>(current_)] = join_dos_components(location->second);
-    return;
-  }
-  for (int drive = kDriveCount - 1; drive >= 0; --drive) {
-    if (!ready(drive) && !settings[static_cast<size_t>(drive)]) {
-      roots_[static_cast<size_t>(drive)] = working_directory;
-      presented_ = current_ = drive;
-      return;
-    }
-  }
+  take_start_directory(working_directory, set);
 }
 
-const std::string& PosixDrives::root(int drive) const {
-  static const std::string kNone;
-  return drive >= 0 && drive < kDriveCount ? roots_[static_cast<size_t>(drive)] : kNone;
-}
-
-bool PosixDrives::ready(int drive) const { return !root(drive).empty(); }
-
-bool PosixDrives::select(int drive) {
-  if (!ready(drive)) return false;
-  std::string& directory = directories_[static_cast<size_t>(drive)];
-  std::optional<DosPath> path = parse_dos_path(directory);
-  std::optional<std::string> folder;
-  if (path) folder = host_folder(drive, path->components, path->components.size());
-  if (!folder) {
-    directory.clear();
-    folder = root(drive);
-  }
-  if (chdir(folder->c_str()) != 0) return false;
-  current_ = drive;
-  return true;
-}
-
-std::string PosixDrives::current_directory(int drive) const {
-  if (!ready(drive)) return "";
-  return directories_[static_cast<size_t>(drive)];
-}
-
-bool PosixDrives::change_directory(std::string_view dos_path) {
-  auto resolved = resolve(dos_path);
-  if (!resolved) return false;
-  auto& [drive, components] = *resolved;
-  std::optional<std::string> folder = host_folder(drive, components, components.size());
-  if (!folder) return false;
-  if (drive == current_ && chdir(folder->c_str()) != 0) return false;
-  directories_[static_cast<size_t>(drive)] = join_dos_components(components);
-  return true;
-}
-
-std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) {
-  auto resolved = resolve(dos_path);
-  if (!resolved || resolved->second.empty()) return std::nullopt;
-  auto& [drive, components] = *resolved;
-  std::optional<std::string> folder = host_folder(drive, components, components.size() - 1);
-  if (!folder) return std::nullopt;
+std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
+  auto parent = locate_parent(dos_path);
+  if (!parent) return std::nullopt;
   HostEntry entry;
-  entry.folder = std::move(*folder);
-  entry.dos_name = components.back();
+  entry.folder = std::move(parent->first);
+  entry.dos_name = std::move(parent->second);
   std::optional<std::string> name = listings_.find(entry.folder, entry.dos_name);
   entry.name = name.value_or(entry.dos_name);
   if (name) entry.kind = listings_.kind(entry.folder, entry.name);
   return entry;
 }
 
-std::optional<std::string> PosixDrives::locate_folder(std::string_view dos_path) {
-  auto resolved = resolve(dos_path);
-  if (!resolved) return std::nullopt;
-  return host_folder(resolved->first, resolved->second, resolved->second.size());
-}
-
-std::optional<std::string> PosixDrives::dos_path_of(const std::string& host_path) {
-  auto location = dos_location(host_path);
-  if (!location || location->second.empty()) return std::nullopt;
-  return std::string(1, static_cast<char>('A' + location->first)) + ":\\" +
-         join_dos_components(location->second);
-}
-
-std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::dos_location(
-    const std::string& host_path) {
-  std::optional<std::pair<int, std::vector<std::string>>> best;
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    if (drive == presented_ || !ready(drive)) continue;
-    std::optional<std::vector<std::string>> components = dos_components(drive, host_path);
-    if (components && (!best || root(drive).size() > root(best->first).size())) {
-      best.emplace(drive, std::move(*components));
-    }
-  }
-  return best;
+void PosixDrives::forget_entries() const {
+  listings_.forget();
+  folders_.clear();
 }
 
 std::optional<std::string> PosixDrives::host_folder(int drive,
                                                     const std::vector<std::string>& components,
-                                                    size_t count) {
+                                                    size_t count) const {
   std::string key(1, static_cast<char>('A' + drive));
   key += ':';
   for (size_t i = 0; i < count; ++i) key += (i == 0 ? "" : "\\") + components[i];
@@ -176,13 +139,8 @@ std::optional<std::string> PosixDrives::host_folder(int drive,
   return folder;
 }
 
-void PosixDrives::forget_entries() {
-  listings_.forget();
-  folders_.clear();
-}
-
 std::optional<std::vector<std::string>> PosixDrives::dos_components(
-    int drive, const std::string& host_path) {
+    int drive, const std::string& host_path) const {
   const std::string& base = root(drive);
   std::string_view rest;
   if (host_path == base) {
@@ -195,7 +153,6 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   } else {
     return std::nullopt;
   }
-  // Each component must be an 8.3 name that leads back to this very entry.
   std::vector<std::string> components;
   std::string folder = base;
   while (!rest.empty()) {
@@ -210,13 +167,6 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   return components;
 }
 
-std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::resolve(
-    std::string_view dos_path) const {
-  std::optional<DosPath> path = parse_dos_path(dos_path);
-  if (!path) return std::nullopt;
-  int drive = path->drive.value_or(current_);
-  if (!ready(drive)) return std::nullopt;
-  return std::pair{drive, resolve_dos_path(*path, directories_[static_cast<size_t>(drive)])};
-}
+bool PosixDrives::enter(const std::string& folder) const { return chdir(folder.c_str()) == 0; }
 
 }  // namespace prtupg

@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
@@ -18,7 +16,6 @@ namespace prtupg {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr std::string_view kTemporaryPrefix = ".prtupg-";
 constexpr std::string_view kExtractorTemporaryPrefix = ".pkxarc-";
 
@@ -86,12 +83,13 @@ int open_for_writing(const HostEntry& entry, HostListings& listings) {
 }
 
 // Creates a new file named prefix + six random characters in the folder
-// (mkstemp); returns its descriptor, or -1.
-int create_temporary(const std::string& folder, std::string* path) {
+// (mkstemp); returns its descriptor, or -1. A failure is told of the file
+// it stands in for, `target`: the temporary name means nothing to a user.
+int create_temporary(const std::string& folder, const std::string& target, std::string* path) {
   std::string name = join_host_path(folder, std::string(kTemporaryPrefix) + "XXXXXX");
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    fail("create", name);
+    fail("create", target);
     return fd;
   }
   *path = std::move(name);
@@ -137,7 +135,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   PosixReplacement(int fd, PendingBatch& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
                    int slot)
-      : BufferedStream(fd, FileMode::kBinary, temporary),
+      : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
         batch_(batch),
         listings_(listings),
         folder_(std::move(folder)),
@@ -154,22 +152,26 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
 
   // Completes the file and hands it to the batch, which gives it its name
   // (at once without group commit: the file is synced here then).
-  bool commit() override {
+  bool commit() override { return finish(batch_.grouping()); }
+  bool commit_now() override { return finish(false); }
+
+ private:
+  bool finish(bool join_batch) {
     if (done_) return false;
     std::string target =
         join_host_path(folder_, listings_.find(folder_, dos_name_).value_or(dos_name_));
     bool written = file_.is_open() && file_.flush() &&
-                   take_mode_of(file_.descriptor(), {&permissions_of_, &target}, temporary_) &&
-                   (batch_.grouping() || file_.sync());
+                   take_mode_of(file_.descriptor(), {&permissions_of_, &target}, target) &&
+                   (join_batch || file_.sync());
     if (!file_.close() || !written) {
       discard();
       return false;
     }
     done_ = true;
-    return batch_.add(PendingFile{folder_, dos_name_, temporary_, slot_, bytes_});
+    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_};
+    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
 
- private:
   void discard() {
     if (done_) return;
     file_.abandon();
@@ -208,101 +210,37 @@ DosDateTime dos_date_time(time_t time) {
 }
 
 FileBuffer::FileBuffer(int fd, FileMode mode, std::string path)
-    : fd_(fd), text_(mode == FileMode::kText), buffer_(new char[kBufferSize]), path_(std::move(path)) {}
+    : fd_(fd), buffer_(mode), path_(std::move(path)) {}
 
 bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  line->clear();
-  if (fd_ < 0 || max_bytes == 0) return false;
-  if (writing_) {
-    writing_ = false;
-    if (!drain()) return false;
+  if (fd_ < 0) {
+    line->clear();
+    return false;
   }
-  while (line->size() < max_bytes) {
-    if (start_ == end_) {
-      at_start_ = false;
-      ssize_t count = read_retrying(fd_, buffer_.get(), kBufferSize);
-      start_ = end_ = 0;
-      if (count < 0) {
-        line->clear();
-        return fail("read", path_);
-      }
-      if (count == 0) break;
-      end_ = static_cast<size_t>(count);
-    }
-    const char* from = buffer_.get() + start_;
-    size_t take = std::min(end_ - start_, max_bytes - line->size());
-    const void* line_feed = std::memchr(from, '\n', take);
-    if (line_feed != nullptr) take = static_cast<size_t>(static_cast<const char*>(line_feed) - from) + 1;
-    line->append(from, take);
-    start_ += take;
-    if (line_feed != nullptr) return true;
-  }
-  return !line->empty();
+  return buffer_.read_line(*this, line, max_bytes);
 }
 
-bool FileBuffer::write(std::string_view bytes) {
-  if (fd_ < 0 || failed_) return false;
-  if (!writing_) {
-    if (!leave_reading()) return false;
-    writing_ = true;
-  }
-  if (!text_) return append(bytes.data(), bytes.size());
-  while (!bytes.empty()) {
-    size_t line_feed = bytes.find('\n');
-    if (line_feed == std::string_view::npos) return append(bytes.data(), bytes.size());
-    if (!append(bytes.data(), line_feed) || !append("\r\n", 2)) return false;
-    bytes.remove_prefix(line_feed + 1);
-  }
-  return true;
+bool FileBuffer::write(std::string_view bytes) { return fd_ >= 0 && buffer_.write(*this, bytes); }
+
+bool FileBuffer::rewind() { return fd_ >= 0 && buffer_.rewind(*this); }
+
+bool FileBuffer::flush() { return fd_ >= 0 && buffer_.flush(*this); }
+
+std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
+  ssize_t count = read_retrying(fd_, data, size);
+  if (count < 0) fail("read", path_);
+  return count;
 }
 
-bool FileBuffer::append(const char* data, size_t size) {
-  while (size > 0) {
-    if (end_ == kBufferSize && !drain()) return false;
-    size_t take = std::min(size, kBufferSize - end_);
-    std::memcpy(buffer_.get() + end_, data, take);
-    end_ += take;
-    data += take;
-    size -= take;
-  }
-  return true;
+bool FileBuffer::write_all(const char* data, size_t size) {
+  return prtupg::write_all(fd_, data, size) || fail("write", path_);
 }
 
-bool FileBuffer::drain() {
-  size_t size = end_;
-  end_ = 0;
-  if (size == 0) return true;
-  at_start_ = false;
-  if (write_all(fd_, buffer_.get(), size)) return true;
-  failed_ = true;
-  return fail("write", path_);
+bool FileBuffer::step_back(size_t count) {
+  return lseek(fd_, -static_cast<off_t>(count), SEEK_CUR) >= 0 || fail("seek", path_);
 }
 
-bool FileBuffer::leave_reading() {
-  size_t unread = end_ - start_;
-  start_ = end_ = 0;
-  return unread == 0 || lseek(fd_, -static_cast<off_t>(unread), SEEK_CUR) >= 0 ||
-         fail("seek", path_);
-}
-
-bool FileBuffer::rewind() {
-  if (fd_ < 0) return false;
-  bool drained = true;
-  if (writing_) {
-    writing_ = false;
-    drained = drain();
-  }
-  start_ = end_ = 0;
-  // A file rewound for every driver and read from its index is not moved.
-  if (at_start_) return drained;
-  at_start_ = lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_);
-  return at_start_ && drained;
-}
-
-bool FileBuffer::flush() {
-  if (fd_ < 0) return false;
-  return (!writing_ || drain()) && !failed_;
-}
+bool FileBuffer::seek_start() { return lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_); }
 
 DosDateTime FileBuffer::date_time() const {
   struct stat info;
@@ -332,7 +270,8 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
     fd = open_for_writing(entry, listings);
   } else if (entry.exists()) {
     int access = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
-    fd = accept_regular(::open(entry.path().c_str(), access | kOpenFlags), mode, entry.path());
+    fd = accept_regular(open_for_reading(entry.path().c_str(), access | kOpenFlags), mode,
+                        entry.path());
   } else {
     errno = ENOENT;
     fail("open", entry.path());
@@ -347,17 +286,25 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of) {
   std::string temporary;
-  int fd = create_temporary(folder, &temporary);
+  std::string target = join_host_path(folder, dos_name);
+  int fd = create_temporary(folder, target, &temporary);
   if (fd < 0) return nullptr;
   int slot = register_temporary(temporary);
   if (slot < 0) {
-    fail_because("create", temporary, "too many files being written at once");
+    fail_because("create", target, "too many files being written at once");
     ::close(fd);
     unlink(temporary.c_str());
     return nullptr;
   }
   return std::make_unique<PosixReplacement>(fd, batch, listings, folder, dos_name, permissions_of,
                                             std::move(temporary), slot);
+}
+
+bool sync_host_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail("open", folder);
+  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || fail("fsync", folder);
+  return (::close(fd) == 0 || fail("close", folder)) && synced;
 }
 
 bool rename_without_replacing(const std::string& from, const std::string& to) {

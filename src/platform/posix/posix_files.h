@@ -15,6 +15,7 @@
 #include "platform/posix/posix_batch.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_listings.h"
+#include "platform/stream_buffer.h"
 
 namespace prtupg {
 
@@ -22,10 +23,8 @@ namespace prtupg {
 // give 1980-01-01 00:00:00, times after 2107 give 2107-12-31 23:59:58.
 DosDateTime dos_date_time(time_t time);
 
-// A buffered stream on an open descriptor, which it owns: 64 KiB buffer,
-// "\n" written as "\r\n" in text mode. A failed write is remembered, so
-// that flush() and close() report it.
-class FileBuffer {
+// A buffered stream (stream_buffer.h) on an open descriptor, which it owns.
+class FileBuffer : private FileAccess {
  public:
   // The path names the file in the causes of failures.
   FileBuffer(int fd, FileMode mode, std::string path);
@@ -34,6 +33,7 @@ class FileBuffer {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
+  bool read_failed() const { return buffer_.read_failed(); }
   bool write(std::string_view bytes);
   bool rewind();
   bool flush();
@@ -47,41 +47,19 @@ class FileBuffer {
   int descriptor() const { return fd_; }
 
  private:
-  // Writes the pending bytes out; false when that failed.
-  bool drain();
-  // Gives the bytes read ahead back to the file, before a write.
-  bool leave_reading();
-  bool append(const char* data, size_t size);
+  std::ptrdiff_t read_some(char* data, size_t size) override;
+  bool write_all(const char* data, size_t size) override;
+  bool step_back(size_t count) override;
+  bool seek_start() override;
 
   int fd_;
-  bool text_;
-  std::unique_ptr<char[]> buffer_;
-  size_t start_ = 0;      // reading: the first byte not yet returned
-  size_t end_ = 0;        // the end of the bytes read ahead, or pending
-  bool writing_ = false;  // the buffer holds bytes to write, not read ahead
-  bool at_start_ = true;  // nothing read or written since the open or the last rewind
-  bool failed_ = false;   // a write has failed
-  std::string path_;      // the host path, for the causes of failures
+  StreamBuffer buffer_;
+  std::string path_;  // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
 template <typename Interface>
-class BufferedStream : public Interface {
- public:
-  BufferedStream(int fd, FileMode mode, std::string path) : file_(fd, mode, std::move(path)) {}
-
-  bool read_line(std::string* line, size_t max_bytes) override {
-    return file_.read_line(line, max_bytes);
-  }
-  bool write(std::string_view bytes) override { return file_.write(bytes); }
-  bool rewind() override { return file_.rewind(); }
-  bool flush() override { return file_.flush(); }
-  DosDateTime date_time() override { return file_.date_time(); }
-  bool close() override { return file_.close(); }
-
- protected:
-  FileBuffer file_;
-};
+using BufferedStream = FileStream<Interface, FileBuffer>;
 
 // Opens the host file of the entry in the mode. Returns null when it is
 // missing (for reading), not a regular file, read-only for kReadUpdate, or
@@ -104,6 +82,10 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
                                                          const std::string& folder,
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of);
+
+// Syncs the folder's entries to the disk. A file system that cannot sync a
+// folder (EINVAL, ENOTSUP) counts as synced.
+bool sync_host_folder(const std::string& folder);
 
 // Renames a host file to a name that must be free: fails, changing
 // nothing, when an entry of exactly that name exists, with no moment

@@ -1,7 +1,11 @@
 #include "platform/posix/posix_listings.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/posix_io.h"
 
 namespace prtupg {
 
@@ -72,7 +76,10 @@ HostListings::Listing& HostListings::listing(const std::string& folder) {
   auto it = folders_.find(folder);
   if (it != folders_.end()) return it->second;
   Listing& names = folders_[folder];
-  if (DIR* directory = opendir(folder.c_str())) {
+  int fd = open_for_reading(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = fd < 0 ? nullptr : fdopendir(fd);
+  if (directory == nullptr && fd >= 0) close(fd);
+  if (directory != nullptr) {
     names.readable = true;
     while (dirent* entry = readdir(directory)) {
       std::string_view name = entry->d_name;

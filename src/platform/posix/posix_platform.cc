@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/cp437.h"
 #include "platform/posix/posix_child.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_lock.h"
+#include "platform/posix/posix_private_folder.h"
 #include "platform/posix/posix_search.h"
 #include "platform/posix/posix_standard_streams.h"
 
@@ -21,6 +23,9 @@ namespace prtupg {
 namespace {
 
 constexpr long kInitialFreeMemory = 480000;
+// The screen the program draws.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
 
 std::optional<std::string> lookup(const std::vector<std::string>& environment,
                                   std::string_view name) {
@@ -103,6 +108,15 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
     executable = real_host_path(setup.argv0);
   }
   if (executable) program_path_ = drives_.dos_path_of(*executable);
+  // The screen shares the terminal with standard error: reports wait for
+  // the end of the run, below the screen, instead of landing inside it.
+  defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal && isatty(STDERR_FILENO);
+  if (console_.mode() == PosixConsole::Mode::kTerminal &&
+      (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
+    report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
+           std::to_string(console_.rows()) + " is smaller than the " + std::to_string(kScreenColumns) +
+           "x" + std::to_string(kScreenRows) + " screen; the rest is not shown");
+  }
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -125,6 +139,20 @@ bool PosixPlatform::change_directory(std::string_view dos_path) {
 int PosixPlatform::dos_major_version() { return program_path_ ? 5 : 2; }
 
 std::optional<std::string> PosixPlatform::program_path() { return program_path_; }
+
+DriveMapping PosixPlatform::drive_mapping(int drive) {
+  DriveMapping mapping;
+  mapping.drive = drive;
+  mapping.ready = drives_.ready(drive);
+  mapping.origin = drives_.origin(drive);
+  if (mapping.ready) {
+    mapping.folder = drives_.root(drive);
+    mapping.current_folder =
+        drives_.locate_folder(std::string(1, static_cast<char>('A' + drive)) + ":")
+            .value_or(mapping.folder);
+  }
+  return mapping;
+}
 
 std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
@@ -231,6 +259,12 @@ void PosixPlatform::moved(const HostEntry& source, const HostEntry& target) {
   batch_.changed(target.folder);
 }
 
+bool PosixPlatform::sync_directory(std::string_view dos_path) {
+  std::optional<std::string> folder = drives_.locate_folder(dos_path);
+  if (!folder) return not_located("sync", dos_path);
+  return sync_host_folder(*folder);
+}
+
 std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   size_t split = pattern.find_last_of("\\/:");
   split = split == std::string_view::npos ? 0 : split + 1;
@@ -243,6 +277,8 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   }
   return find_host_files(drives_.listings(), *folder, name);
 }
+
+void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }
 
 void PosixPlatform::remove_stale_temporaries() {
   std::optional<std::string> folder = drives_.locate_folder("");
@@ -284,10 +320,30 @@ int PosixPlatform::console_last_row() { return console_.last_row(); }
 
 void PosixPlatform::console_flush() { console_.flush(); }
 
+void PosixPlatform::console_note(std::string_view text) { console_.note(text); }
+
 void PosixPlatform::report(std::string_view line) {
+  if (defer_reports_) {
+    add_farewell_report(line);
+    return;
+  }
   std::string text(line);
   text += '\n';
   write_all(STDERR_FILENO, text.data(), text.size());
+}
+
+void PosixPlatform::print_text(std::string_view text) {
+  console_.flush();
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      shown += c;
+    } else {
+      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
+    }
+  }
+  write_all(STDOUT_FILENO, shown.data(), shown.size());
 }
 
 bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
@@ -348,9 +404,29 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   return outcome;
 }
 
+std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
+  std::vector<std::string> candidates;
+  std::optional<std::string> temporary = lookup(environment_, "TMPDIR");
+  if (temporary && !temporary->empty()) candidates.push_back(*temporary);
+  candidates.emplace_back("/tmp");
+  std::vector<std::string> roots;
+  // The working directory presented as a drive of its own is no drive.
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!drives_.ready(drive) || drive == drives_.presented()) continue;
+    std::optional<std::string> root = real_host_path(drives_.root(drive));
+    roots.push_back(root.value_or(drives_.root(drive)));
+  }
+  return PosixPrivateFolder::create(
+      candidates, roots,
+      [this](std::string_view program, const std::vector<ChildArgument>& argv) {
+        return run_silenced(program, argv);
+      });
+}
+
 void PosixPlatform::exit_process(int status) {
   console_.finish();
   keyboard_.restore();
+  write_farewell();
   std::exit(status);
 }
 

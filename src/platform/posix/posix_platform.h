@@ -46,6 +46,7 @@ class PosixPlatform final : public Platform {
   bool change_directory(std::string_view dos_path) override;
   int dos_major_version() override;
   std::optional<std::string> program_path() override;
+  DriveMapping drive_mapping(int drive) override;
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
@@ -56,7 +57,9 @@ class PosixPlatform final : public Platform {
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   bool remove_file_after_commit(std::string_view dos_path) override;
+  bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  void keep_access_times() override;
   void remove_stale_temporaries() override;
   void start_group_commit() override;
   BatchFill batch_fill() override;
@@ -72,13 +75,17 @@ class PosixPlatform final : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override;
   void console_flush() override;
+  void console_note(std::string_view text) override;
   void report(std::string_view line) override;
+  void print_text(std::string_view text) override;
 
   bool key_waiting() override;
   std::optional<uint8_t> read_key(bool echo) override;
 
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  // In $TMPDIR, else /tmp, whichever lies outside the drives.
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
 
@@ -96,6 +103,7 @@ class PosixPlatform final : public Platform {
   PosixConsole console_;
   PosixKeyboard keyboard_;
   std::vector<int> directory_locks_;  // descriptors holding directory locks, open until exit
+  bool defer_reports_ = false;        // reports wait for the end of the run
 };
 
 }  // namespace prtupg
