@@ -11,6 +11,7 @@
 #include "convert/conversion.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
+#include "run/evaluate_results.h"
 
 namespace prtupg {
 
@@ -28,6 +29,9 @@ struct Run : RunContext {
 
   // Set once terminate_run has begun.
   bool terminating = false;
+
+  // Filled by evaluate_results; lives until the process ends.
+  NotUpdatedList not_updated;
 };
 
 }  // namespace prtupg
