@@ -1,5 +1,6 @@
 // The indexes over the support files change nothing but speed: whole runs
-// with and without them leave the same files, log and screen output.
+// with and without them leave the same files, log (its memory figures
+// included) and screen output.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@ namespace {
 struct Outcome {
   int status = -1;
   std::map<std::string, std::string> files;  // the driver directory
+  std::string log;
   std::string log_without_memory;
   std::string printed;
   size_t extractor_runs = 0;
@@ -40,8 +42,8 @@ Outcome run_world(const std::function<void(FakePlatform&)>& make, bool indexes) 
   for (const std::string& name : world.platform.list_files("C:\\QUILLDIR")) {
     outcome.files[name] = world.driver_file(name);
   }
-  std::string log = outcome.files["DRVERR.LST"];
-  outcome.log_without_memory = log.substr(0, log.find("        starting free memory"));
+  outcome.log = outcome.files["DRVERR.LST"];
+  outcome.log_without_memory = outcome.log.substr(0, outcome.log.find("        starting free memory"));
   outcome.files.erase("DRVERR.LST");
   outcome.printed = world.platform.printed();
   outcome.extractor_runs = world.platform.child_runs.size();
@@ -53,7 +55,7 @@ void expect_same_with_and_without_indexes(const std::function<void(FakePlatform&
   Outcome indexed = run_world(make, true);
   EXPECT_EQ(plain.status, indexed.status);
   EXPECT_EQ(plain.files, indexed.files);
-  EXPECT_EQ(plain.log_without_memory, indexed.log_without_memory);
+  EXPECT_EQ(plain.log, indexed.log);
   EXPECT_EQ(plain.printed, indexed.printed);
   EXPECT_EQ(plain.extractor_runs, indexed.extractor_runs);
 }
