@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -136,14 +137,18 @@ TEST(IndexEquivalenceTest, TrickyWorld) {
 }
 
 // A generated world of many drivers, names and candidates, as the
-// benchmark makes them.
+// benchmark makes them. PRTUPG_INDEX_WORLD may give the generator's options
+// instead ("--drivers 2000" for the benchmark's own size); the run's memory
+// figures are then shown.
 TEST(IndexEquivalenceTest, GeneratedWorld) {
   namespace fs = std::filesystem;
   fs::path folder = fs::temp_directory_path() / ("prtupg-index-world-" + std::to_string(::getpid()));
-  std::string command = std::string("python3 ") + PRTUPG_SOURCE_DIR +
-                        "/bench/generate_world.py --drivers 60 --fonts 12 --makers 20 "
-                        "--models 5 --candidates 30 --list-entries 20 --seed 7 " +
-                        folder.string() + " >/dev/null";
+  const char* options = std::getenv("PRTUPG_INDEX_WORLD");
+  std::string command = std::string("python3 ") + PRTUPG_SOURCE_DIR + "/bench/generate_world.py " +
+                        (options != nullptr ? options
+                                            : "--drivers 60 --fonts 12 --makers 20 --models 5 "
+                                              "--candidates 30 --list-entries 20 --seed 7") +
+                        " " + folder.string() + " >/dev/null";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "python3 cannot generate the world";
   auto make = [&folder](FakePlatform& platform) {
     platform.add_drive('C');
@@ -156,6 +161,10 @@ TEST(IndexEquivalenceTest, GeneratedWorld) {
   expect_same_with_and_without_indexes(make);
   Outcome indexed = run_world(make, true);
   EXPECT_EQ(indexed.status, 0);
+  if (options != nullptr) {
+    std::cout << options << ":\n"
+              << indexed.log.substr(indexed.log_without_memory.size()) << std::flush;
+  }
   fs::remove_all(folder);
 }
 
