@@ -1,15 +1,20 @@
-// The I/O floor of a run: the least work any conversion of a driver
+// The I/O floors of a run: the least work any conversion of a driver
 // directory must do. Reads every regular file of the input folder once,
 // then writes the given number of bytes once, split into the given number
-// of files, each made durable with fsync, and finally syncs the output
-// folder.
+// of files, and makes them durable in one of three ways:
 //
-//   io_floor INPUT_DIR OUTPUT_DIR OUTPUT_BYTES OUTPUT_FILES
+//   each      each file fsynced as soon as it is written, then the folder
+//   per-file  every file written, then each one fsynced, then the folder
+//   batched   every file written, then one syncfs of the file system (where
+//             there is none, one fsync per file), then the folder
+//
+//   io_floor MODE INPUT_DIR OUTPUT_DIR OUTPUT_BYTES OUTPUT_FILES
 //
 // Prints "read BYTES in FILES files, wrote BYTES in FILES files".
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+enum class Mode { each, per_file, batched };
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "io_floor: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -43,7 +50,8 @@ size_t read_file(const std::string& path, std::vector<char>& buf) {
   return used;
 }
 
-void write_file(const std::string& path, const char* data, size_t size) {
+// Creates path with the given bytes and returns its open descriptor.
+int write_file(const std::string& path, const char* data, size_t size) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) fail("create " + path);
   size_t done = 0;
@@ -52,21 +60,57 @@ void write_file(const std::string& path, const char* data, size_t size) {
     if (n < 0) fail("write " + path);
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) fail("fsync " + path);
+  return fd;
+}
+
+void close_file(int fd, const std::string& path) {
   if (close(fd) != 0) fail("close " + path);
+}
+
+// Lets the per-file floor hold every written file open until its fsync;
+// returns whether it can.
+bool can_hold_open(size_t files) {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
+  const rlim_t need = static_cast<rlim_t>(files) + 32;
+  if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < need) {
+    if (lim.rlim_max != RLIM_INFINITY && lim.rlim_max < need) return false;
+    lim.rlim_cur = need;
+    if (setrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
+  }
+  return true;
+}
+
+// fsyncs every file, through its held descriptor or reopened by name.
+void fsync_each(const std::vector<std::string>& paths, std::vector<int>& fds) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    int fd = i < fds.size() ? fds[i] : open(paths[i].c_str(), O_RDONLY);
+    if (fd < 0) fail("open " + paths[i]);
+    if (fsync(fd) != 0) fail("fsync " + paths[i]);
+    close_file(fd, paths[i]);
+  }
+  fds.clear();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: io_floor INPUT_DIR OUTPUT_DIR OUTPUT_BYTES OUTPUT_FILES\n");
+  const std::string mode_name = argc == 6 ? argv[1] : "";
+  Mode mode = Mode::each;
+  if (mode_name == "per-file") {
+    mode = Mode::per_file;
+  } else if (mode_name == "batched") {
+    mode = Mode::batched;
+  } else if (mode_name != "each") {
+    std::fprintf(stderr,
+                 "usage: io_floor each|per-file|batched INPUT_DIR OUTPUT_DIR OUTPUT_BYTES "
+                 "OUTPUT_FILES\n");
     return 2;
   }
-  const std::string input = argv[1];
-  const std::string output = argv[2];
-  const size_t out_bytes = std::strtoull(argv[3], nullptr, 10);
-  const size_t out_files = std::strtoull(argv[4], nullptr, 10);
+  const std::string input = argv[2];
+  const std::string output = argv[3];
+  const size_t out_bytes = std::strtoull(argv[4], nullptr, 10);
+  const size_t out_files = std::strtoull(argv[5], nullptr, 10);
 
   // Read every input file once, in directory order.
   std::vector<std::string> names;
@@ -84,18 +128,38 @@ int main(int argc, char** argv) {
     in_bytes += read_file(path, buf);
   }
 
-  // Write the output bytes once, split evenly, one fsync per file.
+  // Write the output bytes once, split evenly.
   const size_t each = out_files ? out_bytes / out_files : 0;
   const size_t extra = out_files ? out_bytes % out_files : 0;
   std::vector<char> text(each + 1);
   for (size_t i = 0; i < text.size(); ++i) text[i] = "S-FS: :\"x\"\r\n"[i % 12];
+  const bool hold = mode == Mode::per_file && can_hold_open(out_files);
+  std::vector<std::string> paths;
+  std::vector<int> held;
   for (size_t i = 0; i < out_files; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/F%07zu.OUT", i);
-    write_file(output + name, text.data(), each + (i < extra ? 1 : 0));
+    const std::string path = output + name;
+    int fd = write_file(path, text.data(), each + (i < extra ? 1 : 0));
+    if (mode == Mode::each && fsync(fd) != 0) fail("fsync " + path);
+    if (hold) {
+      held.push_back(fd);
+    } else {
+      close_file(fd, path);
+    }
+    if (mode != Mode::each) paths.push_back(path);
   }
+
   int dfd = open(output.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd < 0) fail("open " + output);
+  if (mode == Mode::per_file) fsync_each(paths, held);
+  if (mode == Mode::batched) {
+#ifdef __linux__
+    if (syncfs(dfd) != 0) fail("syncfs " + output);
+#else
+    fsync_each(paths, held);
+#endif
+  }
   if (fsync(dfd) != 0) fail("fsync " + output);
   close(dfd);
 

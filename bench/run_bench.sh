@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Measures a PRTUPG run against the I/O floor and against itself at larger
+# Measures a PRTUPG run against the I/O floors and against itself at larger
 # scales, on generated worlds (bench/generate_world.py).
 #
 # Every timed run gets a fresh copy of its world, on the file system of the
 # work folder. The rounds alternate: in each round the program runs once on
-# every world and the I/O floor (bench/io_floor.cc) once on the base world,
-# writing as many bytes in as many files as the program's last base run
-# wrote. Figures are medians over the rounds:
+# every world and each I/O floor (bench/io_floor.cc) once on the base world,
+# reading the world's driver directory once and writing as many bytes in as
+# many files as the program's last base run wrote. The floors differ in how
+# they make the files durable:
 #
-#   program / floor               total time at the base scale      <= 3
-#   twice the drivers             time ratio                        <= 2.2
+#   each        each file fsynced as it is written, then the folder
+#   per-file    every file written, then each fsynced, then the folder
+#   batched     every file written, then one syncfs, then the folder
+#
+# Figures are medians over the rounds:
+#
+#   program / each floor          total time at the base scale      <= 3
+#   program / per-file floor      total time at the base scale      <= 1.0
+#   program / batched floor       total time at the base scale      <= 2.5
+#   twice the drivers             time ratio                        <= 2.1
 #   four times PRINTER.MFG        time ratio (makers x 4)           <= 1.3
 #   four times the candidates     time ratio (font files x 4)       <= 2.5
 #   peak memory                   half against twice the drivers    within 10 %
@@ -31,6 +40,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
+# shellcheck source=bench/bench_lib.sh
+. "$here/bench_lib.sh"
 
 usage() {
   cat <<EOF
@@ -49,9 +60,7 @@ EOF
 }
 
 prtupg=$top/build/prtupg
-quick=0 check=0 keep=0 runs="" work="" timeout=900
-drivers="" fonts=40 makers=200 models=10 candidates=150 entries=100 seed=1
-need_value() { [ $# -ge 2 ] || { echo "$1 needs a value" >&2; usage >&2; exit 64; }; }
+quick=0 check=0 keep=0 runs="" work="" timeout=900 drivers=""
 while [ $# -gt 0 ]; do
   case $1 in
     --prtupg) need_value "$@"; prtupg=$2; shift ;;
@@ -61,15 +70,8 @@ while [ $# -gt 0 ]; do
     --runs) need_value "$@"; runs=$2; shift ;;
     --work) need_value "$@"; work=$2; shift ;;
     --timeout) need_value "$@"; timeout=$2; shift ;;
-    --drivers) need_value "$@"; drivers=$2; shift ;;
-    --fonts) need_value "$@"; fonts=$2; shift ;;
-    --makers) need_value "$@"; makers=$2; shift ;;
-    --models) need_value "$@"; models=$2; shift ;;
-    --candidates) need_value "$@"; candidates=$2; shift ;;
-    --list-entries) need_value "$@"; entries=$2; shift ;;
-    --seed) need_value "$@"; seed=$2; shift ;;
     -h|--help) usage; exit 0 ;;
-    *) echo "unknown option: $1" >&2; usage >&2; exit 64 ;;
+    *) world_option "$@" || { echo "unknown option: $1" >&2; usage >&2; exit 64; }; shift ;;
   esac
   shift
 done
@@ -79,23 +81,14 @@ if [ "$quick" = 1 ]; then
 fi
 drivers=${drivers:-2000}
 runs=${runs:-5}
-for n in "$runs" "$drivers" "$fonts" "$makers" "$models" "$candidates" "$entries" "$seed" "$timeout"; do
-  [[ $n =~ ^[0-9]+$ ]] || { echo "not a number: $n" >&2; exit 64; }
-done
+require_numbers "$runs" "$drivers" "$fonts" "$makers" "$models" "$candidates" "$entries" "$seed" \
+  "$timeout"
 if [ "$runs" -lt 1 ] || [ "$drivers" -lt 2 ]; then
   echo "need --runs >= 1 and --drivers >= 2" >&2; exit 64
 fi
 
-[ -x "$prtupg" ] || { echo "no program at $prtupg (build it, or give --prtupg)" >&2; exit 66; }
-prtupg=$(cd "$(dirname "$prtupg")" && pwd)/$(basename "$prtupg")
-build_dir=$(dirname "$prtupg")
-work=${work:-$build_dir/bench-work}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-# The run sees only the drives of its world: C and A in its folder.
-for v in $(compgen -e | grep '^DOSDRIVE_' || true); do unset "$v"; done
-export PATH="$build_dir:$PATH"
+use_program
+use_work_folder bench-work
 
 floor_bin=$work/io_floor
 if [ ! -x "$floor_bin" ] || [ "$here/io_floor.cc" -nt "$floor_bin" ]; then
@@ -158,7 +151,7 @@ wdrivers=([base]=$drivers [doubled]=$(( drivers * 2 )) [makers4]=$drivers [cands
 echo "PRTUPG benchmark"
 echo "  program: $prtupg"
 echo "  work:    $work ($(df -PT "$work" | awk 'NR == 2 { print $2 }') file system)"
-echo "  rounds:  $runs, each: the program on every world, the I/O floor on the base world"
+echo "  rounds:  $runs, each: the program on every world, the I/O floors on the base world"
 echo
 for w in "${worlds[@]}"; do
   # shellcheck disable=SC2086
@@ -166,6 +159,8 @@ for w in "${worlds[@]}"; do
 done
 echo
 
+# Result name and io_floor mode of each floor.
+declare -A floor_modes=([floor]=each [pfloor]=per-file [bfloor]=batched)
 results=$work/results.txt
 : > "$results"
 # The copies stay until every run is done: deleting thousands of files just
@@ -181,34 +176,31 @@ fresh_copy() {  # world, round
   sync
 }
 
-# Until a base run has converted drivers, the floor writes the input
+# Until a base run has converted drivers, the floors write the input
 # drivers' bytes (the output of a run is about as large).
 shopt -s nullglob
 inputs=("$work/worlds/base/C/QUILLDIR"/*.DRV)
 shopt -u nullglob
 out_bytes=$(cat "${inputs[@]}" | wc -c) out_files=${#inputs[@]} out_kind="input drivers"
 for (( round = 1; round <= runs; round++ )); do
-  for w in base floor "${worlds[@]:1}"; do
-    if [ "$w" = floor ]; then
-      fresh_copy base "$round-floor"
-      read -r secs kb status user sys < <(timed "$copy" "$work/floor.out" 60 \
-        "$floor_bin" C/QUILLDIR C/QUILLDIR "$out_bytes" "$out_files")
-      echo "floor $secs $kb $status $user $sys $out_files $out_files" >> "$results"
-      printf '  round %d  %-8s %7.3f s (user %5.2f, sys %5.2f) %7d KB  status %s  wrote %s bytes in %s files (as the %s)\n' \
-        "$round" "floor" "$secs" "$user" "$sys" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind"
+  for w in base floor pfloor bfloor "${worlds[@]:1}"; do
+    if [ -n "${floor_modes[$w]:-}" ]; then
+      fresh_copy base "$round-$w"
+      read -r secs kb status user sys < <(timed "$copy" "$work/$w.out" 120 \
+        "$floor_bin" "${floor_modes[$w]}" C/QUILLDIR C/QUILLDIR "$out_bytes" "$out_files")
+      echo "$w $secs $kb $status $user $sys $out_files $out_files" >> "$results"
+      printf '  round %d  %-8s %7.3f s (user %5.2f, sys %5.2f) %7d KB  status %s  wrote %s bytes in %s files (as the %s), %s\n' \
+        "$round" "$w" "$secs" "$user" "$sys" "$kb" "$status" "$out_bytes" "$out_files" "$out_kind" \
+        "${floor_modes[$w]}"
       continue
     fi
     fresh_copy "$w" "$round"
     read -r secs kb status user sys < <(timed "$copy" "$work/$w.out" "$timeout" "$prtupg" C: A:)
     q=$copy/C/QUILLDIR
+    count_converted "$q"
     shopt -s nullglob
-    drv=("$q"/*.DRV) old=("$q"/*.OLD) tmp=("$q"/*.\$\$\$)
+    old=("$q"/*.OLD) tmp=("$q"/*.\$\$\$)
     shopt -u nullglob
-    # The generator begins every driver with a comment line, which the
-    # program's writer never writes: a .DRV that still has it is unconverted.
-    untouched=0
-    [ ${#drv[@]} -eq 0 ] || untouched=$({ grep -l -F '.. Printer driver' "${drv[@]}" || true; } | wc -l)
-    converted=$(( ${#drv[@]} - untouched ))
     if [ "$w" = base ] && [ "$converted" -gt 0 ]; then
       out_bytes=$(cat "${drv[@]}" | wc -c)
       out_files=${#drv[@]}
@@ -238,16 +230,18 @@ for line in open(path):
                                    "ok": converted == expected})
 def median(w, key):
     return statistics.median(r[key] for r in runs[w])
-program = [r for w, rs in runs.items() if w != "floor" for r in rs]
+floors = ("floor", "pfloor", "bfloor")
+program = [r for w, rs in runs.items() if w not in floors for r in rs]
 statuses = sorted({r["status"] for r in program})
 converted = all(r["status"] in ("0", "2") and r["ok"] for r in program)
-floor_ok = all(r["status"] == "0" for r in runs["floor"])
+floor_ok = all(r["status"] == "0" for w in floors for r in runs[w])
 
-names = {"base": "%d drivers" % drivers, "floor": "I/O floor", "doubled": "%d drivers" % (2 * drivers),
+names = {"base": "%d drivers" % drivers, "floor": "floor: each", "pfloor": "floor: per-file",
+         "bfloor": "floor: batched", "doubled": "%d drivers" % (2 * drivers),
          "makers4": "PRINTER.MFG x4", "cands4": "candidates x4", "halved": "%d drivers" % half}
 print("%-16s %10s %-16s %8s %8s %10s" % ("World", "time", " fastest-slowest", "user", "sys",
                                         "peak KB"))
-for w in ("base", "floor", "doubled", "makers4", "cands4", "halved"):
+for w in ("base",) + floors + ("doubled", "makers4", "cands4", "halved"):
     secs = [r["secs"] for r in runs[w]]
     print("%-16s %9.3fs %7.3f-%-8.3f %7.2fs %7.2fs %10d" % (names[w], median(w, "secs"),
           min(secs), max(secs), median(w, "user"), median(w, "sys"), median(w, "kb")))
@@ -258,9 +252,12 @@ def figure(name, shown, target, ok, processor=""):
     rows.append((name, shown, target, "PASS" if ok else "FAIL", processor))
 def ratio(a, b, key="secs"):
     return median(a, key) / median(b, key) if median(b, key) > 0 else float("inf")
-r = ratio("base", "floor")
-figure("time / I/O floor (%d drivers)" % drivers, "%.2fx" % r, "<= 3", r <= 3)
-for key, name, limit in (("doubled", "twice the drivers: time ratio", 2.2),
+for key, name, limit in (("floor", "each", "3"), ("pfloor", "per-file", "1.0"),
+                         ("bfloor", "batched", "2.5")):
+    r = ratio("base", key)
+    figure("time / %s floor (%d drivers)" % (name, drivers), "%.2fx" % r, "<= " + limit,
+           r <= float(limit))
+for key, name, limit in (("doubled", "twice the drivers: time ratio", 2.1),
                          ("makers4", "PRINTER.MFG x4: time ratio", 1.3),
                          ("cands4", "candidates x4: time ratio", 2.5)):
     r = ratio(key, "base")

@@ -9,7 +9,8 @@
 # With standard input not a terminal the question is answered N.
 #
 # PRTUPG_BUILD_DIR: the build folder (default build/, built when the
-# programs are missing); PRTUPG_SAMPLE_DIR: the copy (default out/sample/).
+# programs are missing, after installing the build packages when run as root
+# or naming the apt-get line that does); PRTUPG_SAMPLE_DIR: the copy (default out/sample/).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -17,6 +18,7 @@ build=${PRTUPG_BUILD_DIR:-$top/build}
 work=${PRTUPG_SAMPLE_DIR:-$top/out/sample}
 
 if [ ! -x "$build/prtupg" ] || [ ! -x "$build/pkxarc" ]; then
+  "$top/tools/need-packages.sh" build
   echo "Building prtupg and pkxarc in $build ..." >&2
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j"$(nproc)" --target prtupg pkxarc >/dev/null

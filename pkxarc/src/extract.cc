@@ -3,52 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 
-#include "archive_file.h"
 #include "arc_reader.h"
+#include "archive_walk.h"
 #include "dos_names.h"
 #include "dos_time.h"
 #include "member_writer.h"
 
 namespace pkxarc {
 namespace {
-
-// Member names come from the archive: show control and non-ASCII bytes as '?'.
-std::string printable(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c < 0x20 || c > 0x7E) {
-      c = '?';
-    }
-  }
-  return result;
-}
-
-const char* load_error_text(ArchiveFile::Error error, int error_number) {
-  switch (error) {
-    case ArchiveFile::Error::not_regular:
-      return "not a regular file";
-    case ArchiveFile::Error::too_large:
-      return "archive too large";
-    case ArchiveFile::Error::no_memory:
-      return "out of memory";
-    case ArchiveFile::Error::open:
-    case ArchiveFile::Error::read:
-    case ArchiveFile::Error::none:
-      break;
-  }
-  return std::strerror(error_number);
-}
-
-bool matches_any(const Options& options, std::string_view name) {
-  for (const std::string& pattern : options.patterns) {
-    if (matches_pattern(pattern, name)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 void report_write_error(const std::string& name, Status status, const MemberWriter& writer) {
   std::printf("pkxarc: %s: %s (%s: %s), not written\n", printable(name).c_str(), describe(status),
@@ -103,48 +66,30 @@ Outcome extract_member(const ArchiveEntry& entry) {
 }  // namespace
 
 int extract_archive(const Options& options) {
-  ArchiveFile file;
-  if (const ArchiveFile::Error error = file.load(options.archive.c_str()); error != ArchiveFile::Error::none) {
-    std::printf("pkxarc: %s: %s\n", options.archive.c_str(), load_error_text(error, file.error_number()));
-    return kExitFailure;
-  }
-
-  ArchiveReader reader(file.bytes());
   bool failed = false;
-  for (;;) {
-    ArchiveEntry entry;
-    const Status status = reader.next(entry);
-    if (status != Status::ok) {
-      std::printf("pkxarc: %s: %s in archive at offset %zu, stopping\n", options.archive.c_str(),
-                  status == Status::truncated ? "truncated header or data" : "no member header",
-                  reader.offset());
-      failed = true;
-      break;
-    }
-    const MethodKind kind = classify_method(entry.header.method);
-    if (kind == MethodKind::end) {
-      break;
-    }
-    if (kind == MethodKind::information || !matches_any(options, entry.header.name)) {
-      continue;
-    }
-    if (kind == MethodKind::unknown) {
+  bool disk_full = false;
+  const WalkResult result = walk_archive(options, [&](const ArchiveEntry& entry) {
+    if (classify_method(entry.header.method) == MethodKind::unknown) {
       std::printf("pkxarc: %s: unknown storage method %u, skipped\n", printable(entry.header.name).c_str(),
                   static_cast<unsigned>(entry.header.method));
       failed = true;
-      continue;
+      return Visit::go_on;
     }
     const Outcome outcome = extract_member(entry);
     if (outcome == Outcome::disk_full) {
-      std::fflush(stdout);
-      return kExitDiskFull;
+      disk_full = true;
+      return Visit::stop;
     }
     if (outcome == Outcome::failed) {
       failed = true;
     }
-  }
+    return Visit::go_on;
+  });
   std::fflush(stdout);
-  return failed ? kExitFailure : kExitOk;
+  if (disk_full) {
+    return kExitDiskFull;
+  }
+  return failed || result != WalkResult::complete ? kExitFailure : kExitOk;
 }
 
 }  // namespace pkxarc

@@ -15,6 +15,10 @@ void log_error(RunContext& context, int code, std::string_view text) {
     log.log_file =
         context.platform.open_file("DRVERR.LST", OpenMode::kWrite, context.default_file_mode);
     log.log_opened = true;
+    if (!log.log_file) {
+      context.reports.send(context.platform, "the log DRVERR.LST cannot be written: " +
+                                                 failure_cause(context.platform, "DRVERR.LST"));
+    }
   }
   if (log.log_file) {
     // The number is a 16-bit signed value, as the log has always held it.

@@ -9,6 +9,7 @@
 #include "base/end_of_run.h"
 #include "base/error_log.h"
 #include "base/memory_guard.h"
+#include "base/reports.h"
 #include "console/console.h"
 #include "platform/platform.h"
 
@@ -24,6 +25,7 @@ struct RunContext {
   MemoryBudget memory;  // outlives every block: the states of the layers come after
   Console console;
   ErrorLog log;
+  Reports reports;
 
   std::string driver_dir_path = "x:\\QUILLDIR";  // hard-disk letter + ":\QUILLDIR"
   std::string diskette_root = "x:\\";            // diskette letter + ":\"

@@ -28,6 +28,37 @@ bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
   return true;
 }
 
+// The archive's host path, as near as the diskette drive's folder tells it.
+std::string archive_host_path(RunContext& context, const DisketteEntry& diskette) {
+  int drive = static_cast<unsigned char>(context.diskette_root[0]) - 'A';
+  return context.platform.drive_mapping(drive).current_folder + "/" + diskette.archive;
+}
+
+// Why the archive could not be had, once the user gave up.
+void report_archive_missing(RunContext& context, const DisketteEntry& diskette,
+                            const std::string& archive_path) {
+  std::string cause = is_valid_dos_name(diskette.archive)
+                          ? failure_cause(context.platform, archive_path)
+                          : "the catalogue's archive name is not a plain 8.3 file name";
+  context.reports.send(context.platform, archive_path + ": " + cause);
+}
+
+// Why the extractor failed to unpack the archive.
+void report_extractor_failure(RunContext& context, const DisketteEntry& diskette,
+                              const std::string& archive_path, int status) {
+  if (status < 0) {
+    PlatformError error = context.platform.last_error();
+    std::string cause = error.reason == "not found in PATH" ? "pkxarc: not found in PATH"
+                                                              : error.describe();
+    context.reports.send(context.platform, cause + "; " + archive_path + " was not unpacked");
+    return;
+  }
+  context.reports.send(context.platform,
+                       "pkxarc ended with status " + std::to_string(status) + " unpacking " +
+                           archive_path + " (" + archive_host_path(context, diskette) + ")" +
+                           (status == kExtractorDiskFull ? ": the disk is full" : ""));
+}
+
 // Runs the extractor on the archive with its output on the null device.
 // Returns its exit status, or -1 when it could not be started.
 int run_extractor(Diskettes& diskettes, const std::string& archive_path) {
@@ -56,7 +87,10 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   while (!archive_in_drive(context, diskette, archive_path)) {
     ask_for_diskette(context, diskette);
     if (archive_in_drive(context, diskette, archive_path)) break;
-    if (ask_retry_or_quit(context) == 'X') return kUserQuit;
+    if (ask_retry_or_quit(context) == 'X') {
+      report_archive_missing(context, diskette, archive_path);
+      return kUserQuit;
+    }
   }
 
   Console& console = context.console;
@@ -66,6 +100,7 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   console.clear_rows(console.message_line, 6, 1, 61);
 
   if (status == 0) return kOk;
+  report_extractor_failure(context, diskette, archive_path, status);
   if (status == kExtractorDiskFull) context.disk_write_failed = true;
   return kExtractorFailed;
 }

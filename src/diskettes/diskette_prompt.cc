@@ -37,7 +37,7 @@ void ask_for_diskette(RunContext& context, const DisketteEntry& diskette) {
   console.print("Insert Diskette " + diskette.label + " in drive " + diskette_drive_text(context) +
                 " and press any key to continue");
   discard_waiting_keys(context.platform);
-  wait_for_key(context.platform);
+  if (!wait_for_key(context.platform)) context.platform.console_note(" (end of input)");
   console.clear_rows(18, 0, 4, 78);
   console.message_line = saved_line;
 }
@@ -53,7 +53,9 @@ char ask_retry_or_quit(RunContext& context) {
     // At the end of the input the user cannot answer: that is a quit.
     std::optional<uint8_t> key = wait_for_key(context.platform);
     answer = key ? dos_upper(static_cast<char>(*key)) : 'X';
-    console.print(std::string(1, answer) + "\n");
+    console.print(std::string(1, answer));
+    if (!key) context.platform.console_note(" (end of input)");
+    console.print("\n");
   }
   console.clear_rows(19, 0, 4, 78);
   console.message_line = saved_line;

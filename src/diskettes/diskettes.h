@@ -4,6 +4,9 @@
 #ifndef PRTUPG_DISKETTES_DISKETTES_H_
 #define PRTUPG_DISKETTES_DISKETTES_H_
 
+#include <string>
+#include <vector>
+
 #include "diskettes/catalogue.h"
 
 namespace prtupg {
@@ -19,6 +22,8 @@ struct Diskettes {
   Catalogue catalogue;
   // Moves on every time the extractor runs, since it may replace files.
   unsigned fetch_generation = 0;
+  // The support files fetched, each as "NAME.EXT from A:\ARCHIVE", in order.
+  std::vector<std::string> fetched;
 };
 
 }  // namespace prtupg

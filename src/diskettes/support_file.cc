@@ -5,6 +5,7 @@
 #include "base/run_context.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/diskette_fetch.h"
+#include "diskettes/diskette_prompt.h"
 
 namespace prtupg {
 
@@ -14,27 +15,35 @@ std::unique_ptr<Stream> open_for_update(RunContext& context, const std::string& 
   return context.platform.open_file(path, OpenMode::kReadUpdate, context.default_file_mode);
 }
 
-// Unpacks the archive that holds the entry's file. An entry without a
-// diskette cannot be fetched.
-bool fetch_entry(Diskettes& diskettes, const FileEntry& entry) {
-  return entry.diskette != nullptr && fetch_from_diskette(diskettes, *entry.diskette) == kOk;
+std::string archive_text(const RunContext& context, const FileEntry& entry) {
+  return diskette_drive_text(context) + entry.diskette->archive;
 }
 
-// Compares the open file's stamp with the catalogue's. A listed file whose
-// stamp differs either way is closed and fetched again, and *file becomes
-// the reopened stream (null when the reopening failed). Returns 0 when
-// *file is current, -1 when the fetch failed (*file is then null).
-int check_file_stamp(Diskettes& diskettes, std::unique_ptr<Stream>& file, const std::string& key,
-                     const std::string& path) {
-  uint16_t stamp = file_stamp(file->date_time());
-  const FileEntry* entry = find_file_entry(diskettes.catalogue.file_list.get(), key);
-  if (entry == nullptr || entry->stamp == stamp) return 0;
-  // The extractor replaces the file: the stale copy is closed first.
-  file->close();
-  file.reset();
-  if (!fetch_entry(diskettes, *entry)) return -1;
-  file = open_for_update(diskettes.context, path);
-  return 0;
+// Unpacks the archive that holds the entry's file, and reopens the file.
+// An entry without a diskette cannot be fetched. `before` tells why the
+// copy in the driver directory would not do, for the report of a fetch
+// that failed.
+std::unique_ptr<Stream> fetch_and_open(Diskettes& diskettes, const FileEntry& entry,
+                                       const std::string& path, const std::string& before) {
+  RunContext& context = diskettes.context;
+  if (entry.diskette == nullptr) {
+    context.reports.send(context.platform,
+                         entry.name + ": " + before + ", and the catalogue names no diskette for it");
+    return nullptr;
+  }
+  if (fetch_from_diskette(diskettes, *entry.diskette) != kOk) {
+    context.reports.send(context.platform, entry.name + ": " + before + ", and the fetch from " +
+                                               archive_text(context, entry) + " failed");
+    return nullptr;
+  }
+  std::unique_ptr<Stream> file = open_for_update(context, path);
+  if (!file) {
+    context.reports.send(context.platform, entry.name + ": " + context.platform.last_error().describe() +
+                                               ", after unpacking " + archive_text(context, entry));
+    return nullptr;
+  }
+  diskettes.fetched.push_back(entry.name + " from " + archive_text(context, entry));
+  return file;
 }
 
 }  // namespace
@@ -49,15 +58,24 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
   std::string key = std::string(name) + std::string(extension);
   std::string path = context.driver_dir_path + "\\" + key;
   std::unique_ptr<Stream> file = open_for_update(context, path);
+  const FileEntry* entry = find_file_entry(diskettes.catalogue.file_list.get(), key);
   if (!file) {
     // Missing, or present but not writable: fetched when listed, and then
     // taken as unpacked, without a stamp test.
-    const FileEntry* entry = find_file_entry(diskettes.catalogue.file_list.get(), key);
-    if (entry == nullptr || !fetch_entry(diskettes, *entry)) return nullptr;
-    return open_for_update(context, path);
+    std::string why = context.platform.last_error().describe();
+    if (entry == nullptr) {
+      context.reports.send(context.platform, key + ": " + why + ", and the catalogue does not list it");
+      return nullptr;
+    }
+    return fetch_and_open(diskettes, *entry, path, why);
   }
-  if (check_file_stamp(diskettes, file, key, path) != 0) return nullptr;
-  return file;
+  // A listed file whose stamp differs either way is fetched again; the
+  // extractor replaces it, so the stale copy is closed first.
+  if (entry == nullptr || entry->stamp == file_stamp(file->date_time())) return file;
+  file->close();
+  file.reset();
+  return fetch_and_open(diskettes, *entry, path, "the copy in " + context.driver_dir_path +
+                                                     " is not the catalogue's version");
 }
 
 }  // namespace prtupg

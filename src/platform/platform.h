@@ -56,6 +56,27 @@ struct PlatformError {
   }
 };
 
+// Where a drive letter leads on the host, for reports beside the screen:
+// the host folder of its root and where that came from, or why the drive
+// is not ready.
+struct DriveMapping {
+  int drive = 0;               // 0 for A
+  bool ready = false;
+  std::string folder;          // the host folder of its root; "" when not ready
+  std::string current_folder;  // the host folder of its current directory
+  // Where the folder came from ("DOSDRIVE_C", "./C", "./c", "the working
+  // directory"), or, when not ready, what was looked for.
+  std::string origin;
+
+  // "drive C: is /home/u/dos/c (DOSDRIVE_C)", or
+  // "drive C: is not ready (no DOSDRIVE_C, no ./C or ./c)".
+  std::string describe() const {
+    std::string text = "drive " + std::string(1, static_cast<char>('A' + drive)) + ": is ";
+    if (!ready) return text + "not ready (" + origin + ")";
+    return text + folder + " (" + origin + ")";
+  }
+};
+
 // An open file. Destroying a stream closes it, ignoring errors.
 class Stream {
  public:
@@ -144,6 +165,8 @@ class Platform {
   // The DOS path of the program's own file ("A:\PRTUPG.EXE"), when it lies
   // on a drive.
   virtual std::optional<std::string> program_path() = 0;
+  // Where the drive leads on the host (see DriveMapping).
+  virtual DriveMapping drive_mapping(int drive) = 0;
 
   // ---- Files. Names are matched without regard to case; new files get
   // their names in capitals. Only regular files are files.
@@ -219,9 +242,19 @@ class Platform {
   // Writes out pending console output.
   virtual void console_flush() = 0;
 
+  // Text for the transcript alone (standard output not a terminal), at the
+  // cursor, taking no column of the screen: what a log reader needs and the
+  // screen does not show. A terminal shows nothing of it.
+  virtual void console_note(std::string_view text) = 0;
+
   // Writes one line of diagnostics, beside the screen (standard error);
-  // the line feed is added.
+  // the line feed is added. While the screen is drawn on the terminal that
+  // standard error also reaches, the lines wait for the end of the run,
+  // where they follow the screen.
   virtual void report(std::string_view line) = 0;
+  // Writes text to standard output as it stands, for output that is no
+  // screen (the usage that --help asks for); only before any console call.
+  virtual void print_text(std::string_view text) = 0;
 
   // ---- Keyboard.
 
@@ -238,8 +271,10 @@ class Platform {
   virtual ChildOutcome run_silenced(std::string_view program,
                                     const std::vector<ChildArgument>& argv) = 0;
 
-  // ---- Process exit: writes out pending output, puts the terminal back
-  // and ends the process with the status.
+  // ---- Process exit: writes out pending output, puts the cursor at the
+  // start of a fresh line below everything drawn on the terminal, puts the
+  // terminal back, writes the reports that waited, and ends the process
+  // with the status.
   [[noreturn]] virtual void exit_process(int status) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "run/evaluate_results.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/dos_names.h"
@@ -26,6 +27,7 @@ constexpr std::array<std::string_view, 2> kQuestion = {
     "updated? (Y/N) ",
 };
 constexpr std::array<std::string_view, 1> kListHeading = {"The following files were not updated: "};
+constexpr std::string_view kPause = "Press a key to continue";
 
 // Moves the spinner on: "+" for odd counts, "*" for even ones.
 void spin(Run& run, int& counter) {
@@ -38,20 +40,32 @@ std::string with_extension(const std::string& name, std::string_view extension) 
   return name.substr(0, name.find('.')) + std::string(extension);
 }
 
+// The first failed rename of the exchange tells why.
+void note_failure(Platform& platform, ExchangeResults& results) {
+  if (results.first_failure.empty()) results.first_failure = platform.last_error().describe();
+}
+
 // Gives a driver not updated the extension .OLD. An earlier NAME.OLD that
 // stands in the way is replaced in one atomic rename, never deleted first:
 // had the driver gone meanwhile, that NAME.OLD would be the only copy.
 // Returns the new name.
-std::string keep_as_old(Platform& platform, const std::string& name) {
+std::string keep_as_old(Platform& platform, const std::string& name, ExchangeResults& results) {
   std::string old_name = with_extension(name, ".OLD");
-  if (!platform.rename_file(name, old_name)) platform.replace_file(name, old_name);
+  if (platform.rename_file(name, old_name) || platform.replace_file(name, old_name)) {
+    results.kept_as_old.push_back(old_name);
+  } else {
+    note_failure(platform, results);
+    results.not_renamed.push_back(name);
+  }
   return old_name;
 }
 
 // A converted driver takes the extension .DRV; when that fails (a NAME.DRV
 // that could not be moved aside stands there), both stay.
-void put_in_place(Platform& platform, const std::string& name) {
-  platform.rename_file(name, with_extension(name, ".DRV"));
+void put_in_place(Platform& platform, const std::string& name, ExchangeResults& results) {
+  if (platform.rename_file(name, with_extension(name, ".DRV"))) return;
+  note_failure(platform, results);
+  results.not_placed.push_back(name);
 }
 
 void discard_waiting_keys(Platform& platform) {
@@ -71,10 +85,12 @@ void show_not_updated_list(Run& run, const NotUpdatedEntry* entries) {
     discard_waiting_keys(run.platform);
     if (slot / 2 > 11) {
       console.set_cursor(6, 16);
-      console.print("Press a key to continue");
+      console.print(kPause);
       slot = 4;
-      run.platform.read_key(true);
+      if (!run.platform.read_key(true)) run.platform.console_note(" (end of input)");
       console.clear_window();
+      // The pause stands below the window: it goes with the page it ended.
+      console.clear_rows(16, 6, 0, 6 + static_cast<int>(kPause.size()));
     }
   }
 }
@@ -107,7 +123,7 @@ int evaluate_results(Run& run) {
   int not_updated = 0;
   for (const std::string& name : platform.find_files("*.drv")) {
     spin(run, spinner);
-    std::string old_name = keep_as_old(platform, name);
+    std::string old_name = keep_as_old(platform, name, run.results.exchange);
     ++not_updated;
     auto entry = std::make_unique<NotUpdatedEntry>();
     entry->block = checked_alloc(run.memory, kNotUpdatedEntryBlock);
@@ -116,7 +132,7 @@ int evaluate_results(Run& run) {
   }
   for (const std::string& name : platform.find_files("*.$$$")) {
     spin(run, spinner);
-    put_in_place(platform, name);
+    put_in_place(platform, name, run.results.exchange);
   }
 
   console.message_line = 5;
@@ -130,7 +146,9 @@ int evaluate_results(Run& run) {
     console.show_message_list(question_row, kNotUpdated);
     console.show_message_list(console.message_line, kQuestion);
     // The end of the input answers "N", so a closed input never hangs.
-    answer = static_cast<uint8_t>(dos_upper(static_cast<char>(platform.read_key(true).value_or('N'))));
+    std::optional<uint8_t> key = platform.read_key(true);
+    if (!key) platform.console_note("N (end of input)");
+    answer = static_cast<uint8_t>(dos_upper(static_cast<char>(key.value_or('N'))));
   }
   if (answer == 'Y') show_not_updated_list(run, run.not_updated.head.get());
   return not_updated;
@@ -138,8 +156,9 @@ int evaluate_results(Run& run) {
 
 void finish_exchange(Run& run) {
   Platform& platform = run.platform;
-  for (const std::string& name : platform.find_files("*.drv")) keep_as_old(platform, name);
-  for (const std::string& name : platform.find_files("*.$$$")) put_in_place(platform, name);
+  ExchangeResults& results = run.results.exchange;
+  for (const std::string& name : platform.find_files("*.drv")) keep_as_old(platform, name, results);
+  for (const std::string& name : platform.find_files("*.$$$")) put_in_place(platform, name, results);
 }
 
 }  // namespace prtupg

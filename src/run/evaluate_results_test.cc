@@ -131,8 +131,10 @@ TEST_F(EvaluateResultsTest, ListOfNamesTwoToARowTwentyToAPage) {
       EXPECT_EQ(run.console.message_line, 15);
       EXPECT_EQ(fresh.platform.script.size(), 1u);  // no page pause
     } else if (count == 20) {
-      // The pause came after the 20th name and the window is empty again.
-      EXPECT_EQ(fresh.platform.screen_text(6, 16, 23), "Press a key to continue");
+      // The pause came after the 20th name, and went with its key: the
+      // window is empty again, row 16 below it too.
+      EXPECT_NE(fresh.platform.printed().find("Press a key to continue"), std::string::npos);
+      EXPECT_EQ(fresh.platform.screen_text(6, 16, 23), std::string(23, ' '));
       EXPECT_EQ(fresh.platform.screen_text(6, 15, 62), std::string(62, ' '));
       EXPECT_EQ(run.console.message_line, 3);
       EXPECT_TRUE(fresh.platform.script.empty());

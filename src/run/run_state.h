@@ -5,6 +5,7 @@
 #ifndef PRTUPG_RUN_RUN_STATE_H_
 #define PRTUPG_RUN_RUN_STATE_H_
 
+#include <set>
 #include <string>
 
 #include "base/run_context.h"
@@ -12,6 +13,7 @@
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
 #include "run/evaluate_results.h"
+#include "run/run_results.h"
 
 namespace prtupg {
 
@@ -29,6 +31,11 @@ struct Run : RunContext {
 
   // Set once terminate_run has begun.
   bool terminating = false;
+
+  // What the driver loop and the exchange did, for the closing summary,
+  // and the codes whose cause has been reported.
+  RunResults results;
+  std::set<StatusCode> reported_codes;
 
   // Filled by evaluate_results; lives until the process ends.
   NotUpdatedList not_updated;

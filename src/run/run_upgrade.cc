@@ -5,12 +5,15 @@
 
 #include "base/error_log.h"
 #include "base/memory_guard.h"
+#include "base/reports.h"
 #include "base/status_codes.h"
 #include "convert/convert_driver.h"
 #include "diskettes/catalogue.h"
 #include "diskettes/support_file.h"
 #include "platform/dos_names.h"
 #include "records/driver_record.h"
+#include "run/command_line.h"
+#include "run/run_summary.h"
 #include "run/run_state.h"
 #include "run/terminate_run.h"
 
@@ -70,11 +73,45 @@ std::string catalogue_path(Run& run) {
   return run.diskette_root.substr(0, 2) + "PRTUPG.001";
 }
 
-void show_updating(Console& console, const std::string& name, bool first) {
+// A refused command line on standard error: what is wrong, then the usage.
+void report_usage(Platform& platform, const std::string& problem) {
+  platform.report("prtupg: " + problem);
+  std::string usage = usage_text();
+  for (size_t start = 0; start < usage.size();) {
+    size_t end = usage.find('\n', start);
+    platform.report(std::string_view(usage).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+// The driver line; the transcript also tells how far the loop is.
+void show_updating(Platform& platform, Console& console, const std::vector<std::string>& drivers,
+                   size_t index) {
   console.set_cursor(6, 7);
   console.print("Updating driver: ");
-  console.print(first ? name + "\n" : name + "      ");
+  console.print(drivers[index]);
+  platform.console_note(" (driver " + std::to_string(index + 1) + " of " +
+                        std::to_string(drivers.size()) + ")");
+  console.print(index == 0 ? "\n" : "      ");
   console.set_cursor(6, 7);
+}
+
+// Why the driver directory cannot be entered.
+void report_driver_directory_missing(Run& run, int hard_disk) {
+  DriveMapping mapping = run.platform.drive_mapping(hard_disk);
+  std::string cause = mapping.ready ? "no folder QUILLDIR in " + mapping.folder + "; " +
+                                          mapping.describe()
+                                    : mapping.describe();
+  run.reports.send(run.platform, "the driver directory " + run.driver_dir_path +
+                                     " cannot be entered: " + cause);
+}
+
+// The cause of a driver's failure on a file operation, once for each code:
+// a folder that cannot be written fails every driver the same way.
+void report_driver_failure(Run& run, const std::string& name, StatusCode code) {
+  if (!is_platform_failure(code) || !run.reported_codes.insert(code).second) return;
+  run.reports.send(run.platform, name + " not converted (" + std::to_string(code) + "): " +
+                                     run.platform.last_error().describe());
 }
 
 }  // namespace
@@ -91,6 +128,20 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   Platform& platform = run.platform;
   Console& console = run.console;
 
+  // The options come first: they draw no screen and touch no file.
+  CommandLine command_line = parse_command_line(args);
+  if (command_line.action == CommandLine::Action::kHelp ||
+      command_line.action == CommandLine::Action::kVersion) {
+    platform.print_text(command_line.action == CommandLine::Action::kHelp ? usage_text()
+                                                                          : version_text());
+    platform.exit_process(kExitCompleted);
+  }
+  if (command_line.action == CommandLine::Action::kUnknownOption) {
+    report_usage(platform, "unknown option " + command_line.unknown);
+    platform.exit_process(kExitUsage);
+  }
+  const std::vector<std::string>& designators = command_line.designators;
+
   run.memory.start(platform.initial_free_memory());
   run.default_file_mode = FileMode::kBinary;
 
@@ -99,24 +150,39 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   show_centred(console, kFrameTop, kTitle);
   show_centred(console, kFrameBottom, kVersion);
 
-  if (args.size() < 3) {
+  // A designator that names no drive would send the run to files of the
+  // start directory: it gets the usage, as a missing one does.
+  if (designators.size() < 2 || !names_a_drive(designators[0]) || !names_a_drive(designators[1])) {
     print_usage(run);
+    std::string problem = "two drive designators are needed";
+    if (designators.size() >= 2) {
+      const std::string& wrong = names_a_drive(designators[0]) ? designators[1] : designators[0];
+      problem = "the drive designator \"" + wrong + "\" does not begin with a letter";
+    }
+    platform.report("prtupg: " + problem + "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
     platform.exit_process(kExitUsage);
   }
 
-  run.driver_dir_path[0] = designator_letter(args[1]);
-  run.diskette_root[0] = designator_letter(args[2]);
+  run.driver_dir_path[0] = designator_letter(designators[0]);
+  run.diskette_root[0] = designator_letter(designators[1]);
   run.start_drive = platform.current_drive();
 
+  std::string catalogue_file = catalogue_path(run);
   std::unique_ptr<Stream> catalogue =
-      platform.open_file(catalogue_path(run), OpenMode::kRead, run.default_file_mode);
+      platform.open_file(catalogue_file, OpenMode::kRead, run.default_file_mode);
   if (!catalogue) {
+    run.reports.send(platform, "the catalogue " + catalogue_file + " cannot be read: " +
+                                   failure_cause(platform, catalogue_file));
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }
   StatusCode loaded = load_catalogue(run.memory, *catalogue, run.diskettes.catalogue);
   catalogue->close();
   catalogue.reset();
+  if (loaded == kCatalogueNoEndLine) {
+    run.reports.send(platform, "the catalogue " + catalogue_file + " has no END line; " +
+                                   platform.drive_mapping(catalogue_file[0] - 'A').describe());
+  }
   if (loaded != kOk) terminate_run(run, loaded);
 
   run.start_dir_path = std::string(1, static_cast<char>('A' + run.start_drive)) + ":\\" +
@@ -126,6 +192,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   // drive stays current, so nothing outside the driver directory is renamed.
   int hard_disk = static_cast<unsigned char>(run.driver_dir_path[0]) - 'A';
   if (!platform.select_drive(hard_disk) || !platform.change_directory(run.driver_dir_path)) {
+    report_driver_directory_missing(run, hard_disk);
     platform.select_drive(run.start_drive);
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
@@ -153,11 +220,15 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   std::vector<std::string> drivers = platform.find_files("*.drv");
   if (drivers.empty()) {
+    run.reports.send(platform, "no driver (*.DRV) in " + run.driver_dir_path + " (" +
+                                   platform.drive_mapping(hard_disk).current_folder + ")");
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
   }
 
-  show_updating(console, drivers.front(), true);
+  DriverResults& results = run.results.drivers;
+  results.drivers = drivers;
+  show_updating(platform, console, drivers, 0);
   DriverRecord record;
   record.block = checked_alloc(run.memory, kDriverRecordBlock);
   if (!record.block) terminate_run(run, kNoMemoryForDriverRecord);
@@ -165,11 +236,19 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
 
   StatusCode last_status = kOk;
   for (size_t i = 0; i < drivers.size(); ++i) {
-    if (i > 0) show_updating(console, drivers[i], false);
+    if (i > 0) show_updating(platform, console, drivers, i);
+    results.reached = i + 1;
     last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
-    if (last_status != kOk) log_error(run, last_status, drivers[i]);
+    if (last_status == kOk) {
+      ++results.converted;
+      continue;
+    }
+    results.failed.emplace_back(drivers[i], last_status);
+    report_driver_failure(run, drivers[i], last_status);
+    log_error(run, last_status, drivers[i]);
   }
+  results.loop_finished = true;
   terminate_run(run, last_status);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/error_log.h"
 #include "run/evaluate_results.h"
+#include "run/run_summary.h"
 #include "run/run_state.h"
 
 namespace prtupg {
@@ -54,6 +55,7 @@ void terminate_run(Run& run, StatusCode code) {
   log_error(run, static_cast<int>(memory.start_free_memory() / 16), "        starting free memory: ");
   log_error(run, static_cast<int>(memory.min_free_memory() / 16), "minimum available during run: ");
   log_error(run, static_cast<int>(memory.free_memory() / 16), "         free memory at exit: ");
+  report_summary(run, code);
 
   if (run.disk_write_failed) console.show_message_list(console.message_line, kRecommendation);
 

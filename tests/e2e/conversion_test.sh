@@ -31,10 +31,12 @@ check_eq "log of a run where every driver converted" "$(expected_log_end 0 0)" \
   "$(log_without_memory "$drive")"
 check "completed" has_line "Driver upgrade completed."
 check "no question when every driver converted" bash -c '! grep -qF "(Y/N)" <<<"$1"' _ "$OUTPUT"
-# One progress line per font group and pass: SECOND.DRV has three groups in
-# the first pass and two in the second.
-second_progress=$(grep -A1 -xF "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -1)
-check_eq "SECOND.DRV converted in two passes" 5 "$(grep -o 'working\.\.\.' <<<"$second_progress" | wc -l)"
+# The progress line is drawn again in place for each font group and pass
+# (SECOND.DRV has three groups in the first pass and two in the second);
+# the transcript shows it once.
+second_progress=$(grep -A2 -F "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -2)
+check_eq "SECOND.DRV's progress shown once" "working...
+Upgrade process completed, evaluating results..." "$second_progress"
 check_eq "no STANDARD.DRV: exit status 2" 2 "$STATUS"
 
 # The same drivers with EPSONX.DRV as STANDARD.DRV: exit status 0, and the

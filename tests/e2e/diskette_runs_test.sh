@@ -177,9 +177,9 @@ Upgrade program terminated." \
   check_eq "$what: nothing unpacked" "DRVERR.LST STANDARD.OLD" "$(files_in "$drive")"
 done <<EOF
 any key, R, any key, X| r x|$insert\n$retry R\n$insert\n$retry X
-other keys at the retry prompt|  rx|$insert\n$retry\n$retry R\n$insert\n$retry X
+other keys at the retry prompt|  rx|$insert\n$retry\n$retry R\n$insert\n$retry X (end of input)
 lower and upper case|aRbX|$insert\n$retry R\n$insert\n$retry X
-end of input quits| |$insert\n$retry X
+end of input quits| |$insert\n$retry X (end of input)
 EOF
 
 # An archive name in the catalogue that is not a plain file name is an
@@ -266,7 +266,7 @@ for exit_status in 7 1; do
 working...
 $write_failure
 One or more of your printer drivers were not successfully"
-    check "$what: recommendation" has_block "updated? (Y/N)
+    check "$what: recommendation" has_block "updated? (Y/N) N (end of input)
 $recommendation
 Driver upgrade terminated before successful completion."
   else

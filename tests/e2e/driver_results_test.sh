@@ -69,7 +69,7 @@ check "an earlier .OLD not in the way stays" cmp -s <(printf 'earlier run\r\n') 
 check_eq "no .DRV of the failed driver, no .\$\$\$ left" "" \
   "$(cd "$drive" && ls ALPHA.DRV ./*.\$\$\$ 2>/dev/null)"
 check "completed" has_line "Driver upgrade completed."
-check "the not-updated question" has_line "updated? (Y/N)"
+check "the not-updated question" has_line "updated? (Y/N) N (end of input)"
 
 # The last driver fails: its code is the run's code, exit status 2 even
 # with STANDARD.DRV converted.

@@ -117,7 +117,7 @@ check "write-failure list" has_block "working...
 A failure occurred writing to disk during driver upgrading,
 probably because of insufficient disk space.
 One or more of your printer drivers were not successfully"
-check "recommendation" has_block "updated? (Y/N)
+check "recommendation" has_block "updated? (Y/N) N (end of input)
 $recommendation
 Driver upgrade terminated before successful completion."
 check_eq "log: -129 raised, not logged per driver" "$(expected_log_end -129 2)" \

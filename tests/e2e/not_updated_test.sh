@@ -34,12 +34,12 @@ question() {  # question KEY...
 }
 
 # Names N<first>.OLD to N<last>.OLD, two to a transcript line (the left
-# and right column of one screen row).
+# and right column of one screen row, columns 6 and 42).
 name_rows() {  # name_rows FIRST LAST
   local i
   for i in $(seq "$1" 2 "$2"); do
     if [ "$i" -lt "$2" ]; then
-      printf 'N%02d.OLDN%02d.OLD\n' "$i" $((i + 1))
+      printf 'N%02d.OLD%29sN%02d.OLD\n' "$i" "" $((i + 1))
     else
       printf 'N%02d.OLD\n' "$i"
     fi
@@ -70,7 +70,7 @@ $ending" "$(evaluation_part)"
 
 run_case "n declines the list" 3 "n" "$(question n)"
 run_case "N declines the list" 3 "N" "$(question N)"
-run_case "end of input answers N" 3 "" "$(question '')"
+run_case "end of input answers N" 3 "" "$(question 'N (end of input)')"
 run_case "other keys repeat the question" 3 "x7 y" "$(question x 7 ' ' y)
 $heading
 $(name_rows 1 3)"
@@ -86,7 +86,7 @@ N21.OLD"
 run_case "end of input at the pause goes on" 21 "y" "$(question y)
 $heading
 $(name_rows 1 20)
-$pause
+$pause (end of input)
 N21.OLD"
 
 finish

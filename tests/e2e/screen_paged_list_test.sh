@@ -1,8 +1,8 @@
 # The list of drivers not updated in a real terminal at 80 x 25, answered
 # with a lower-case y: names two to a row at columns 6 and 42, 20 to a page,
-# "Press a key to continue" on row 16; with 21 names the last one alone on
-# the second page, with exactly 20 an empty window, and the final report on
-# the row after the last name.
+# "Press a key to continue" on row 16, gone with its key; with 21 names the
+# last one alone on the second page, with exactly 20 an empty window, and
+# the final report on the row after the last name.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
@@ -59,10 +59,10 @@ check_eq "exit status with 21 names" 0 "$(tmux_wait_exit)"
 check_eq "21st name at column 6, row 6" "NOPRN020.OLD" "$(tmux_text 6 6 12)"
 check_eq "nothing beside it" "$(blanks 26)" "$(tmux_text 42 6 26)"
 check_eq "no heading on the second page" "$(blanks 62)" "$(tmux_text 6 4 62)"
-check_eq "pause text stays on row 16" "Press a key to continue" "$(tmux_text 6 16 23)"
+check_eq "no stale pause on row 16" "$(blanks 23)" "$(tmux_text 6 16 23)"
 check_eq "final report after the last name" "Driver upgrade completed." "$(tmux_text 6 7 25)"
 check_window_blank 8 15
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the frame" "0 18" "$(tmux_cursor)"
 
 # Exactly 20: after the pause the window is empty and the report on row 4.
 make_list_world "$WORK/w20" 20
@@ -72,6 +72,7 @@ tmux_type ' '
 check_eq "exit status with 20 names" 0 "$(tmux_wait_exit)"
 check_eq "final report on row 4" "Driver upgrade completed." "$(tmux_text 6 4 25)"
 check_window_blank 5 15
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "no stale pause after the last page" "$(blanks 23)" "$(tmux_text 6 16 23)"
+check_eq "cursor on a fresh line below the frame" "0 18" "$(tmux_cursor)"
 
 finish

@@ -48,7 +48,7 @@ tmux_type n
 check_eq "exit status" 2 "$(tmux_wait_exit)"
 check_eq "final report" "Driver upgrade terminated before successful completion." "$(tmux_text 6 12 55)"
 check_eq "code on row 17 over the frame" "╚═ (-121) ═" "$(tmux_text 4 17 11)"
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the failure" "0 21" "$(tmux_cursor)"
 check_eq "nothing scrolled" 0 "$(tmux_history_size)"
 check "code in the log" grep -qF "MYEXIT =  : -121" "$world/C/QUILLDIR/DRVERR.LST"
 check "drivers kept as .OLD" test -f "$world/C/QUILLDIR/STANDARD.OLD"

@@ -58,7 +58,7 @@ tmux_type n
 check_eq "exit status" 0 "$(tmux_wait_exit)"
 check_eq "final report on row 12" "Driver upgrade completed." "$(tmux_text 6 12 25)"
 check_eq "no code on row 17" "$(repeat ═ 20)" "$(tmux_text 5 17 20)"
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the frame" "0 18" "$(tmux_cursor)"
 check_eq "rows below the frame empty" "" "$(tmux_screen | sed -n '19,25p' | tr -d ' ')"
 check_eq "nothing scrolled" 0 "$(tmux_history_size)"
 check "the fetched font file" test -f "$world/C/QUILLDIR/EPSFONT.FFF"

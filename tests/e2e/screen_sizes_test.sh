@@ -1,7 +1,7 @@
 # Whole runs in real terminals of other sizes than 80 x 25: 24 rows, 132
 # columns, and a small one that clips the screen. The screen keeps its
-# place at the top left, nothing is drawn beyond its 80 columns, and the
-# run completes.
+# place at the top left, nothing is drawn beyond its 80 columns, the run
+# completes, and a terminal smaller than the screen is warned about.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/tmux.sh"
 require_tmux
@@ -15,10 +15,20 @@ for size in "80 24" "132 40" "40 12"; do
   tmux_start_program "$columns" "$rows" "$world" "$PRTUPG C: A:"
   # DIABLO has no model: the question about the drivers not updated.
   tmux_wait_for "updated? (Y/N)" || fail "$size: no question"
-  tmux_type n
-  check_eq "$size: exit status" 0 "$(tmux_wait_exit)"
   check_eq "$size: top-left corner" "╔" "$(tmux_text 4 2 1)"
   check_eq "$size: title" " Quillan Driver Upg" "$(tmux_text 20 2 19)"
+  tmux_type n
+  check_eq "$size: exit status" 0 "$(tmux_wait_exit)"
+  # At the end the cursor goes to a fresh line below the screen (in the
+  # small one the last row holds text, so the screen moves up a row), and
+  # a terminal smaller than the screen was warned about.
+  check_cursor_on_fresh_line "$size: cursor on a fresh line"
+  warnings=$(grep -c "is smaller than the 80x25 screen" "$WORK/stderr")
+  if [ "$columns" -lt 80 ] || [ "$rows" -lt 25 ]; then
+    check_eq "$size: one warning" 1 "$warnings"
+  else
+    check_eq "$size: no warning" 0 "$warnings"
+  fi
   if [ "$rows" -ge 24 ]; then
     check_eq "$size: bottom-left corner" "╚" "$(tmux_text 4 17 1)"
     check_eq "$size: completed" "Driver upgrade completed." "$(tmux_text 6 12 25)"

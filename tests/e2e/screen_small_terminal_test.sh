@@ -27,7 +27,8 @@ check_eq "sample run exit status" 0 "$(tmux_wait_exit)"
 check_eq "the name" "DIABLO.OLD" "$(tmux_text 6 6 10)"
 check_eq "final report" "Driver upgrade completed." "$(tmux_text 6 7 25)"
 check_frame "at the end"
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the frame" "0 18" "$(tmux_cursor)"
+check "the warning on standard error" grep -qxF "prtupg: terminal 80x24 is smaller than the 80x25 screen; the rest is not shown" "$WORK/stderr"
 
 # The diskette prompts and the failure below the frame, with the code.
 make_sample_world "$WORK/retry"
@@ -46,6 +47,6 @@ check_eq "failure, row 18" "Unable to find printer manufacturers file (PRINTER.M
 check_eq "failure, row 20" "Upgrade program terminated." "$(tmux_text 6 20 27)"
 check_eq "code on row 17" " (-121) " "$(tmux_text 6 17 8)"
 check_frame "after the failure"
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the failure" "0 21" "$(tmux_cursor)"
 
 finish

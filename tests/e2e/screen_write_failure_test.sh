@@ -35,7 +35,7 @@ tmux_type n
 check_eq "exit status" 2 "$(tmux_wait_exit)"
 check_eq "recommendation, row 15" "Recommendation:  make more disk space available.  Then" "$(tmux_text 6 15 54)"
 check_eq "code on row 17" " (-129) " "$(tmux_text 6 17 8)"
-check_eq "cursor below the frame" "6 18" "$(tmux_cursor)"
+check_eq "cursor on a fresh line below the report" "0 20" "$(tmux_cursor)"
 check "the driver kept whole" cmp -s "$SOURCE_DIR/examples/C/QUILLDIR/LASERJET.DRV" "$world/C/QUILLDIR/LASERJET.OLD"
 check_eq "no partial driver or temporary file" "" "$(ls -A "$world/C/QUILLDIR" | grep -vE '\.(OLD|LST|FFF|MFG)$')"
 

@@ -212,6 +212,27 @@ bool FakePlatform::select_drive(int drive) {
   return true;
 }
 
+DriveMapping FakePlatform::drive_mapping(int drive) {
+  DriveMapping mapping;
+  mapping.drive = drive;
+  std::string letter(1, static_cast<char>('A' + drive));
+  mapping.ready = drive >= 0 && drive < 26 && drive_ready_[static_cast<size_t>(drive)];
+  if (!mapping.ready) {
+    mapping.origin = "no ./" + letter;
+    return mapping;
+  }
+  mapping.origin = "./" + letter;
+  mapping.folder = "/fake/" + letter;
+  mapping.current_folder = mapping.folder;
+  const std::string& directory = current_dir_[static_cast<size_t>(drive)];
+  if (!directory.empty()) {
+    std::string path = directory;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    mapping.current_folder += "/" + path;
+  }
+  return mapping;
+}
+
 std::string FakePlatform::current_directory(int drive) {
   return current_dir_[static_cast<size_t>(drive)];
 }

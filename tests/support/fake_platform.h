@@ -90,8 +90,11 @@ class FakePlatform : public Platform {
   std::set<std::string> locked_elsewhere;
   std::set<std::string> locked;
 
-  // ---- Diagnostics: the lines report() wrote.
+  // ---- Diagnostics: the lines report() wrote, the transcript's notes, and
+  // what print_text() wrote.
   std::vector<std::string> reports;
+  std::vector<std::string> notes;
+  std::string plain_output;
 
   // ---- System.
   long free_memory_at_start = 480000;
@@ -105,6 +108,9 @@ class FakePlatform : public Platform {
   bool change_directory(std::string_view dos_path) override;
   int dos_major_version() override { return own_path ? 5 : 2; }
   std::optional<std::string> program_path() override { return own_path; }
+  // A ready drive is the folder "/fake/X" (from "./X"); one not ready was
+  // looked for as "./X".
+  DriveMapping drive_mapping(int drive) override;
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
   using Platform::create_replacement;
@@ -126,7 +132,9 @@ class FakePlatform : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override { return last_row; }
   void console_flush() override { ++console_flushes; }
+  void console_note(std::string_view text) override { notes.emplace_back(text); }
   void report(std::string_view line) override { reports.emplace_back(line); }
+  void print_text(std::string_view text) override { plain_output += text; }
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,

@@ -84,6 +84,7 @@ class FaultPlatform : public Platform {
   bool change_directory(std::string_view dos_path) override;
   int dos_major_version() override { return base_.dos_major_version(); }
   std::optional<std::string> program_path() override { return base_.program_path(); }
+  DriveMapping drive_mapping(int drive) override { return base_.drive_mapping(drive); }
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
   using Platform::create_replacement;
@@ -112,7 +113,9 @@ class FaultPlatform : public Platform {
   }
   int console_last_row() override { return base_.console_last_row(); }
   void console_flush() override { base_.console_flush(); }
+  void console_note(std::string_view text) override { base_.console_note(text); }
   void report(std::string_view line) override { base_.report(line); }
+  void print_text(std::string_view text) override { base_.print_text(text); }
   bool key_waiting() override { return base_.key_waiting(); }
   std::optional<uint8_t> read_key(bool echo) override { return base_.read_key(echo); }
   ChildOutcome run_silenced(std::string_view program,

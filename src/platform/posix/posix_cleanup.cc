@@ -28,6 +28,29 @@ termios terminal_settings = {};
 std::atomic<bool> active_saved{false};
 termios active_settings = {};
 
+// The farewell: a cursor sequence for the terminal and the waiting reports.
+constexpr size_t kFarewellCursorSize = 64;
+constexpr size_t kFarewellReportsSize = 64 * 1024;
+constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
+std::atomic<bool> farewell_cursor_set{false};
+int farewell_fd = -1;
+char farewell_cursor[kFarewellCursorSize] = {};
+size_t farewell_cursor_length = 0;
+char farewell_reports[kFarewellReportsSize] = {};
+std::atomic<size_t> farewell_reports_length{0};
+std::atomic<bool> farewell_reports_dropped{false};
+std::atomic<bool> farewell_written{false};
+
+void write_fully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
 volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
 
@@ -42,6 +65,7 @@ void remove_temporaries() {
 extern "C" void on_terminating_signal(int signal_number) {
   int saved_errno = errno;
   restore_terminal();
+  write_farewell();
   remove_temporaries();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
@@ -161,6 +185,37 @@ int register_temporary(const std::string& path) {
 void unregister_temporary(int slot) {
   if (slot >= 0 && slot < kTemporarySlots) {
     temporaries[slot].used.store(false, std::memory_order_release);
+  }
+}
+
+void set_farewell_cursor(int fd, std::string_view sequence) {
+  farewell_cursor_set.store(false, std::memory_order_release);
+  if (sequence.empty() || sequence.size() > kFarewellCursorSize) return;
+  farewell_fd = fd;
+  std::memcpy(farewell_cursor, sequence.data(), sequence.size());
+  farewell_cursor_length = sequence.size();
+  farewell_cursor_set.store(true, std::memory_order_release);
+}
+
+void add_farewell_report(std::string_view line) {
+  size_t length = farewell_reports_length.load(std::memory_order_relaxed);
+  if (line.size() + 1 > kFarewellReportsSize - length) {
+    farewell_reports_dropped.store(true, std::memory_order_release);
+    return;
+  }
+  std::memcpy(farewell_reports + length, line.data(), line.size());
+  farewell_reports[length + line.size()] = '\n';
+  farewell_reports_length.store(length + line.size() + 1, std::memory_order_release);
+}
+
+void write_farewell() {
+  if (farewell_written.exchange(true)) return;
+  if (farewell_cursor_set.load(std::memory_order_acquire)) {
+    write_fully(farewell_fd, farewell_cursor, farewell_cursor_length);
+  }
+  write_fully(STDERR_FILENO, farewell_reports, farewell_reports_length.load(std::memory_order_acquire));
+  if (farewell_reports_dropped.load(std::memory_order_acquire)) {
+    write_fully(STDERR_FILENO, kReportsDropped, sizeof kReportsDropped - 1);
   }
 }
 

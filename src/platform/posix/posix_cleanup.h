@@ -17,6 +17,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 
 namespace prtupg {
 
@@ -43,6 +44,19 @@ void forget_terminal();
 int register_temporary(const std::string& path);
 // Drops the record of the slot (-1 is ignored).
 void unregister_temporary(int slot);
+
+// What the process leaves on the terminal however it ends, kept in fixed
+// storage for the signal handler: the sequence that puts the cursor on a
+// fresh line below the screen (written to the terminal's descriptor), and
+// the reports that waited for the end of the run (written to standard
+// error). A terminating signal writes both; a normal exit writes them with
+// write_farewell().
+void set_farewell_cursor(int fd, std::string_view sequence);
+// Adds a report line; a line that no longer fits is dropped, and the
+// reports end with a note that some were.
+void add_farewell_report(std::string_view line);
+// Writes the cursor sequence and the reports once (async-signal-safe).
+void write_farewell();
 
 // True once after each change of the terminal's window size.
 bool take_window_size_change();

@@ -61,7 +61,7 @@ void PosixConsole::redraw() {
 }
 
 void PosixConsole::set_cursor(int column, int row) {
-  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line();
+  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line(row);
   touched_ = true;
   column_ = column;
   row_ = row;
@@ -74,9 +74,9 @@ void PosixConsole::print(std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
     if (byte == '\n') {
-      if (mode_ == Mode::kTranscript) end_transcript_line();
       column_ = 0;
       ++row_;
+      if (mode_ == Mode::kTranscript) end_transcript_line(row_);
       continue;
     }
     if (byte == '\r') {
@@ -85,13 +85,8 @@ void PosixConsole::print(std::string_view text) {
     }
     if (mode_ == Mode::kTerminal) {
       draw(byte, column_, row_);
-    } else if (cp437_to_unicode(byte) == U' ') {
-      ++pending_blanks_;
     } else {
-      pending_.append(static_cast<size_t>(pending_blanks_), ' ');
-      pending_blanks_ = 0;
-      append_cp437_utf8(&pending_, byte);
-      line_has_text_ = true;
+      transcript_line_.put(byte, transcript_position(), &pending_);
     }
     if (++column_ >= kScreenColumns) {
       column_ = 0;
@@ -166,10 +161,19 @@ void PosixConsole::move_terminal_cursor(int column, int row) {
   terminal_row_ = row;
 }
 
-void PosixConsole::end_transcript_line() {
-  if (line_has_text_) pending_ += '\n';
-  line_has_text_ = false;
-  pending_blanks_ = 0;
+void PosixConsole::end_transcript_line(int next_row) {
+  transcript_line_.end(&pending_);
+  transcript_row_ = next_row;
+}
+
+int PosixConsole::transcript_position() const {
+  return column_ + kScreenColumns * std::max(row_ - transcript_row_, 0);
+}
+
+void PosixConsole::note(std::string_view text) {
+  if (mode_ != Mode::kTranscript) return;
+  transcript_line_.note(text, transcript_position(), &pending_);
+  flush_if_stale();
 }
 
 void PosixConsole::flush() {
@@ -180,6 +184,7 @@ void PosixConsole::flush() {
     move_terminal_cursor(std::clamp(column_, 0, std::min(columns_, kScreenColumns) - 1),
                          std::clamp(row_, 0, rows_ - 1));
   }
+  if (mode_ == Mode::kTerminal && touched_) set_farewell_cursor(fd_, farewell_sequence());
   if (pending_.empty()) return;
   if (!output_gone_ && !write_all(fd_, pending_.data(), pending_.size()) && errno == EPIPE) {
     output_gone_ = true;
@@ -188,8 +193,24 @@ void PosixConsole::flush() {
   last_flush_ = std::chrono::steady_clock::now();
 }
 
+std::string PosixConsole::farewell_sequence() const {
+  int lowest = -1;
+  for (int row = rows_ - 1; row >= 0 && lowest < 0; --row) {
+    auto first = cells_.begin() + row * kScreenColumns;
+    if (std::any_of(first, first + kScreenColumns, [](uint8_t cell) { return cell != ' '; })) {
+      lowest = row;
+    }
+  }
+  char sequence[32];
+  // Text on the last row: a line feed there scrolls up a fresh line.
+  int length = lowest + 1 < rows_
+                   ? std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H", lowest + 2)
+                   : std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\r\n", rows_);
+  return std::string(sequence, static_cast<size_t>(length));
+}
+
 void PosixConsole::finish() {
-  if (mode_ == Mode::kTranscript) end_transcript_line();
+  if (mode_ == Mode::kTranscript) end_transcript_line(row_);
   flush();
 }
 

@@ -6,10 +6,13 @@
 // scrolls), and every byte of a text but "\n" and "\r" is shown as its
 // glyph, so no text reaches the terminal as a control sequence.
 //
-// Anywhere else the console writes a transcript: the printed texts in UTF-8,
-// a line of their own for each row the output moves to, trailing blanks
-// removed, empty lines left out. Repeated characters and blanking are
-// drawing only and do not appear.
+// Anywhere else the console writes a transcript, a log of what the screen
+// showed: the printed texts in UTF-8, a line of their own for each row the
+// output moves to (see TranscriptLine: text further right on the same row
+// stands there after blanks, text drawn again in place appears once, other
+// text over a line starts a new one), trailing blanks removed, empty lines
+// left out. Repeated characters and blanking are drawing only and do not
+// appear.
 //
 // Output is collected and written out by flush(), and by any call 50 ms or
 // more after the last write, so that progress shows during long work.
@@ -25,6 +28,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/posix/transcript_line.h"
 
 namespace prtupg {
 
@@ -50,7 +55,15 @@ class PosixConsole {
   // Writes out what is pending, the terminal's cursor put at the cursor.
   void flush();
   // Ends the transcript's open line, then flushes: for the process's end.
+  // On a terminal the cursor is left where the program put it; the
+  // farewell (posix_cleanup) puts it on a fresh line below the screen.
   void finish();
+  Mode mode() const { return mode_; }
+  // The terminal's window; 80 x 25 for a transcript.
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // Text for the transcript alone, at the cursor; a terminal shows nothing.
+  void note(std::string_view text);
   // Draws every cell of the screen again (a terminal the program has used).
   void redraw();
 
@@ -60,8 +73,15 @@ class PosixConsole {
   void take_terminal_events();
   void draw(uint8_t character, int column, int row);
   void move_terminal_cursor(int column, int row);
-  void end_transcript_line();
+  // Ends the transcript's open line; the next one stands for that row.
+  void end_transcript_line(int next_row);
+  // The cursor's column on the transcript's open line (text that ran past
+  // column 79 stays on the line).
+  int transcript_position() const;
   void flush_if_stale();
+  // The terminal's cursor to the start of the row below the lowest text on
+  // the screen: where the shell goes on after the program.
+  std::string farewell_sequence() const;
 
   int fd_;
   bool output_gone_ = false;  // the reader of a pipe went away: output is dropped
@@ -75,10 +95,9 @@ class PosixConsole {
   int terminal_column_ = -1;
   int terminal_row_ = -1;
   bool attributes_reset_ = false;
-  // The transcript's open line: whether it holds text, and the blanks not
-  // yet written because nothing but blanks has followed them.
-  bool line_has_text_ = false;
-  int pending_blanks_ = 0;
+  // The transcript's open line and the row it stands for.
+  TranscriptLine transcript_line_;
+  int transcript_row_ = 0;
   // Whether the program has used the screen, so that the terminal's cursor
   // is to be shown at the console's.
   bool touched_ = false;

@@ -177,6 +177,7 @@ TEST_F(TerminalConsoleTest, DrawsFrameAndTextAtTheirCells) {
   console_->put_char_repeat(0xBA, 1);
   console_->set_cursor(6, 3);
   console_->print("Hello");
+  console_->note(" (for the transcript only)");
   console_->set_cursor(4, 17);
   console_->put_char_repeat(0xC8, 1);
   console_->set_cursor(69, 17);
@@ -185,7 +186,7 @@ TEST_F(TerminalConsoleTest, DrawsFrameAndTextAtTheirCells) {
 
   EXPECT_EQ(screen.text(4, 2, 3), "╔══");
   EXPECT_EQ(screen.text(67, 2, 3), "══╗");
-  EXPECT_EQ(screen.text(0, 3, 12), "    ║ Hello ");
+  EXPECT_EQ(screen.text(0, 3, 14), "    ║ Hello   ");
   EXPECT_EQ(screen.cell(4, 17), "╚");
   EXPECT_EQ(screen.cell(69, 17), "╝");
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
@@ -347,7 +348,59 @@ TEST(TranscriptConsole, PutsEachRowsTextOnALineOfItsOwn) {
          c.put_char_repeat('+', 1);
          c.print("!");
        },
-       "working...           !\n"},
+       "working...    !\n"},
+      {"moving right on the row fills with blanks",
+       [](PosixConsole& c) {
+         c.set_cursor(6, 6);
+         c.print("BAD01.OLD");
+         c.set_cursor(42, 6);
+         c.print("BAD02.OLD");
+         c.set_cursor(6, 7);
+         c.print("BAD03.OLD");
+       },
+       "BAD01.OLD                           BAD02.OLD\nBAD03.OLD\n"},
+      {"text drawn again in place appears once per display",
+       [](PosixConsole& c) {
+         for (int driver = 0; driver < 2; ++driver) {
+           c.set_cursor(6, 7);
+           c.print("Updating driver: X.DRV      ");
+           c.set_cursor(6, 7);
+           for (int group = 0; group < 3; ++group) {
+             c.blank(8, 6, 9, 44);
+             c.set_cursor(6, 8);
+             c.print("working...           \r");
+             c.set_cursor(20, 8);
+             c.put_char_repeat('*', 1);
+           }
+         }
+       },
+       "Updating driver: X.DRV\nworking...\nUpdating driver: X.DRV\nworking...\n"},
+      {"other text in the same place starts a line of its own",
+       [](PosixConsole& c) {
+         c.set_cursor(6, 7);
+         c.print("unpacking files...");
+         c.blank(8, 6, 9, 61);
+         c.set_cursor(6, 7);
+         c.print("working...           \r");
+         c.set_cursor(6, 7);
+         c.print("Updating driver: LONG.DRV");
+         c.set_cursor(6, 7);
+         c.print("Updating driver: B.DRV      ");
+       },
+       "unpacking files...\nworking...\nUpdating driver: LONG.DRV\nUpdating driver: B.DRV\n"},
+      {"a note stands in the transcript at the cursor",
+       [](PosixConsole& c) {
+         c.set_cursor(6, 11);
+         c.print("updated? (Y/N) ");
+         c.note("N (end of input)");
+         c.set_cursor(6, 7);
+         c.print("Updating driver: A.DRV");
+         c.note(" (driver 1 of 2)");
+         c.print("      ");
+         c.set_cursor(6, 7);
+         c.print("Updating driver: A.DRV");
+       },
+       "updated? (Y/N) N (end of input)\nUpdating driver: A.DRV (driver 1 of 2)\n"},
       {"repeated characters and blanking do not appear",
        [](PosixConsole& c) {
          c.blank(0, 0, 24, 79);

@@ -154,18 +154,26 @@ PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCoun
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::optional<std::string>& setting = settings[static_cast<size_t>(drive)];
     std::string& root = roots_[static_cast<size_t>(drive)];
+    std::string& origin = origins_[static_cast<size_t>(drive)];
+    const char letter = static_cast<char>('A' + drive);
+    const std::string variable = std::string("DOSDRIVE_") + letter;
     if (setting) {
-      if (setting->empty()) continue;
+      if (setting->empty()) {
+        origin = variable + " is empty";
+        continue;
+      }
       std::string path =
           setting->front() == '/' ? *setting : join_host_path(working_directory, *setting);
       root = real_directory(path).value_or("");
+      origin = root.empty() ? variable + "=" + *setting + " is not a folder" : variable;
       continue;
     }
-    const char letter = static_cast<char>('A' + drive);
+    origin = "no " + variable + ", no ./" + letter + " or ./" + static_cast<char>(letter + 32);
     for (char name : {letter, static_cast<char>(letter + 32)}) {
       std::string path = join_host_path(working_directory, std::string(1, name));
       if (is_real_directory(path)) {
         root = path;
+        origin = std::string("./") + name;
         break;
       }
     }
@@ -181,6 +189,7 @@ PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCoun
   for (int drive = kDriveCount - 1; drive >= 0; --drive) {
     if (!ready(drive) && !settings[static_cast<size_t>(drive)]) {
       roots_[static_cast<size_t>(drive)] = working_directory;
+      origins_[static_cast<size_t>(drive)] = "the working directory, which no drive holds";
       presented_ = current_ = drive;
       return;
     }
@@ -193,6 +202,11 @@ const std::string& PosixDrives::root(int drive) const {
 }
 
 bool PosixDrives::ready(int drive) const { return !root(drive).empty(); }
+
+const std::string& PosixDrives::origin(int drive) const {
+  static const std::string kNone = "no such drive";
+  return drive >= 0 && drive < kDriveCount ? origins_[static_cast<size_t>(drive)] : kNone;
+}
 
 bool PosixDrives::select(int drive) {
   if (!ready(drive)) return false;

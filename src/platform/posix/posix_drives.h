@@ -76,6 +76,9 @@ class PosixDrives {
   // ready.
   const std::string& root(int drive) const;
   bool ready(int drive) const;
+  // Where the drive's folder came from ("DOSDRIVE_C", "./C", "./c", the
+  // working directory), or, for a drive not ready, what was looked for.
+  const std::string& origin(int drive) const;
   int current() const { return current_; }
 
   // Makes the drive current and the process's working directory the host
@@ -115,6 +118,7 @@ class PosixDrives {
   std::optional<std::pair<int, std::vector<std::string>>> resolve(std::string_view dos_path) const;
 
   std::array<std::string, kDriveCount> roots_;
+  std::array<std::string, kDriveCount> origins_;
   std::array<std::string, kDriveCount> directories_;
   int current_ = 0;
   int presented_ = -1;

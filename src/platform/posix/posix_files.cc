@@ -84,12 +84,13 @@ int open_for_writing(const HostEntry& entry) {
 }
 
 // Creates a new file named prefix + six random characters in the folder
-// (mkstemp); returns its descriptor, or -1.
-int create_temporary(const std::string& folder, std::string* path) {
+// (mkstemp); returns its descriptor, or -1. A failure is told of the file
+// it stands in for, `target`: the temporary name means nothing to a user.
+int create_temporary(const std::string& folder, const std::string& target, std::string* path) {
   std::string name = join_host_path(folder, std::string(kTemporaryPrefix) + "XXXXXX");
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    fail("create", name);
+    fail("create", target);
     return fd;
   }
   *path = std::move(name);
@@ -141,7 +142,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
   PosixReplacement(int fd, std::string folder, std::string dos_name, std::string permissions_of,
                    std::string temporary, int slot)
-      : BufferedStream(fd, FileMode::kBinary, temporary),
+      : BufferedStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
         folder_(std::move(folder)),
         dos_name_(std::move(dos_name)),
         permissions_of_(std::move(permissions_of)),
@@ -159,7 +160,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     std::string name = find_host_name(folder_, dos_name_).value_or(dos_name_);
     std::string target = join_host_path(folder_, name);
     bool written = file_.is_open() && file_.flush() &&
-                   take_mode_of(file_.descriptor(), {&permissions_of_, &target}, temporary_) &&
+                   take_mode_of(file_.descriptor(), {&permissions_of_, &target}, target) &&
                    file_.sync();
     if (!file_.close() || !written) {
       discard();
@@ -354,11 +355,12 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& fold
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of) {
   std::string temporary;
-  int fd = create_temporary(folder, &temporary);
+  std::string target = join_host_path(folder, dos_name);
+  int fd = create_temporary(folder, target, &temporary);
   if (fd < 0) return nullptr;
   int slot = register_temporary(temporary);
   if (slot < 0) {
-    fail_because("create", temporary, "too many files being written at once");
+    fail_because("create", target, "too many files being written at once");
     ::close(fd);
     unlink(temporary.c_str());
     return nullptr;

@@ -21,6 +21,9 @@ namespace prtupg {
 namespace {
 
 constexpr long kInitialFreeMemory = 480000;
+// The screen the program draws.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
 
 std::optional<std::string> lookup(const std::vector<std::string>& environment,
                                   std::string_view name) {
@@ -98,6 +101,15 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
     executable = real_host_path(setup.argv0);
   }
   if (executable) program_path_ = drives_.dos_path_of(*executable);
+  // The screen shares the terminal with standard error: reports wait for
+  // the end of the run, below the screen, instead of landing inside it.
+  defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal && isatty(STDERR_FILENO);
+  if (console_.mode() == PosixConsole::Mode::kTerminal &&
+      (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
+    report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
+           std::to_string(console_.rows()) + " is smaller than the " + std::to_string(kScreenColumns) +
+           "x" + std::to_string(kScreenRows) + " screen; the rest is not shown");
+  }
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -120,6 +132,20 @@ bool PosixPlatform::change_directory(std::string_view dos_path) {
 int PosixPlatform::dos_major_version() { return program_path_ ? 5 : 2; }
 
 std::optional<std::string> PosixPlatform::program_path() { return program_path_; }
+
+DriveMapping PosixPlatform::drive_mapping(int drive) {
+  DriveMapping mapping;
+  mapping.drive = drive;
+  mapping.ready = drives_.ready(drive);
+  mapping.origin = drives_.origin(drive);
+  if (mapping.ready) {
+    mapping.folder = drives_.root(drive);
+    mapping.current_folder =
+        drives_.locate_folder(std::string(1, static_cast<char>('A' + drive)) + ":")
+            .value_or(mapping.folder);
+  }
+  return mapping;
+}
 
 std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
@@ -243,10 +269,20 @@ int PosixPlatform::console_last_row() { return console_.last_row(); }
 
 void PosixPlatform::console_flush() { console_.flush(); }
 
+void PosixPlatform::console_note(std::string_view text) { console_.note(text); }
+
 void PosixPlatform::report(std::string_view line) {
+  if (defer_reports_) {
+    add_farewell_report(line);
+    return;
+  }
   std::string text(line);
   text += '\n';
   write_all(STDERR_FILENO, text.data(), text.size());
+}
+
+void PosixPlatform::print_text(std::string_view text) {
+  write_all(STDOUT_FILENO, text.data(), text.size());
 }
 
 bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
@@ -307,6 +343,7 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
 void PosixPlatform::exit_process(int status) {
   console_.finish();
   keyboard_.restore();
+  write_farewell();
   std::exit(status);
 }
 

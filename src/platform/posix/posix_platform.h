@@ -45,6 +45,7 @@ class PosixPlatform final : public Platform {
   bool change_directory(std::string_view dos_path) override;
   int dos_major_version() override;
   std::optional<std::string> program_path() override;
+  DriveMapping drive_mapping(int drive) override;
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
@@ -67,7 +68,9 @@ class PosixPlatform final : public Platform {
   void console_blank(int top, int left, int bottom, int right) override;
   int console_last_row() override;
   void console_flush() override;
+  void console_note(std::string_view text) override;
   void report(std::string_view line) override;
+  void print_text(std::string_view text) override;
 
   bool key_waiting() override;
   std::optional<uint8_t> read_key(bool echo) override;
@@ -84,6 +87,7 @@ class PosixPlatform final : public Platform {
   PosixConsole console_;
   PosixKeyboard keyboard_;
   std::vector<int> directory_locks_;  // descriptors holding directory locks, open until exit
+  bool defer_reports_ = false;        // reports wait for the end of the run
 };
 
 }  // namespace prtupg

@@ -49,11 +49,11 @@ make_sample_world() {
 
 # Runs prtupg in $1 with the remaining arguments, standard input from
 # $STDIN_TEXT (empty by default), the extractor on PATH. Sets STATUS and
-# OUTPUT.
+# OUTPUT (the transcript); standard error lands in $WORK/stderr.
 run_prtupg_in() {
   local dir=$1
   shift
   OUTPUT=$(cd "$dir" && printf '%s' "${STDIN_TEXT:-}" |
-    PATH="$BIN_DIR:/usr/bin:/bin" timeout 60 "$PRTUPG" "$@")
+    PATH="$BIN_DIR:/usr/bin:/bin" timeout 60 "$PRTUPG" "$@" 2>"$WORK/stderr")
   STATUS=$?
 }

@@ -43,6 +43,14 @@ tmux_text() {  # tmux_text COL ROW LEN
   printf '%s' "${line:$1:$3}"
 }
 tmux_cursor() { tmux_cmd display-message -p -t e2e '#{cursor_x} #{cursor_y}'; }
+# After the program has ended: the cursor stands at the start of the row
+# below the lowest text on the screen (the screen, then any reports that
+# waited for the end).
+check_cursor_on_fresh_line() {  # check_cursor_on_fresh_line DESCRIPTION
+  local lowest
+  lowest=$(tmux_screen | awk 'NF { row = NR } END { print row - 1 }')
+  check_eq "$1" "0 $((lowest + 1))" "$(tmux_cursor)"
+}
 # Waits until the screen holds the text (up to 10 seconds).
 tmux_wait_for() {
   local i
@@ -59,10 +67,14 @@ tmux_wait_for() {
 # overwrites what it leaves); its exit status lands in $WORK/status. Every
 # byte the command writes to the terminal is also kept in $WORK/tty.log (the
 # command starts once that log is in place). PATH is $TMUX_PATH (default: the
-# build folder) followed by /usr/bin:/bin. The command must hold no single
-# quote.
+# build folder) followed by /usr/bin:/bin. Its standard error goes to
+# $WORK/stderr, so that the screen is the program's alone, unless
+# TMUX_STDERR=terminal. The command must hold no single quote.
 tmux_start_program() {  # tmux_start_program COLUMNS ROWS DIR COMMAND
-  rm -f "$WORK/status" "$WORK/go" "$WORK/tty.log"
+  rm -f "$WORK/status" "$WORK/go" "$WORK/tty.log" "$WORK/stderr"
+  local command=$4
+  [ "${TMUX_STDERR:-file}" = terminal ] || command="$command 2>$WORK/stderr"
+  set -- "$1" "$2" "$3" "$command"
   tmux_new_server
   tmux_cmd new-session -d -s e2e -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC PATH=${TMUX_PATH:-$BIN_DIR}:/usr/bin:/bin bash --norc --noprofile -c 'until [ -e $WORK/go ]; do sleep 0.02; done; $4; echo \$? > $WORK/status; exec sleep 600'"

@@ -1,0 +1,41 @@
+// The command line: the two drive designators, and the options a Linux
+// user expects beside them (-h/--help, --version). Options are read before
+// anything is drawn, read or written.
+#ifndef PRTUPG_RUN_COMMAND_LINE_H_
+#define PRTUPG_RUN_COMMAND_LINE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prtupg {
+
+struct CommandLine {
+  enum class Action {
+    kRun,            // the upgrade, with `designators`
+    kHelp,           // -h or --help: the usage on standard output
+    kVersion,        // --version
+    kUnknownOption,  // `unknown` is not an option of the program
+  };
+  Action action = Action::kRun;
+  std::string unknown;
+  // Every argument that is no option ("--" ends the options), in order.
+  std::vector<std::string> designators;
+};
+
+// Reads the arguments after the program's own path. -h, --help and
+// --version win over everything else; an argument of "-" and a letter or
+// more is an option.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// True when the designator names a drive: its first character is a letter.
+bool names_a_drive(std::string_view designator);
+
+// The usage for standard output and standard error, ending in a line feed.
+std::string usage_text();
+// "prtupg 1.0\n"
+std::string version_text();
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_RUN_COMMAND_LINE_H_

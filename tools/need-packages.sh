@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages a step needs are installed. Run as root it
+# installs the missing ones; otherwise it names them with the one apt-get
+# line that installs them and exits 1. On a system without dpkg it checks
+# nothing.
+#
+# Usage: tools/need-packages.sh build|test|ci
+#   build: compiling the programs; test: every test as well; ci: the
+#   sanitizer and fuzzing builds of .ci/run as well.
+set -euo pipefail
+
+build=(cmake g++ make)
+test=("${build[@]}" googletest libgtest-dev tmux arc nomarch man-db groff-base dpkg-dev lintian python3)
+ci=("${test[@]}" clang libclang-rt-14-dev locales)
+case ${1:-} in
+  build) wanted=("${build[@]}") ;;
+  test) wanted=("${test[@]}") ;;
+  ci) wanted=("${ci[@]}") ;;
+  *)
+    echo "usage: $0 build|test|ci" >&2
+    exit 2
+    ;;
+esac
+
+command -v dpkg-query >/dev/null 2>&1 || exit 0
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing the missing Debian packages: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+  exit 0
+fi
+echo "Missing Debian packages: ${missing[*]}. Install them with this command, then run this again:" >&2
+echo "  sudo apt-get install ${missing[*]}" >&2
+exit 1
