@@ -4,14 +4,34 @@
 #include <string>
 
 #include "base/run_context.h"
+#include "platform/stream_text.h"
 
 namespace prtupg {
+
+namespace {
+
+// A log left by an earlier run is kept as DRVERR.BAK before the first line
+// of this run empties it, so that the reasons of that run survive one run
+// more: written whole under a temporary name and renamed over an earlier
+// DRVERR.BAK in one step. When that cannot be done the run goes on.
+void keep_previous_log(Platform& platform) {
+  std::unique_ptr<Stream> previous =
+      platform.open_file("DRVERR.LST", OpenMode::kRead, FileMode::kBinary);
+  if (!previous) return;
+  std::string contents = read_rest(*previous);
+  previous->close();
+  std::unique_ptr<ReplacementFile> backup = platform.create_replacement("DRVERR.BAK", "DRVERR.LST");
+  if (backup && backup->write(contents)) backup->commit();
+}
+
+}  // namespace
 
 void log_error(RunContext& context, int code, std::string_view text) {
   FileMode remembered = context.default_file_mode;
   context.default_file_mode = FileMode::kText;
   ErrorLog& log = context.log;
   if (!log.log_opened) {
+    keep_previous_log(context.platform);
     log.log_file =
         context.platform.open_file("DRVERR.LST", OpenMode::kWrite, context.default_file_mode);
     log.log_opened = true;

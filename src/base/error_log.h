@@ -18,8 +18,9 @@ struct ErrorLog {
 };
 
 // Appends "%s : %d\n" with the text and the code, in text mode (CR LF). The
-// first call of the run creates or empties DRVERR.LST; when that fails the
-// lines are dropped and the run goes on.
+// first call of the run creates or empties DRVERR.LST, having first kept a
+// DRVERR.LST left by an earlier run as DRVERR.BAK; when the log cannot be
+// created the lines are dropped and the run goes on.
 void log_error(RunContext& context, int code, std::string_view text);
 
 }  // namespace prtupg

@@ -20,6 +20,24 @@ TEST(ErrorLogTest, LinesAreLabelColonNumberWithCrLf) {
             "wraps to 16 bits : 4464\r\n");
 }
 
+TEST(ErrorLogTest, TheEarlierRunsLogIsKeptAsDrverrBakBeforeItIsEmptied) {
+  TestWorld world;
+  world.platform.put_file("C:\\QUILLDIR\\DRVERR.LST", "ALPHA.DRV : -122\r\n");
+  world.platform.put_file("C:\\QUILLDIR\\DRVERR.BAK", "the run before that\r\n");
+  log_error(*world.run, -3, "Terminated with ");
+  log_error(*world.run, -3, "MYEXIT = ");
+  EXPECT_EQ(world.driver_file("DRVERR.BAK"), "ALPHA.DRV : -122\r\n");
+  EXPECT_EQ(world.driver_file("DRVERR.LST"), "Terminated with  : -3\r\nMYEXIT =  : -3\r\n");
+  // Put in place by one replacement, and only once per run.
+  ASSERT_EQ(world.platform.commits.size(), 1u);
+  EXPECT_EQ(world.platform.commits[0].first, "C:\\QUILLDIR\\DRVERR.BAK");
+
+  // A first run leaves no DRVERR.BAK.
+  TestWorld fresh;
+  log_error(*fresh.run, 0, "MYEXIT = ");
+  EXPECT_FALSE(fresh.platform.has_file("C:\\QUILLDIR\\DRVERR.BAK"));
+}
+
 TEST(ErrorLogTest, TextModeOnlyForTheLogItself) {
   TestWorld world;
   prtupg::Run& run = *world.run;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/memory_guard.h"
+#include "convert/conversion_observer.h"
 #include "convert/support_indexes.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
@@ -38,6 +39,9 @@ struct Conversion {
   std::string default_font_name;
 
   SupportIndexes indexes;
+
+  // Told of every pass, when set.
+  ConversionObserver* observer = nullptr;
 };
 
 }  // namespace prtupg

@@ -129,7 +129,8 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
 // One conversion pass, up to the write. Returns 0 when the record is ready
 // to be written, or the code that ends this driver's conversion.
 StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::string_view file_name,
-                        bool* retry) {
+                        bool first_pass, bool* retry) {
+  ConversionObserver* observer = conversion.observer;
   RunContext& context = conversion.context;
   Pass pass;
 
@@ -139,6 +140,7 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   record.file_name = std::string(file_name);
   StatusCode read = read_driver(context, record, file_name);
   if (read != kOk) context.end_of_run.raise(read);
+  if (observer) observer->driver_read(record, first_pass);
 
   // A manufacturers file that cannot be read from its start cannot be searched.
   if (conversion.mfg_file && !conversion.mfg_file->rewind()) {
@@ -151,7 +153,9 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
     return kNoMemoryForNameCopy;
   }
 
-  if (!find_printer_model(conversion, record)) return kPrinterModelNotFound;
+  bool found = find_printer_model(conversion, record);
+  if (observer) observer->printer_looked_up(record, found);
+  if (!found) return kPrinterModelNotFound;
   for (const ModelTransfer& transfer : kModelTransfers) {
     const TextSlot& model_string =
         conversion.model_strings[static_cast<size_t>(transfer.model_slot)];
@@ -160,6 +164,7 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
     }
   }
   release_model_strings(conversion);
+  if (observer) observer->model_copied(record);
 
   conversion.default_font_name = quoted_name(record.strings[kDriverFF]);
   if (load_font_candidates(conversion, FontListRole::kDefault, conversion.default_font_name,
@@ -173,6 +178,7 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
 
   StatusCode replaced = replace_fonts(conversion, record, pass, retry);
   pass.release(context.memory);
+  if (observer && replaced == kOk) observer->fonts_matched(record, first_pass);
   return replaced;
 }
 
@@ -183,7 +189,7 @@ StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
   bool first_pass = true;
   bool retry = false;
   while (true) {
-    StatusCode converted = convert_pass(conversion, record, file_name, &retry);
+    StatusCode converted = convert_pass(conversion, record, file_name, first_pass, &retry);
     if (converted != kOk) return converted;
     bool in_place = retry && first_pass;
     StatusCode written = write_driver(conversion.context, record, in_place);

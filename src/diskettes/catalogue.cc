@@ -105,6 +105,18 @@ StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file, Catalogu
   return kCatalogueNoEndLine;
 }
 
+std::string catalogue_path(Platform& platform, std::string_view diskette_root) {
+  std::optional<std::string> own_path = platform.program_path();
+  if (platform.dos_major_version() > 2 && own_path && own_path->size() >= 2 &&
+      (*own_path)[1] == ':') {
+    size_t last_separator = own_path->find_last_of('\\');
+    if (last_separator != std::string::npos) {
+      return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
+    }
+  }
+  return std::string(diskette_root.substr(0, 2)) + "PRTUPG.001";
+}
+
 const FileEntry* find_file_entry(const FileEntry* list, std::string_view key) {
   for (const FileEntry* entry = list; entry != nullptr; entry = entry->next.get()) {
     if (entry->name == key) return entry;

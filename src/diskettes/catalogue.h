@@ -58,6 +58,11 @@ struct Catalogue {
   std::unique_ptr<FileEntry> file_list;
 };
 
+// Where the catalogue lies: beside the program file, or, when the system
+// cannot tell where that is, in the current directory of the diskette
+// drive (the first letter of diskette_root).
+std::string catalogue_path(Platform& platform, std::string_view diskette_root);
+
 // Reads the catalogue file from its start into the catalogue, replacing
 // what it held. Returns 0 at the end line, -112 when the file ended first.
 StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file, Catalogue& catalogue);

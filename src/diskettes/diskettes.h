@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diskettes/catalogue.h"
+#include "diskettes/fetch_observer.h"
 
 namespace prtupg {
 
@@ -24,6 +25,8 @@ struct Diskettes {
   unsigned fetch_generation = 0;
   // The support files fetched, each as "NAME.EXT from A:\ARCHIVE", in order.
   std::vector<std::string> fetched;
+  // Told of every fetch, when set.
+  FetchObserver* observer = nullptr;
 };
 
 }  // namespace prtupg

@@ -22,16 +22,20 @@ std::string archive_text(const RunContext& context, const FileEntry& entry) {
 // Unpacks the archive that holds the entry's file, and reopens the file.
 // An entry without a diskette cannot be fetched. `before` tells why the
 // copy in the driver directory would not do, for the report of a fetch
-// that failed.
+// that failed; `stale` whether the copy is there with another stamp.
 std::unique_ptr<Stream> fetch_and_open(Diskettes& diskettes, const FileEntry& entry,
-                                       const std::string& path, const std::string& before) {
+                                       const std::string& path, const std::string& before,
+                                       bool stale) {
   RunContext& context = diskettes.context;
   if (entry.diskette == nullptr) {
     context.reports.send(context.platform,
                          entry.name + ": " + before + ", and the catalogue names no diskette for it");
     return nullptr;
   }
-  if (fetch_from_diskette(diskettes, *entry.diskette) != kOk) {
+  if (diskettes.observer) diskettes.observer->fetch_started(entry, stale);
+  StatusCode fetched = fetch_from_diskette(diskettes, *entry.diskette);
+  if (diskettes.observer) diskettes.observer->fetch_finished(entry, fetched);
+  if (fetched != kOk) {
     context.reports.send(context.platform, entry.name + ": " + before + ", and the fetch from " +
                                                archive_text(context, entry) + " failed");
     return nullptr;
@@ -67,7 +71,7 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
       context.reports.send(context.platform, key + ": " + why + ", and the catalogue does not list it");
       return nullptr;
     }
-    return fetch_and_open(diskettes, *entry, path, why);
+    return fetch_and_open(diskettes, *entry, path, why, false);
   }
   // A listed file whose stamp differs either way is fetched again; the
   // extractor replaces it, so the stale copy is closed first.
@@ -75,7 +79,8 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
   file->close();
   file.reset();
   return fetch_and_open(diskettes, *entry, path, "the copy in " + context.driver_dir_path +
-                                                     " is not the catalogue's version");
+                                                     " is not the catalogue's version",
+                        true);
 }
 
 }  // namespace prtupg

@@ -144,6 +144,27 @@ struct ChildOutcome {
   int status = 0;  // exit status; a child killed by a signal gives 255
 };
 
+// A folder of the host's own, outside every drive, that lasts as long as
+// the object: for a command that must run the extractor without letting it
+// write into a drive. Destroying it removes the folder with its files.
+class PrivateFolder {
+ public:
+  virtual ~PrivateFolder() = default;
+
+  // As Platform::run_silenced, with this folder as the working directory.
+  virtual ChildOutcome run_silenced(std::string_view program,
+                                    const std::vector<ChildArgument>& argv) = 0;
+  // Its regular files whose names are valid 8.3 names, in capitals, in
+  // ascending byte order.
+  virtual std::vector<std::string> find_files() = 0;
+  // Opens one of them for reading, in binary mode; null when it cannot be.
+  virtual std::unique_ptr<Stream> open_file(std::string_view name) = 0;
+  // Writes a copy of the bytes into the folder under a name that find_files
+  // never returns; returns the argument by which a program run in the
+  // folder finds that copy, or nullopt when it cannot be written.
+  virtual std::optional<std::string> put_copy(std::string_view bytes) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -199,11 +220,23 @@ class Platform {
   virtual bool replace_file(std::string_view from, std::string_view to) = 0;
   // Deletes a file. Returns false when there is none.
   virtual bool remove_file(std::string_view dos_path) = 0;
+  // Has the system write the directory's entries (the names that renames
+  // and removals gave) to the disk, so that they survive a power loss.
+  // Returns false when that failed. A platform whose renames are durable
+  // as they are done has nothing to do.
+  virtual bool sync_directory(std::string_view dos_path) {
+    static_cast<void>(dos_path);
+    return true;
+  }
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
   // a directory; the names returned never do.
   virtual std::vector<std::string> find_files(std::string_view pattern) = 0;
+  // From now on, reading a file or listing a folder leaves its access time
+  // as it was, where the system allows it; for a run that must change no
+  // time stamp. A platform without access times has nothing to do.
+  virtual void keep_access_times() {}
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
@@ -253,7 +286,10 @@ class Platform {
   // where they follow the screen.
   virtual void report(std::string_view line) = 0;
   // Writes text to standard output as it stands, for output that is no
-  // screen (the usage that --help asks for); only before any console call.
+  // screen (the usage that --help asks for, the reports of the commands):
+  // a line feed ends a line; every other byte is shown as its character of
+  // code page 437, so that no byte from a file reaches a terminal as a
+  // control sequence. Only before any console call.
   virtual void print_text(std::string_view text) = 0;
 
   // ---- Keyboard.
@@ -270,6 +306,9 @@ class Platform {
   // null device, and waits for it.
   virtual ChildOutcome run_silenced(std::string_view program,
                                     const std::vector<ChildArgument>& argv) = 0;
+  // A new, empty private folder; null when none can be made (also on a
+  // platform that has none).
+  virtual std::unique_ptr<PrivateFolder> create_private_folder() { return nullptr; }
 
   // ---- Process exit: writes out pending output, puts the cursor at the
   // start of a fresh line below everything drawn on the terminal, puts the

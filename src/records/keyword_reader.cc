@@ -54,33 +54,50 @@ struct Slots {
 
 // Parses a record line (leading blanks already skipped) and stores its
 // value. Returns true when the line names a known keyword, which counts as
-// read whether or not a value is stored.
-bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& slots) {
+// read whether or not a value is stored. *why, when given, says why a line
+// stored nothing.
+bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& slots,
+                      std::string* why) {
+  auto passed_over = [why](bool counted, std::string_view reason) {
+    if (why) *why = reason;
+    return counted;
+  };
   RecordType type = record_type(line[0]);
   size_t dash = line.find('-', 1);
-  if (dash == std::string_view::npos) return false;
+  if (dash == std::string_view::npos) {
+    return passed_over(false, "not a record line: no '-' after its type letter");
+  }
   size_t start = dash + 1;
   start += skip_blanks(line.substr(start));
   size_t stop = line.find_first_of(" :", start);
-  if (stop == std::string_view::npos) return false;
+  if (stop == std::string_view::npos) {
+    return passed_over(false, "not a record line: no ':' after its keyword");
+  }
 
   std::array<char, kLinePieceBytes> buffer;
   std::string_view keyword = capitalise(line.substr(start, stop - start), buffer);
   bool is_string = type == RecordType::kString;
   KeywordTable table = is_string ? slots.string_keywords : slots.value_keywords;
   size_t slot = find_keyword(table, keyword);
-  if (slot == table.size()) return false;
+  if (slot == table.size()) {
+    if (why) {
+      *why = std::string(keyword) + " is not a " + (is_string ? "string" : "value") +
+             " keyword of this section";
+    }
+    return false;
+  }
 
   size_t colon = line[stop] == ':' ? stop : line.find(':', stop);
-  if (colon == std::string_view::npos) return true;
+  if (colon == std::string_view::npos) return passed_over(true, "no value: no ':'");
   // The value follows the second colon; without one, the character right
   // after the first colon is passed over.
   size_t second = line.find(':', colon + 1);
   size_t value_start = second != std::string_view::npos ? second + 1 : colon + 2;
-  if (value_start >= line.size()) return true;
+  if (value_start >= line.size()) return passed_over(true, "no value");
   std::string_view value = line.substr(value_start);
   value.remove_prefix(skip_blanks(value));
-  if (value.empty() || value[0] == '{') return true;
+  if (value.empty()) return passed_over(true, "no value");
+  if (value[0] == '{') return true;  // the writer's mark of a section that stores nothing
 
   if (is_string) {
     if (slot >= slots.string_slots.size()) return true;
@@ -97,6 +114,8 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
     slots.value_slots[slot] = 1;
   } else if (no_letters.find(value[0]) != std::string_view::npos) {
     slots.value_slots[slot] = 0;
+  } else {
+    return passed_over(true, "a flag that is neither yes (1 Y T) nor no (0 N F): nothing stored");
   }
   return true;
 }
@@ -105,8 +124,9 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
 
 int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
-                         std::span<int16_t> value_slots) {
+                         std::span<int16_t> value_slots, LineNotes* notes) {
   const Slots slots{string_keywords, value_keywords, string_slots, value_slots};
+  std::string why;
   bool counted = false;
   int ended = kSectionEndedAtEnd;
   std::string piece;
@@ -114,6 +134,12 @@ int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string
   while (file.read_line(&piece, kLinePieceBytes)) {
     std::string_view line = piece;
     line = line.substr(0, line.find('\0'));  // a NUL ends the line's text
+    if (notes && line.size() < piece.size()) {
+      notes->ignored(line, "a NUL byte ends the line's text: what follows it is ignored");
+    }
+    if (notes && piece.size() == kLinePieceBytes && piece.back() != '\n') {
+      notes->ignored(line, "longer than 253 characters: the rest is read as a line of its own");
+    }
     if (is_end_line(line)) break;
     std::string_view rest = line.substr(skip_blanks(line));
     if (is_line_end(rest) || rest.starts_with("..") || rest.starts_with(';')) continue;
@@ -125,7 +151,9 @@ int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string
       ended = kSectionEndedAtHash;
       break;
     }
-    if (read_record_line(memory, rest, slots)) counted = true;
+    why.clear();
+    if (read_record_line(memory, rest, slots, notes ? &why : nullptr)) counted = true;
+    if (notes && !why.empty()) notes->ignored(line, why);
   }
   return counted ? ended : kSectionNoKeyword;
 }

@@ -228,3 +228,49 @@ TEST_F(KeywordReaderTest, EmptyValueTableMatchesNothing) {
 
 }  // namespace
 }  // namespace prtupg
+
+namespace prtupg {
+namespace {
+
+// Collects what the reader passes over.
+struct CollectedNotes : LineNotes {
+  std::vector<std::pair<std::string, std::string>> lines;
+  void ignored(std::string_view line, std::string_view why) override {
+    lines.emplace_back(std::string(line), std::string(why));
+  }
+};
+
+TEST_F(KeywordReaderTest, NotesSayWhichLinesStoreNothingAndWhy) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"S-MFG: :\"Epson\"\r\n", ""},
+      {".. a comment\r\n", ""},
+      {"S-TSN: :{none}\r\n", "TSN is not a string keyword of this section"},
+      {"V-FS: :3\r\n", "FS is not a value keyword of this section"},
+      {"SMFG: :\"x\"\r\n", "not a record line: no '-' after its type letter"},
+      {"S-MFG\r\n", "not a record line: no ':' after its keyword"},
+      {"S-MFG x\r\n", "no value: no ':'"},
+      {"S-MFG: :", "no value"},
+      {"F-LOAD: :maybe\r\n", "a flag that is neither yes (1 Y T) nor no (0 N F): nothing stored"},
+      {std::string("S-MFG: :\"a\"\0junk\r\n", 19),
+       "a NUL byte ends the line's text: what follows it is ignored"},
+      {"S-MFG: :\"" + std::string(260, 'x') + "\"\r\n",
+       "longer than 253 characters: the rest is read as a line of its own"},
+  };
+  for (const auto& [line, why] : cases) {
+    CollectedNotes notes;
+    open(line.ends_with("\n") ? line + "END\r\n" : line);  // the last line may lack its end
+    std::array<TextSlot, 7> strings;
+    std::array<int16_t, 8> values{};
+    read_keyword_section(memory, *file, driver_string_keywords, driver_value_keywords, strings,
+                         values, &notes);
+    if (why.empty()) {
+      EXPECT_TRUE(notes.lines.empty()) << line;
+    } else {
+      ASSERT_FALSE(notes.lines.empty()) << line;
+      EXPECT_EQ(notes.lines[0].second, why) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace prtupg

@@ -24,14 +24,23 @@ inline constexpr int kSectionEndedAtHash = 2;       // marker line beginning wit
 // The most bytes taken from a file as one line, the line end included.
 inline constexpr size_t kLinePieceBytes = 254;
 
+// Told of each line a reader passes over although it is neither blank nor
+// a comment, or takes only in part, and why: for a check of the files.
+class LineNotes {
+ public:
+  virtual ~LineNotes() = default;
+  virtual void ignored(std::string_view line, std::string_view why) = 0;
+};
+
 // Reads one section from the file's current position into the slots: 0, 1
 // or 2 as above, or -124 when no line of the section had a known keyword.
 // Slots the section does not mention keep what they held. A text that gets
 // no block ends the run with -118: a section read with a text left out
-// would be taken for what the file says.
+// would be taken for what the file says. Notes, when given, hear of the
+// lines passed over.
 int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
-                         std::span<int16_t> value_slots);
+                         std::span<int16_t> value_slots, LineNotes* notes = nullptr);
 
 // Appends the record lines of one section to the text: string lines for the
 // string slots that hold a text, then value lines for the value slots that

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace prtupg {
 
 struct CommandLine {
@@ -33,6 +35,10 @@ bool names_a_drive(std::string_view designator);
 
 // The usage for standard output and standard error, ending in a line feed.
 std::string usage_text();
+// A refused command line on standard error: "prtupg: " and what is wrong,
+// then the usage.
+void report_usage(Platform& platform, const std::string& problem);
+
 // "prtupg 1.0\n"
 std::string version_text();
 

@@ -13,6 +13,7 @@
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
 #include "run/evaluate_results.h"
+#include "run/run_observer.h"
 #include "run/run_results.h"
 
 namespace prtupg {
@@ -36,6 +37,9 @@ struct Run : RunContext {
   // and the codes whose cause has been reported.
   RunResults results;
   std::set<StatusCode> reported_codes;
+
+  // Told of the drivers and the end of the run, when set.
+  RunObserver* observer = nullptr;
 
   // Filled by evaluate_results; lives until the process ends.
   NotUpdatedList not_updated;

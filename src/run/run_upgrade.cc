@@ -59,31 +59,6 @@ void show_centred(Console& console, int row, std::string_view text) {
   console.print(text);
 }
 
-// The catalogue lies beside the program file, or, when the system cannot
-// tell where that is, in the current directory of the diskette drive.
-std::string catalogue_path(Run& run) {
-  std::optional<std::string> own_path = run.platform.program_path();
-  if (run.platform.dos_major_version() > 2 && own_path && own_path->size() >= 2 &&
-      (*own_path)[1] == ':') {
-    size_t last_separator = own_path->find_last_of('\\');
-    if (last_separator != std::string::npos) {
-      return own_path->substr(0, last_separator + 1) + "PRTUPG.001";
-    }
-  }
-  return run.diskette_root.substr(0, 2) + "PRTUPG.001";
-}
-
-// A refused command line on standard error: what is wrong, then the usage.
-void report_usage(Platform& platform, const std::string& problem) {
-  platform.report("prtupg: " + problem);
-  std::string usage = usage_text();
-  for (size_t start = 0; start < usage.size();) {
-    size_t end = usage.find('\n', start);
-    platform.report(std::string_view(usage).substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 // The driver line; the transcript also tells how far the loop is.
 void show_updating(Platform& platform, Console& console, const std::vector<std::string>& drivers,
                    size_t index) {
@@ -167,7 +142,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   run.diskette_root[0] = designator_letter(designators[1]);
   run.start_drive = platform.current_drive();
 
-  std::string catalogue_file = catalogue_path(run);
+  std::string catalogue_file = catalogue_path(platform, run.diskette_root);
   std::unique_ptr<Stream> catalogue =
       platform.open_file(catalogue_file, OpenMode::kRead, run.default_file_mode);
   if (!catalogue) {
@@ -226,6 +201,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     terminate_run(run, kNoDrivers);
   }
 
+  if (run.observer) run.observer->drivers_found(drivers);
   DriverResults& results = run.results.drivers;
   results.drivers = drivers;
   show_updating(platform, console, drivers, 0);
@@ -238,8 +214,10 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   for (size_t i = 0; i < drivers.size(); ++i) {
     if (i > 0) show_updating(platform, console, drivers, i);
     results.reached = i + 1;
+    if (run.observer) run.observer->driver_started(drivers[i]);
     last_status = convert_driver(conversion, record, drivers[i]);
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
+    if (run.observer) run.observer->driver_finished(drivers[i], last_status);
     if (last_status == kOk) {
       ++results.converted;
       continue;

@@ -36,6 +36,7 @@ void terminate_run(Run& run, StatusCode code) {
   // during the exchange) must not start the exchange again, only finish it.
   bool reentered = run.terminating;
   run.terminating = true;
+  if (run.observer && !reentered) run.observer->run_ending(code);
 
   int not_updated = 0;
   if (run.directory_switched) {

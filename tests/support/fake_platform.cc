@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
-#include "support/text_stream.h"
+#include "platform/memory_lines.h"
 
 namespace prtupg {
 
@@ -27,15 +27,6 @@ std::pair<std::string, std::string> split_key(const std::string& key) {
   return {folder, key.substr(slash + 1)};
 }
 
-std::string to_text_mode(std::string_view bytes) {
-  std::string result;
-  for (char c : bytes) {
-    if (c == '\n') result += '\r';
-    result += c;
-  }
-  return result;
-}
-
 class FakeStream : public Stream {
  public:
   FakeStream(FakePlatform* platform, std::shared_ptr<FakeFile> file, FileMode mode)
@@ -45,19 +36,16 @@ class FakeStream : public Stream {
   ~FakeStream() override { close(); }
 
   bool read_line(std::string* line, size_t max_bytes) override {
-    return take_line(file_->data, &position_, line, max_bytes);
+    return read_memory_line(file_->data, &position_, line, max_bytes);
   }
   bool read_failed() const override { return false; }
 
   bool write(std::string_view bytes) override {
-    std::string out = text_ ? to_text_mode(bytes) : std::string(bytes);
-    std::string& data = file_->data;
+    std::string out = text_ ? text_mode_bytes(bytes) : std::string(bytes);
     size_t end = position_ + out.size();
-    size_t growth = end > data.size() ? end - data.size() : 0;
+    size_t growth = end > file_->data.size() ? end - file_->data.size() : 0;
     if (!platform_->disk_has_room(growth)) return false;
-    if (end > data.size()) data.resize(end);
-    data.replace(position_, out.size(), out);
-    position_ = end;
+    write_memory_bytes(&file_->data, &position_, out);
     return true;
   }
 
@@ -124,6 +112,49 @@ class FakeReplacement : public ReplacementFile {
   std::string permissions_of_;
   std::string contents_;
   bool failed_ = false;
+};
+
+class FakePrivateFolder : public PrivateFolder {
+ public:
+  FakePrivateFolder(FakePlatform& platform, std::string folder)
+      : platform_(platform), folder_(std::move(folder)) {
+    ++platform_.private_folders_alive;
+  }
+  ~FakePrivateFolder() override {
+    platform_.remove_tree(folder_);
+    --platform_.private_folders_alive;
+  }
+
+  ChildOutcome run_silenced(std::string_view program,
+                            const std::vector<ChildArgument>& argv) override {
+    int drive = platform_.current_drive();
+    int folder_drive = folder_[0] - 'A';
+    std::string saved = folder_.substr(0, 3) + platform_.current_directory(folder_drive);
+    platform_.select_drive(folder_drive);
+    platform_.change_directory(folder_);
+    ChildOutcome outcome = platform_.run_silenced(program, argv);
+    platform_.change_directory(saved);
+    platform_.select_drive(drive);
+    return outcome;
+  }
+  std::vector<std::string> find_files() override {
+    return platform_.find_files(folder_ + "\\*.*");
+  }
+  std::unique_ptr<Stream> open_file(std::string_view name) override {
+    return platform_.open_file(folder_ + "\\" + std::string(name), OpenMode::kRead,
+                               FileMode::kBinary);
+  }
+  // The copies are kept beside the folder's files, where no search finds
+  // them; a test's child does not read them.
+  std::optional<std::string> put_copy(std::string_view bytes) override {
+    copies_.emplace_back(bytes);
+    return "COPY-" + std::to_string(copies_.size());
+  }
+
+ private:
+  FakePlatform& platform_;
+  std::string folder_;
+  std::vector<std::string> copies_;
 };
 
 }  // namespace
@@ -401,6 +432,24 @@ ChildOutcome FakePlatform::run_silenced(std::string_view,
   child_runs.push_back(argv);
   if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
   return child(*this, argv);
+}
+
+std::unique_ptr<PrivateFolder> FakePlatform::create_private_folder() {
+  if (!private_folders_available) return nullptr;
+  std::string folder = private_root + "\\F" + std::to_string(++private_folders_made);
+  add_directory(folder);
+  return std::make_unique<FakePrivateFolder>(*this, folder);
+}
+
+void FakePlatform::remove_tree(std::string_view path) {
+  std::optional<std::string> key = key_of(path);
+  if (!key) return;
+  std::string prefix = *key + "\\";
+  auto inside = [&](const std::string& entry) {
+    return entry == *key || entry.compare(0, prefix.size(), prefix) == 0;
+  };
+  std::erase_if(files_, [&](const auto& file) { return inside(file.first); });
+  std::erase_if(directories_, inside);
 }
 
 void FakePlatform::exit_process(int status) {

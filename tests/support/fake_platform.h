@@ -85,6 +85,14 @@ class FakePlatform : public Platform {
   std::function<ChildOutcome(FakePlatform&, const std::vector<ChildArgument>&)> child;
   std::vector<std::vector<ChildArgument>> child_runs;
 
+  // ---- Private folders: each a new folder under private_root, made the
+  // current directory while its child runs (so that `child` unpacks into
+  // it), removed with its files when the object is destroyed.
+  std::string private_root = "Z:\\PRIVATE";
+  bool private_folders_available = true;
+  int private_folders_made = 0;
+  int private_folders_alive = 0;
+
   // ---- Exclusion: folders ("C:\\QUILLDIR") that another process holds
   // locked, and those this run locked.
   std::set<std::string> locked_elsewhere;
@@ -135,11 +143,20 @@ class FakePlatform : public Platform {
   void console_note(std::string_view text) override { notes.emplace_back(text); }
   void report(std::string_view line) override { reports.emplace_back(line); }
   void print_text(std::string_view text) override { plain_output += text; }
+  bool sync_directory(std::string_view dos_path) override {
+    synced_directories.emplace_back(dos_path);
+    return true;
+  }
+  std::vector<std::string> synced_directories;
   bool key_waiting() override { return !typed_ahead.empty(); }
   std::optional<uint8_t> read_key(bool echo) override;
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
   [[noreturn]] void exit_process(int status) override;
+
+  // Removes the folder with its files and folders.
+  void remove_tree(std::string_view path);
 
   // The absolute key ("C:\DIR\NAME") of a DOS path, or nullopt when the path
   // is not valid or its drive is not ready.

@@ -116,6 +116,11 @@ class FaultPlatform : public Platform {
   void console_note(std::string_view text) override { base_.console_note(text); }
   void report(std::string_view line) override { base_.report(line); }
   void print_text(std::string_view text) override { base_.print_text(text); }
+  bool sync_directory(std::string_view dos_path) override { return base_.sync_directory(dos_path); }
+  void keep_access_times() override { base_.keep_access_times(); }
+  std::unique_ptr<PrivateFolder> create_private_folder() override {
+    return base_.create_private_folder();
+  }
   bool key_waiting() override { return base_.key_waiting(); }
   std::optional<uint8_t> read_key(bool echo) override { return base_.read_key(echo); }
   ChildOutcome run_silenced(std::string_view program,

@@ -7,23 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/memory_lines.h"
 #include "platform/platform.h"
 
 namespace prtupg {
-
-// Takes the next line of the text from *position as Stream::read_line
-// does: the bytes up to and including the next line feed, at most
-// max_bytes of them. False, with *line empty, at the end of the text.
-inline bool take_line(const std::string& text, size_t* position, std::string* line,
-                      size_t max_bytes) {
-  line->clear();
-  while (*position < text.size() && line->size() < max_bytes) {
-    char c = text[(*position)++];
-    *line += c;
-    if (c == '\n') break;
-  }
-  return !line->empty();
-}
 
 // Reads the text line by line; writes go in at the position, in binary
 // mode, and fail once refuse_writes is set.
@@ -35,7 +22,7 @@ class TextStream : public Stream {
   const std::string& text() const { return text_; }
 
   bool read_line(std::string* line, size_t max_bytes) override {
-    return take_line(text_, &position_, line, max_bytes);
+    return read_memory_line(text_, &position_, line, max_bytes);
   }
   bool write(std::string_view bytes) override {
     if (refuse_writes) return false;

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_drives.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/dos_names.h"
+#include "platform/posix/posix_io.h"
 
 namespace prtupg {
 
@@ -41,8 +43,12 @@ std::string join_host_path(const std::string& folder, std::string_view name) {
 
 std::vector<std::string> list_host_folder(const std::string& folder) {
   std::vector<std::string> names;
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return names;
+  int fd = open_for_reading(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = fd < 0 ? nullptr : fdopendir(fd);
+  if (directory == nullptr) {
+    if (fd >= 0) close(fd);
+    return names;
+  }
   while (dirent* entry = readdir(directory)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);

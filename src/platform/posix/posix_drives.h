@@ -80,6 +80,9 @@ class PosixDrives {
   // working directory), or, for a drive not ready, what was looked for.
   const std::string& origin(int drive) const;
   int current() const { return current_; }
+  // The letter that presents the working directory, or -1 when it lies
+  // inside a mapped drive.
+  int presented() const { return presented_; }
 
   // Makes the drive current and the process's working directory the host
   // folder of its current directory (the root when that folder has gone).

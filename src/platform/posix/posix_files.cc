@@ -129,15 +129,6 @@ bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
   return fchmod(fd, info.st_mode & 07777) == 0 || fail("chmod", temporary);
 }
 
-// Syncs the folder's entries. A file system that cannot sync a folder
-// (EINVAL, ENOTSUP) counts as synced.
-bool sync_folder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail("open", folder);
-  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || fail("fsync", folder);
-  return (::close(fd) == 0 || fail("close", folder)) && synced;
-}
-
 class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
   PosixReplacement(int fd, std::string folder, std::string dos_name, std::string permissions_of,
@@ -179,7 +170,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
         note_host_entry_gone(folder_, other);
       }
     }
-    sync_folder(folder_);
+    sync_host_folder(folder_);
     return true;
   }
 
@@ -342,7 +333,8 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
     fd = open_for_writing(entry);
   } else if (entry.exists) {
     int access = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
-    fd = accept_regular(::open(entry.path().c_str(), access | kOpenFlags), mode, entry.path());
+    fd = accept_regular(open_for_reading(entry.path().c_str(), access | kOpenFlags), mode,
+                        entry.path());
   } else {
     errno = ENOENT;
     fail("open", entry.path());
@@ -367,6 +359,13 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& fold
   }
   return std::make_unique<PosixReplacement>(fd, folder, dos_name, permissions_of,
                                             std::move(temporary), slot);
+}
+
+bool sync_host_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail("open", folder);
+  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || fail("fsync", folder);
+  return (::close(fd) == 0 || fail("close", folder)) && synced;
 }
 
 bool rename_without_replacing(const std::string& from, const std::string& to) {

@@ -101,6 +101,10 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::string& fold
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of);
 
+// Syncs the folder's entries to the disk. A file system that cannot sync a
+// folder (EINVAL, ENOTSUP) counts as synced.
+bool sync_host_folder(const std::string& folder);
+
 // Renames a host file to a name that must be free: fails, changing
 // nothing, when an entry of exactly that name exists, with no moment
 // between the test and the rename (renameat2 RENAME_NOREPLACE, or link and

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,24 @@ bool write_all(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(written);
   }
   return true;
+}
+
+namespace {
+
+bool keeping_access_times = false;
+
+}  // namespace
+
+void keep_access_times() { keeping_access_times = true; }
+
+int open_for_reading(const char* path, int flags) {
+#ifdef O_NOATIME
+  if (keeping_access_times) {
+    int fd = ::open(path, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+  }
+#endif
+  return ::open(path, flags);
 }
 
 ssize_t read_retrying(int fd, void* buffer, size_t size) {

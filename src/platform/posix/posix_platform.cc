@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/cp437.h"
 #include "platform/posix/posix_child.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_lock.h"
+#include "platform/posix/posix_private_folder.h"
 #include "platform/posix/posix_search.h"
 #include "platform/posix/posix_standard_streams.h"
 
@@ -225,6 +227,12 @@ bool PosixPlatform::remove_file(std::string_view dos_path) {
   return true;
 }
 
+bool PosixPlatform::sync_directory(std::string_view dos_path) {
+  std::optional<std::string> folder = drives_.locate_folder(dos_path);
+  if (!folder) return not_located("sync", dos_path);
+  return sync_host_folder(*folder);
+}
+
 std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   size_t split = pattern.find_last_of("\\/:");
   split = split == std::string_view::npos ? 0 : split + 1;
@@ -237,6 +245,8 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   }
   return find_host_files(*folder, name);
 }
+
+void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }
 
 void PosixPlatform::remove_stale_temporaries() {
   std::optional<std::string> folder = drives_.locate_folder("");
@@ -282,7 +292,17 @@ void PosixPlatform::report(std::string_view line) {
 }
 
 void PosixPlatform::print_text(std::string_view text) {
-  write_all(STDOUT_FILENO, text.data(), text.size());
+  console_.flush();
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      shown += c;
+    } else {
+      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
+    }
+  }
+  write_all(STDOUT_FILENO, shown.data(), shown.size());
 }
 
 bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
@@ -338,6 +358,25 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   }
   close(null_device);
   return outcome;
+}
+
+std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
+  std::vector<std::string> candidates;
+  std::optional<std::string> temporary = lookup(environment_, "TMPDIR");
+  if (temporary && !temporary->empty()) candidates.push_back(*temporary);
+  candidates.emplace_back("/tmp");
+  std::vector<std::string> roots;
+  // The working directory presented as a drive of its own is no drive.
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!drives_.ready(drive) || drive == drives_.presented()) continue;
+    std::optional<std::string> root = real_host_path(drives_.root(drive));
+    roots.push_back(root.value_or(drives_.root(drive)));
+  }
+  return PosixPrivateFolder::create(
+      candidates, roots,
+      [this](std::string_view program, const std::vector<ChildArgument>& argv) {
+        return run_silenced(program, argv);
+      });
 }
 
 void PosixPlatform::exit_process(int status) {

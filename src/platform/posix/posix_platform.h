@@ -55,7 +55,9 @@ class PosixPlatform final : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  void keep_access_times() override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;
@@ -77,6 +79,8 @@ class PosixPlatform final : public Platform {
 
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  // In $TMPDIR, else /tmp, whichever lies outside the drives.
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
 

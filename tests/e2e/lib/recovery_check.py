@@ -235,13 +235,14 @@ def check_directory(quill, expectations, final=False):
 
 
 def snapshot_others(root, skip_dir):
-    """Contents of every file under root outside skip_dir's driver files,
+    """Contents of every file under root outside skip_dir's driver files and logs,
     for the test that nothing else changed."""
     out = {}
     for folder, _, files in os.walk(root):
         for f in files:
             path = os.path.join(folder, f)
-            if folder == skip_dir and (f.upper().endswith(EXTENSIONS) or f == "DRVERR.LST" or
+            if folder == skip_dir and (f.upper().endswith(EXTENSIONS) or
+                                       f in ("DRVERR.LST", "DRVERR.BAK") or
                                        f.startswith(TEMPORARY_PREFIXES)):
                 continue
             out[os.path.relpath(path, root)] = read(path)

@@ -1,0 +1,150 @@
+#include "commands/command_request.h"
+
+#include <charconv>
+
+namespace prtupg {
+
+namespace {
+
+struct OptionSet {
+  std::optional<CommandKind> kind;
+  bool json = false;
+  bool yes = false;
+  std::string error;
+};
+
+std::optional<CommandKind> command_of(std::string_view option) {
+  if (option == "--preview") return CommandKind::kPreview;
+  if (option == "--restore") return CommandKind::kRestore;
+  if (option == "--explain") return CommandKind::kExplain;
+  if (option == "--check") return CommandKind::kCheck;
+  return std::nullopt;
+}
+
+std::string_view name_of(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::kPreview: return "--preview";
+    case CommandKind::kRestore: return "--restore";
+    case CommandKind::kExplain: return "--explain";
+    case CommandKind::kCheck: return "--check";
+  }
+  return "";
+}
+
+std::optional<int> parse_code(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+// The drive operands of a command: `least` to `most` of them.
+bool take_drives(const std::vector<std::string>& operands, size_t least, size_t most,
+                 Command& command, std::string& error) {
+  std::string_view name = name_of(command.kind);
+  if (operands.size() < least || operands.size() > most) {
+    error = std::string(name) + " takes " +
+            (least == most ? std::to_string(least) : std::to_string(least) + " or " +
+                                                         std::to_string(most)) +
+            (most == 1 ? " drive" : " drives") + ", as in prtupg " + std::string(name) +
+            (most == 1 ? " C:" : least == 1 ? " C: [A:]" : " C: A:");
+    return false;
+  }
+  char* targets[] = {&command.drive, &command.diskette};
+  for (size_t i = 0; i < operands.size(); ++i) {
+    std::optional<char> letter = parse_drive(operands[i]);
+    if (!letter) {
+      error = "not a drive: " + operands[i] + " (a letter and a colon, as in C:)";
+      return false;
+    }
+    *targets[i] = *letter;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<char> parse_drive(std::string_view argument) {
+  if (argument.empty() || argument.size() > 2) return std::nullopt;
+  if (argument.size() == 2 && argument[1] != ':') return std::nullopt;
+  char letter = argument[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return letter;
+}
+
+CommandRequest parse_command_request(const std::vector<std::string>& args) {
+  CommandRequest result;
+  OptionSet options;
+  size_t next = 1;
+  for (; next < args.size() && args[next].starts_with("--"); ++next) {
+    const std::string& option = args[next];
+    if (std::optional<CommandKind> kind = command_of(option)) {
+      if (options.kind && *options.kind != *kind) {
+        options.error = std::string(name_of(*options.kind)) + " and " + option +
+                        " are two commands; give one";
+      }
+      options.kind = kind;
+    } else if (option == "--json") {
+      options.json = true;
+    } else if (option == "--yes") {
+      options.yes = true;
+    } else {
+      return result;  // not an option of these commands
+    }
+  }
+  if (!options.kind && !options.json && !options.yes) return result;
+
+  result.kind = CommandRequest::Kind::kWrong;
+  if (!options.error.empty()) {
+    result.error = options.error;
+    return result;
+  }
+  if (!options.kind) {
+    result.error = options.json ? "--json goes with --preview" : "--yes goes with --restore";
+    return result;
+  }
+  Command& command = result.command;
+  command.kind = *options.kind;
+  if (options.json && command.kind != CommandKind::kPreview) {
+    result.error = "--json goes with --preview";
+    return result;
+  }
+  if (options.yes && command.kind != CommandKind::kRestore) {
+    result.error = "--yes goes with --restore";
+    return result;
+  }
+  command.json = options.json;
+  command.yes = options.yes;
+
+  std::vector<std::string> operands(args.begin() + static_cast<long>(next), args.end());
+  bool taken = false;
+  switch (command.kind) {
+    case CommandKind::kPreview:
+      taken = take_drives(operands, 2, 2, command, result.error);
+      break;
+    case CommandKind::kRestore:
+      taken = take_drives(operands, 1, 1, command, result.error);
+      break;
+    case CommandKind::kCheck:
+      taken = take_drives(operands, 1, 2, command, result.error);
+      break;
+    case CommandKind::kExplain:
+      if (operands.size() == 1 && (command.code = parse_code(operands[0]))) {
+        taken = true;
+      } else if (operands.size() == 1 && parse_drive(operands[0])) {
+        taken = take_drives(operands, 1, 1, command, result.error);
+      } else {
+        result.error = operands.size() == 1
+                           ? "--explain takes a status code (as -122) or a drive (as C:), not " +
+                                 operands[0]
+                           : "--explain takes one status code (as -122) or one drive (as C:)";
+      }
+      break;
+  }
+  if (taken) result.kind = CommandRequest::Kind::kCommand;
+  return result;
+}
+
+}  // namespace prtupg

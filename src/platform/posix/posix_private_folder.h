@@ -1,0 +1,54 @@
+// Private folders of the host: a new folder in the host's temporary
+// directory, outside every drive, removed with its files when the object
+// goes.
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_PRIVATE_FOLDER_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_PRIVATE_FOLDER_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace prtupg {
+
+class PosixPrivateFolder final : public PrivateFolder {
+ public:
+  // Runs a program as the platform does, in the process's working
+  // directory.
+  using Runner =
+      std::function<ChildOutcome(std::string_view, const std::vector<ChildArgument>&)>;
+
+  // Makes the folder "prtupg-view.XXXXXX" in the first of the candidate
+  // directories that lies outside every one of the drive folders (real
+  // paths); null when none can be made, with the cause recorded.
+  static std::unique_ptr<PosixPrivateFolder> create(const std::vector<std::string>& candidates,
+                                                    const std::vector<std::string>& drive_roots,
+                                                    Runner runner);
+  ~PosixPrivateFolder() override;
+
+  // The working directory is this folder while the program runs, and the
+  // process's own again afterwards.
+  ChildOutcome run_silenced(std::string_view program,
+                            const std::vector<ChildArgument>& argv) override;
+  std::vector<std::string> find_files() override;
+  std::unique_ptr<Stream> open_file(std::string_view name) override;
+  // A hidden file ".prtupg-copy-N", which is no 8.3 name.
+  std::optional<std::string> put_copy(std::string_view bytes) override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  PosixPrivateFolder(std::string path, Runner runner)
+      : path_(std::move(path)), runner_(std::move(runner)) {}
+
+  std::string path_;
+  Runner runner_;
+  int copies_ = 0;
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_PRIVATE_FOLDER_H_
