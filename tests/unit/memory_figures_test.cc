@@ -151,6 +151,8 @@ std::vector<Case> cases() {
   //     copy FF 6: 160; model strings go: 150; entry 50, FS 4: 204; entry
   //     50 held 204, gone again: 204; the exchange: 16 held 204, 220.
   //     min 480000 - 204 = 479796 -> 29987, exit 480000 - 220 = 479780 -> 29986.
+  //     (The second entry, which nothing can reach, is released; kept, it
+  //     would hold 50 bytes more: min 479746 -> 29984, exit 479730 -> 29983.)
   table.push_back({"-124 in the default font file, -111",
                    {{"PRINTER.MFG", mfg({})},
                     {"DEF.FFF", dos_text({"S-FS: :\"B\"", "-", "END"})},
