@@ -2,17 +2,20 @@
 // the one driver, STANDARD.DRV: reading, canonical names, printer lookup,
 // name lists, font matching, the writes and the exchange all meet the
 // fuzzed text. Whatever the input, the run ends through the termination
-// path, the driver ends up as NAME.DRV (converted, as last written to
-// NAME.$$$) or NAME.OLD (as read, or as its first pass wrote it back), and
-// no file outside the driver directory and the diskette is opened.
+// path with 0 or a code a driver's text can cause, the driver ends up as
+// NAME.DRV (converted, as last written to NAME.$$$) or NAME.OLD (as read,
+// or as its first pass wrote it back), no file outside the driver
+// directory and the diskette is opened, and what the run holds at its end
+// gives every block back. A second run without the support files' indexes
+// leaves the same files, log (its memory figures included) and screen.
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "convert/printer_lookup.h"
+#include "fuzz_checks.h"
 #include "support/sample_world.h"
-#include "support/test_world.h"
 
 namespace {
 
@@ -21,10 +24,6 @@ using namespace prtupg;
 constexpr const char* kDriver = "C:\\QUILLDIR\\STANDARD.DRV";
 constexpr const char* kOld = "C:\\QUILLDIR\\STANDARD.OLD";
 constexpr const char* kConverted = "C:\\QUILLDIR\\STANDARD.$$$";
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct Snapshot {
   std::map<std::string, FakeFile> files;  // the sample drives but their drivers
@@ -49,18 +48,23 @@ const Snapshot& sample() {
   return *snapshot;
 }
 
-bool ends_with_closing_lines(const std::string& log) {
-  size_t myexit = log.rfind("MYEXIT =  : ");
-  return myexit != std::string::npos &&
-         log.find("         free memory at exit:  : ", myexit) != std::string::npos &&
-         log.ends_with("\r\n");
+// The code of the log's closing lines, which must be there; nullopt when
+// they are not.
+std::optional<int> closing_code(const std::string& log) {
+  constexpr std::string_view kMyexit = "MYEXIT =  : ";
+  size_t myexit = log.rfind(kMyexit);
+  if (myexit == std::string::npos ||
+      log.find("         free memory at exit:  : ", myexit) == std::string::npos ||
+      !log.ends_with("\r\n")) {
+    return std::nullopt;
+  }
+  return std::stoi(log.substr(myexit + kMyexit.size()));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Snapshot& snapshot = sample();
-  TestWorld world;
+// The whole program on the sample drives with the input as STANDARD.DRV;
+// returns the exit status. What the run held at its end is given back.
+int run_on_sample(TestWorld& world, const Snapshot& snapshot, const std::string& input,
+                  bool indexed) {
   FakePlatform& platform = world.platform;
   for (const auto& [key, file] : snapshot.files) platform.put_file(key, file.data, file.date_time);
   platform.child = [&snapshot](FakePlatform& p, const std::vector<ChildArgument>& argv) {
@@ -72,32 +76,66 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return ChildOutcome{ChildOutcome::Kind::kExited, 0};
   };
-  const std::string input(reinterpret_cast<const char*>(data), size);
   platform.put_file(kDriver, input);
   platform.change_directory("C:\\");
-
+  world.prepare_run = [indexed](Run& run) { run.conversion.indexes.enabled = indexed; };
   int status = world.run_program();
-  check(status == 0 || status == 2);
-  check(ends_with_closing_lines(platform.file("C:\\QUILLDIR\\DRVERR.LST").value_or("")));
+
+  Run& run = *world.run;
+  run.diskettes.catalogue.file_list.reset();
+  run.diskettes.catalogue.diskette_list.reset();
+  release_model_strings(run.conversion);
+  release_text(run.conversion.mfg_name);
+  run.not_updated = NotUpdatedList();
+  require(run.memory.charged() == 0);
+  return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Snapshot& snapshot = sample();
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  TestWorld world;
+  FakePlatform& platform = world.platform;
+  int status = run_on_sample(world, snapshot, input, true);
+  require(status == kExitCompleted || status == kExitFailed);
+  std::optional<int> code = closing_code(world.driver_file("DRVERR.LST"));
+  require(code.has_value());
+  require(one_of(static_cast<StatusCode>(*code),
+                 {kOk, kDriverNoTable, kSymbolSetNoKeyword, kDriverMainSectionOnly,
+                  kDriverMainNoKeyword, kSectionNoKeyword, kFontFileUnavailable,
+                  kClstListUnavailable, kSlstListUnavailable, kDefaultFontFileFailed,
+                  kNameListNotOpen, kFontNameNotInList, kPrinterModelNotFound}));
+  require((status == kExitCompleted) == (*code == kOk));
 
   // The driver's place after the exchange.
   std::string first_pass = input;
   std::string last_converted;
   for (const auto& [key, contents] : platform.commits) {
-    check(key.starts_with("C:\\QUILLDIR\\") && key.find('\\', 12) == std::string::npos);
+    require(key.starts_with("C:\\QUILLDIR\\") && key.find('\\', 12) == std::string::npos);
     if (key == kDriver) first_pass = contents;
     if (key == kConverted) last_converted = contents;
   }
-  check(!platform.has_file(kConverted));
+  require(!platform.has_file(kConverted));
   std::optional<std::string> converted = platform.file(kDriver);
   std::optional<std::string> kept = platform.file(kOld);
-  check(converted.has_value() != kept.has_value());
-  if (converted) check(*converted == last_converted);
-  if (kept) check(*kept == input || *kept == first_pass);
+  require(converted.has_value() != kept.has_value());
+  if (converted) require(*converted == last_converted);
+  if (kept) require(*kept == input || *kept == first_pass);
 
   for (const std::string& key : platform.opened_files()) {
     bool in_driver_dir = key.starts_with("C:\\QUILLDIR\\") && key.find('\\', 12) == std::string::npos;
-    check(in_driver_dir || key.starts_with("A:\\"));
+    require(in_driver_dir || key.starts_with("A:\\"));
+  }
+
+  TestWorld unindexed;
+  require(run_on_sample(unindexed, snapshot, input, false) == status);
+  require(unindexed.platform.printed() == platform.printed());
+  require(unindexed.platform.files().size() == platform.files().size());
+  for (const auto& [key, file] : platform.files()) {
+    std::optional<std::string> same = unindexed.platform.file(key);
+    require(same.has_value() && *same == file->data);
   }
   return 0;
 }

@@ -1,25 +1,21 @@
 // Reads a fuzzed driver file; a driver that reads completely is written
 // back, read again and written again, which must give the same file, and a
-// write on a full disk must leave the driver as it was. Every block must be
-// given back.
+// write on a full disk must leave the driver as it was. A driver that does
+// not read fails with one of the codes its text can cause, nothing ends
+// the run, and every block is given back.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_checks.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
-#include "support/test_world.h"
 
 namespace {
 
 using namespace prtupg;
 
 constexpr const char* kPath = "C:\\QUILLDIR\\FUZZ.DRV";
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool is_marker(std::string_view line) { return line.starts_with('#') || line.starts_with('-'); }
 
@@ -33,7 +29,7 @@ bool reads_back(std::string_view text) {
     if (end == std::string_view::npos) return true;
     std::string_view line = text.substr(0, end);
     if (line.size() > kLinePieceBytes) return false;
-    check(!(is_marker(previous) && (is_marker(line) || line.empty())));
+    require(!(is_marker(previous) && (is_marker(line) || line.empty())));
     previous = line;
     text.remove_prefix(end + 2);
   }
@@ -42,30 +38,30 @@ bool reads_back(std::string_view text) {
 
 void round_trip(TestWorld& world, const DriverRecord& record) {
   Run& run = *world.run;
-  check(write_driver(run, record, true) == kOk);
+  require(write_driver(run, record, true) == kOk);
   std::string written = *world.platform.file(kPath);
   if (!reads_back(written)) return;
 
   DriverRecord again;
   again.file_name = "FUZZ.DRV";
-  check(read_driver(run, again, "FUZZ.DRV") == kOk);
-  check(write_driver(run, again, true) == kOk);
-  check(*world.platform.file(kPath) == written);
+  require(read_driver(run, again, "FUZZ.DRV") == kOk);
+  require(write_driver(run, again, true) == kOk);
+  require(*world.platform.file(kPath) == written);
 
   // A full disk: the in-place write fails and the driver stays; the
   // normal write fails, leaves no FUZZ.$$$ and keeps the driver.
   world.platform.set_disk_capacity(world.platform.disk_used() + written.size() / 2);
-  check(write_driver(run, again, true) == kWriteFailed);
-  check(*world.platform.file(kPath) == written);
-  check(write_driver(run, again, false) == kFinalWriteFailed);
-  check(run.disk_write_failed);
-  check(!world.platform.has_file("C:\\QUILLDIR\\FUZZ.$$$"));
-  check(*world.platform.file(kPath) == written);
+  require(write_driver(run, again, true) == kWriteFailed);
+  require(*world.platform.file(kPath) == written);
+  require(write_driver(run, again, false) == kFinalWriteFailed);
+  require(run.disk_write_failed);
+  require(!world.platform.has_file("C:\\QUILLDIR\\FUZZ.$$$"));
+  require(*world.platform.file(kPath) == written);
   world.platform.set_disk_capacity(std::nullopt);
 
-  check(write_driver(run, again, false) == kOk);
-  check(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
-  check(!world.platform.has_file(kPath));
+  require(write_driver(run, again, false) == kOk);
+  require(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
+  require(!world.platform.has_file(kPath));
   release_driver_record(run.memory, again);
 }
 
@@ -78,12 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long charged = run.memory.charged();
   world.platform.put_file(kPath, std::string_view(reinterpret_cast<const char*>(data), size));
 
+  const int open_streams = world.platform.open_streams();
   DriverRecord record;
   record.file_name = "FUZZ.DRV";
-  StatusCode status = read_driver(run, record, "FUZZ.DRV");
-  check(record.holds_driver == (status == kOk));
-  if (status == kOk) round_trip(world, record);
+  std::optional<StatusCode> ended = ending_of(world, [&] {
+    StatusCode status = read_driver(run, record, "FUZZ.DRV");
+    require(one_of(status, {kOk, kDriverNoTable, kSymbolSetNoKeyword, kDriverMainSectionOnly,
+                          kDriverMainNoKeyword, kSectionNoKeyword}));
+    require(record.holds_driver == (status == kOk));
+    if (status == kOk) round_trip(world, record);
+  });
+  require(!ended);
+  require(world.platform.open_streams() == open_streams);  // every file closed
   release_driver_record(run.memory, record);
-  check(run.memory.charged() == charged);
+  require(run.memory.charged() == charged);
   return 0;
 }

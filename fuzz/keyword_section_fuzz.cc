@@ -3,19 +3,15 @@
 // given back. The reader needs a stream and a budget, no run.
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_checks.h"
 #include "records/keyword_records.h"
 #include "support/text_stream.h"
 
 namespace {
 
 using namespace prtupg;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct TablePair {
   KeywordTable strings;
@@ -40,13 +36,14 @@ void read_sections(MemoryBudget& memory, Stream& file, size_t size) {
     int result = read_keyword_section(memory, file, pair.strings, pair.values,
                                       std::span(strings).first(pair.strings.size()),
                                       std::span(values).first(pair.values.size()));
-    check(result == 0 || result == 1 || result == 2 || result == kSectionNoKeyword);
+    require(one_of(static_cast<StatusCode>(result), {kSectionEndedAtEnd, kSectionEndedAtDash,
+                                                      kSectionEndedAtHash, kSectionNoKeyword}));
     for (const TextSlot& text : strings) {
       if (!text) continue;
       std::string_view view = text->view();
-      check(view.size() < kLinePieceBytes);
-      check(view.find('\0') == std::string_view::npos);
-      check(view.empty() || (view.back() != ' ' && view.back() != '\r' && view.back() != '\n'));
+      require(view.size() < kLinePieceBytes);
+      require(view.find('\0') == std::string_view::npos);
+      require(view.empty() || (view.back() != ' ' && view.back() != '\r' && view.back() != '\n'));
     }
   }
 }
@@ -61,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextStream file(std::string(reinterpret_cast<const char*>(data), size));
     read_sections(memory, file, size);
   }
-  check(memory.charged() == 0);
+  require(memory.charged() == 0);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Replays fuzz inputs through LLVMFuzzerTestOneInput without libFuzzer:
 // every file named on the command line, or every file in a named folder.
+// Fails when an input or a folder cannot be read, or when there was
+// nothing to replay; a broken promise of the target aborts.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -34,7 +36,11 @@ int main(int argc, char** argv) {
     struct stat info {};
     if (stat(argv[i], &info) == 0 && S_ISDIR(info.st_mode)) {
       DIR* dir = opendir(argv[i]);
-      if (dir == nullptr) continue;
+      if (dir == nullptr) {
+        std::fprintf(stderr, "cannot list %s\n", argv[i]);
+        ++failures;
+        continue;
+      }
       while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -48,5 +54,5 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("replayed %d inputs\n", replayed);
-  return failures == 0 ? 0 : 1;
+  return failures == 0 && replayed > 0 ? 0 : 1;
 }

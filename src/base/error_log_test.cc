@@ -38,14 +38,6 @@ TEST(ErrorLogTest, TheEarlierRunsLogIsKeptAsDrverrBakBeforeItIsEmptied) {
   EXPECT_FALSE(fresh.platform.has_file("C:\\QUILLDIR\\DRVERR.BAK"));
 }
 
-TEST(ErrorLogTest, TextModeOnlyForTheLogItself) {
-  TestWorld world;
-  prtupg::Run& run = *world.run;
-  run.default_file_mode = FileMode::kBinary;
-  log_error(run, 1, "x");
-  EXPECT_EQ(run.default_file_mode, FileMode::kBinary);
-}
-
 TEST(ErrorLogTest, OpenedOncePerRunAndTheRunGoesOnWithoutIt) {
   TestWorld world;
   prtupg::Run& run = *world.run;

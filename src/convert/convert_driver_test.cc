@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +62,60 @@ std::string driver(std::string_view mfg, std::string_view mod, const std::string
   return dos_text({"S-MFG: :" + std::string(mfg), "S-MOD: :" + std::string(mod),
                    "S-TBL: :\"OLDTBL\"", "S-FF: :\"OLDFF\""}) +
          extra + dos_text({"######", "V-TSI: :" + std::to_string(tsi)}) + fonts;
+}
+
+// A driver as the conversion writes it: the main section with the model's
+// strings, then the symbol set and the fonts. The driver converted in one
+// pass; the one converted in two is given as its edits.
+const std::vector<std::string> kConvertedInOnePass = {
+    "S-MFG: :\"Epson\"",
+    "S-MOD: :\"FX-80\"",
+    "S-TBL: :\"FX80NEW\"",
+    "S-DOWN: :\"FXDOWN\"",
+    "S-FF: :\"EPSONF\"",
+    "V-PORT: :1",
+    "V-RESFNT: :1",
+    "V-LOAD: :1",
+    "V-FONTID: :27000",
+    "######",
+    "V-TSI: :1",
+    "#1####",
+    "S-TF: :\"Roman\"",
+    "S-FS: :\"Pica\"",
+    "S-MAP: :\"NEWMAP\"",
+    "V-WD: :5",
+    "V-HT: :12",
+    "V-USED: :4",
+    "-2----",
+    "S-TF: :\"Roman\"",
+    "S-FS: :\"Other\"",
+    "V-HT: :11",
+    "",
+    "END",
+};
+
+// An edit of a text's lines: the first run of `lines` after the previous
+// edit's place gives way to `by`.
+struct LineEdit {
+  std::vector<std::string> lines;
+  std::vector<std::string> by;
+};
+
+// The lines with the edits made in order; an edit whose lines are not
+// found fails the test.
+std::vector<std::string> edited(std::vector<std::string> text, const std::vector<LineEdit>& edits) {
+  auto from = text.begin();
+  for (const LineEdit& edit : edits) {
+    auto found = std::search(from, text.end(), edit.lines.begin(), edit.lines.end());
+    if (found == text.end()) {
+      ADD_FAILURE() << "no line " << edit.lines.front() << " to edit";
+      return text;
+    }
+    found = text.erase(found, found + static_cast<std::ptrdiff_t>(edit.lines.size()));
+    from = text.insert(found, edit.by.begin(), edit.by.end()) +
+           static_cast<std::ptrdiff_t>(edit.by.size());
+  }
+  return text;
 }
 
 class ConvertDriverTest : public ::testing::Test {
@@ -146,32 +202,7 @@ TEST_F(ConvertDriverTest, ConvertsInOnePassWhenEveryFontFindsAReplacement) {
   // "Epson X" is written as "Epson"; TBL, FF and DOWN come from the model;
   // the first font has the same FS, the second scores best against "Other"
   // (the Pica candidate is used up).
-  EXPECT_EQ(file("EPSON.$$$"), dos_text({
-                                   "S-MFG: :\"Epson\"",
-                                   "S-MOD: :\"FX-80\"",
-                                   "S-TBL: :\"FX80NEW\"",
-                                   "S-DOWN: :\"FXDOWN\"",
-                                   "S-FF: :\"EPSONF\"",
-                                   "V-PORT: :1",
-                                   "V-RESFNT: :1",
-                                   "V-LOAD: :1",
-                                   "V-FONTID: :27000",
-                                   "######",
-                                   "V-TSI: :1",
-                                   "#1####",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Pica\"",
-                                   "S-MAP: :\"NEWMAP\"",
-                                   "V-WD: :5",
-                                   "V-HT: :12",
-                                   "V-USED: :4",
-                                   "-2----",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Other\"",
-                                   "V-HT: :11",
-                                   "",
-                                   "END",
-                               }));
+  EXPECT_EQ(file("EPSON.$$$"), dos_text(kConvertedInOnePass));
   EXPECT_TRUE(record().holds_driver);
   EXPECT_EQ(run().conversion.default_font_name, "EPSONF");
   for (const TextSlot& slot : run().conversion.model_strings) EXPECT_FALSE(slot);
@@ -190,34 +221,16 @@ TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
 
   EXPECT_EQ(convert("EPSON.DRV"), kOk);
   EXPECT_FALSE(has("EPSON.DRV"));
-  EXPECT_EQ(file("EPSON.$$$"), dos_text({
-                                   "S-MFG: :\"Epson\"",
-                                   "S-MOD: :\"FX-80\"",
-                                   "S-TBL: :\"FX80NEW\"",
-                                   "S-DOWN: :\"FXDOWN\"",
-                                   "S-FF: :\"EPSONF\"",
-                                   "V-RESFNT: :1",
-                                   "V-LOAD: :1",
-                                   "V-FONTID: :27000",
-                                   "######",
-                                   "V-TSI: :3",
-                                   "#1####",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Pica\"",
-                                   "S-MAP: :\"NEWMAP\"",
-                                   "V-WD: :5",
-                                   "V-HT: :12",
-                                   "-2----",
-                                   "S-TF: :\"Roman\"",
-                                   "S-FS: :\"Bold\"",
-                                   "V-HT: :20",
-                                   "#3####",
-                                   "S-TF: :\"Script\"",
-                                   "S-FS: :\"Fancy\"",
-                                   "V-HT: :9",
-                                   "",
-                                   "END",
-                               }));
+  EXPECT_EQ(file("EPSON.$$$"),
+            dos_text(edited(kConvertedInOnePass,
+                            {
+                                {{"V-PORT: :1"}, {}},
+                                {{"V-TSI: :1"}, {"V-TSI: :3"}},
+                                {{"V-USED: :4"}, {}},
+                                {{"S-FS: :\"Other\"", "V-HT: :11"},
+                                 {"S-FS: :\"Bold\"", "V-HT: :20", "#3####", "S-TF: :\"Script\"",
+                                  "S-FS: :\"Fancy\"", "V-HT: :9"}},
+                            })));
 }
 
 TEST_F(ConvertDriverTest, FailedInPlaceWriteKeepsTheDriverAndRunsNoSecondPass) {

@@ -7,15 +7,16 @@
 #include "records/keyword_tables.h"
 #include "run/run_state.h"
 #include "support/dos_text.h"
+#include "support/lookups.h"
 #include "support/test_world.h"
 
 namespace prtupg {
 namespace {
 
 // Every lookup gives the same with and without the index of the file.
-class PrinterLookupTest : public ::testing::TestWithParam<bool> {
+class PrinterLookupTest : public ::testing::TestWithParam<Lookups> {
  protected:
-  PrinterLookupTest() { run.conversion.indexes.enabled = GetParam(); }
+  PrinterLookupTest() { run.conversion.indexes.enabled = indexed(GetParam()); }
 
   void use_mfg_file(const std::string& text) {
     world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", text);
@@ -195,7 +196,8 @@ TEST_P(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
   run.memory.refuse_allocations_after(-1);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, PrinterLookupTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, PrinterLookupTest,
+                         ::testing::Values(Lookups::kUnindexed, Lookups::kIndexed));
 
 }  // namespace
 }  // namespace prtupg

@@ -89,9 +89,12 @@ struct EndCase {
   std::vector<std::string> file_names;
 };
 
-class CatalogueEndTest : public CatalogueTest, public ::testing::WithParamInterface<EndCase> {};
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
 
-TEST_P(CatalogueEndTest, EndsWhereTheEndLineStands) {
+class CatalogueEndLineTest : public CatalogueTest,
+                             public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(CatalogueEndLineTest, ReadingStopsAtTheFirstEndLine) {
   const EndCase& c = GetParam();
   EXPECT_EQ(load(c.text), c.result) << c.what;
   std::vector<std::string> names;
@@ -102,7 +105,7 @@ TEST_P(CatalogueEndTest, EndsWhereTheEndLineStands) {
 constexpr const char* kGroup = "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CatalogueEndTest,
+    EndLines, CatalogueEndLineTest,
     ::testing::Values(
         EndCase{"lower-case end line first", "\r\n\r\nend\r\n#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n",
                 kOk, {}},

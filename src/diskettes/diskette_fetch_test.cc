@@ -139,10 +139,13 @@ TEST_F(DisketteFetchTest, RetryPromptDiscardsTypedKeys) {
 }
 
 struct OutcomeCase {
+  const char* what;
   ChildOutcome outcome;
   StatusCode result;
   bool disk_write_failed;
 };
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.what; }
 
 class DisketteFetchOutcomeTest : public DisketteFetchTest,
                                  public ::testing::WithParamInterface<OutcomeCase> {};
@@ -157,11 +160,14 @@ TEST_P(DisketteFetchOutcomeTest, MapsTheExtractorsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, DisketteFetchOutcomeTest,
-    ::testing::Values(OutcomeCase{{ChildOutcome::Kind::kExited, 0}, kOk, false},
-                      OutcomeCase{{ChildOutcome::Kind::kNotStarted, 0}, kExtractorFailed, false},
-                      OutcomeCase{{ChildOutcome::Kind::kExited, 7}, kExtractorFailed, true},
-                      OutcomeCase{{ChildOutcome::Kind::kExited, 1}, kExtractorFailed, false},
-                      OutcomeCase{{ChildOutcome::Kind::kExited, 255}, kExtractorFailed, false}));
+    ::testing::Values(
+        OutcomeCase{"unpacked", {ChildOutcome::Kind::kExited, 0}, kOk, false},
+        OutcomeCase{"not started", {ChildOutcome::Kind::kNotStarted, 0}, kExtractorFailed, false},
+        OutcomeCase{"disk full (status 7)", {ChildOutcome::Kind::kExited, 7}, kExtractorFailed,
+                    true},
+        OutcomeCase{"failed (status 1)", {ChildOutcome::Kind::kExited, 1}, kExtractorFailed, false},
+        OutcomeCase{"killed (status 255)", {ChildOutcome::Kind::kExited, 255}, kExtractorFailed,
+                    false}));
 
 TEST_F(DisketteFetchTest, NullDeviceFailureEndsTheRun) {
   insert_diskette();

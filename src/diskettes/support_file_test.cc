@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/error_log.h"
 #include "diskettes/catalogue.h"
+#include "support/dos_text.h"
 #include "support/test_world.h"
 
 namespace prtupg {
@@ -85,102 +90,128 @@ TEST(FileStampTest, SumsTheWordsModulo65536) {
   EXPECT_EQ(file_stamp({0, 0}), 0);
 }
 
-struct StampCase {
-  const char* catalogue_stamp;
-  bool fetched;
+// One support file asked for, and what the open gives: its contents, or
+// nothing (no current copy).
+struct Request {
+  const char* name;
+  const char* extension;
+  std::optional<std::string> contents;
 };
 
-class SupportFileStampTest : public SupportFileTest,
-                             public ::testing::WithParamInterface<StampCase> {};
+// A driver directory, a catalogue and diskettes, the files asked for in
+// turn, and the archives unpacked for them in that order. Every archive
+// stands in the drive, so no prompt is shown.
+struct OpenCase {
+  const char* what;
+  std::string catalogue;
+  std::vector<Member> installed;  // with the stamp kInstalledStamp
+  std::map<std::string, std::vector<Member>> diskettes;
+  std::vector<Request> requests;
+  std::vector<std::string> unpacked;
+};
 
-TEST_P(SupportFileStampTest, FetchesWhenTheStampDiffersEitherWay) {
-  catalogue(std::string("#\r\nFONTS.ARC\r\n2\r\nPRINTER.MFG ") + GetParam().catalogue_stamp +
-            "\r\nEND\r\n");
-  installed("PRINTER.MFG", "old");
-  diskette("FONTS.ARC", {{"PRINTER.MFG", "new"}});
-  std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
-  ASSERT_NE(file, nullptr);
-  if (GetParam().fetched) {
-    EXPECT_EQ(contents(file), "new");
-    EXPECT_EQ(unpacked_, std::vector<std::string>{"FONTS.ARC"});
-    // The stale copy was closed before the extractor replaced it.
-    EXPECT_EQ(open_streams_during_unpack_, std::vector<int>{0});
-  } else {
-    EXPECT_EQ(contents(file), "old");
-    EXPECT_TRUE(unpacked_.empty());
-    EXPECT_FALSE(prompted());
+void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.what; }
+
+class SupportFileOpenTest : public SupportFileTest,
+                            public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(SupportFileOpenTest, FetchesOnlyAListedFileThatIsMissingOrStale) {
+  const OpenCase& c = GetParam();
+  catalogue(c.catalogue);
+  for (const Member& file : c.installed) {
+    installed(file.name, file.data);
+    world_.platform.file_entry("C:\\QUILLDIR\\" + file.name)->read_only = file.read_only;
   }
-}
-
-INSTANTIATE_TEST_SUITE_P(Stamps, SupportFileStampTest,
-                         ::testing::Values(StampCase{"8A99", false}, StampCase{"8a99", false},
-                                           StampCase{"8A98", true}, StampCase{"8A9A", true},
-                                           StampCase{"0", true}, StampCase{"FFFF", true}));
-
-TEST_F(SupportFileTest, UnlistedFilesAreOpenedAsTheyAre) {
-  catalogue("#\r\nFONTS.ARC\r\n2\r\nHP.LST 1\r\nEND\r\n");
-  diskette("FONTS.ARC", {{"HP.LST", "new"}, {"PRINTER.MFG", "new"}});
-  installed("PRINTER.MFG", "old");
-  std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(contents(file), "old");
-  EXPECT_EQ(open("EPSON", ".LST"), nullptr);
-  EXPECT_TRUE(unpacked_.empty());
+  for (const auto& [archive, members] : c.diskettes) diskette(archive, members);
+  for (const Request& request : c.requests) {
+    std::unique_ptr<Stream> file = open(request.name, request.extension);
+    if (request.contents) {
+      ASSERT_NE(file, nullptr) << request.name << request.extension;
+      EXPECT_EQ(contents(file), *request.contents) << request.name << request.extension;
+    } else {
+      EXPECT_EQ(file, nullptr) << request.name << request.extension;
+    }
+  }
+  EXPECT_EQ(unpacked_, c.unpacked);
+  // A stale copy was closed before the extractor replaced it.
+  EXPECT_EQ(open_streams_during_unpack_, std::vector<int>(c.unpacked.size(), 0));
   EXPECT_FALSE(prompted());
 }
 
-TEST_F(SupportFileTest, MissingListedFileIsFetchedAndTakenWithoutStampTest) {
-  catalogue("#\r\nFONTS.ARC\r\n2\r\nHP.FFF 1\r\nEND\r\n");
-  diskette("FONTS.ARC", {{"HP.FFF", "fonts"}});  // unpacked with another stamp
-  std::unique_ptr<Stream> file = open("HP", ".FFF");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(contents(file), "fonts");
-  EXPECT_EQ(unpacked_.size(), 1u);
+// The catalogue of one diskette FONTS.ARC that lists the files given.
+std::string fonts_catalogue(std::initializer_list<std::string_view> file_lines) {
+  std::string text = dos_text({"#", "FONTS.ARC", "2"});
+  for (std::string_view line : file_lines) text += dos_text({line});
+  return text + dos_text({"END"});
 }
 
-TEST_F(SupportFileTest, ReadOnlyFileCountsAsMissing) {
-  catalogue("#\r\nFONTS.ARC\r\n2\r\nHP.FFF 8A99\r\nEND\r\n");
-  installed("HP.FFF", "old");
-  world_.platform.file_entry("C:\\QUILLDIR\\HP.FFF")->read_only = true;
-  diskette("FONTS.ARC", {{"HP.FFF", "new"}});
-  std::unique_ptr<Stream> file = open("HP", ".FFF");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(contents(file), "new");
-  EXPECT_EQ(unpacked_.size(), 1u);
+// PRINTER.MFG listed with the stamp given, installed as "old" and packed
+// as "new".
+OpenCase stamp_case(const char* what, std::string_view stamp, bool fetched) {
+  return {what,
+          fonts_catalogue({"PRINTER.MFG " + std::string(stamp)}),
+          {{"PRINTER.MFG", "old"}},
+          {{"FONTS.ARC", {{"PRINTER.MFG", "new"}}}},
+          {{"PRINTER", ".MFG", fetched ? "new" : "old"}},
+          fetched ? std::vector<std::string>{"FONTS.ARC"} : std::vector<std::string>{}};
 }
 
-TEST_F(SupportFileTest, KeyIsComparedWithItsCase) {
-  catalogue("#\r\nFONTS.ARC\r\n2\r\nprinter.mfg 1\r\nHp.Lst 1\r\nEND\r\n");
-  diskette("FONTS.ARC", {{"PRINTER.MFG", "new"}, {"HP.LST", "new"}});
-  installed("PRINTER.MFG", "old");  // its stamp differs from 1
-  std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(contents(file), "old");
-  EXPECT_EQ(open("HP", ".LST"), nullptr);
-  EXPECT_TRUE(unpacked_.empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, SupportFileOpenTest,
+    ::testing::Values(
+        stamp_case("stamp equal", "8A99", false),
+        stamp_case("stamp equal in small letters", "8a99", false),
+        stamp_case("stamp one less", "8A98", true),
+        stamp_case("stamp one more", "8A9A", true),
+        stamp_case("stamp 0", "0", true),
+        stamp_case("stamp FFFF", "FFFF", true),
+        OpenCase{"unlisted files are opened as they are, or not at all",
+                 fonts_catalogue({"HP.LST 1"}),
+                 {{"PRINTER.MFG", "old"}},
+                 {{"FONTS.ARC", {{"HP.LST", "new"}, {"PRINTER.MFG", "new"}}}},
+                 {{"PRINTER", ".MFG", "old"}, {"EPSON", ".LST", std::nullopt}},
+                 {}},
+        OpenCase{"a missing listed file is fetched and taken without a stamp test",
+                 fonts_catalogue({"HP.FFF 1"}),
+                 {},
+                 {{"FONTS.ARC", {{"HP.FFF", "fonts"}}}},  // unpacked with another stamp
+                 {{"HP", ".FFF", "fonts"}},
+                 {"FONTS.ARC"}},
+        OpenCase{"a read-only file counts as missing",
+                 fonts_catalogue({"HP.FFF 8A99"}),
+                 {{"HP.FFF", "old", true}},
+                 {{"FONTS.ARC", {{"HP.FFF", "new"}}}},
+                 {{"HP", ".FFF", "new"}},
+                 {"FONTS.ARC"}},
+        OpenCase{"the key is compared with its case",
+                 fonts_catalogue({"printer.mfg 1", "Hp.Lst 1"}),
+                 {{"PRINTER.MFG", "old"}},  // its stamp differs from 1
+                 {{"FONTS.ARC", {{"PRINTER.MFG", "new"}, {"HP.LST", "new"}}}},
+                 {{"PRINTER", ".MFG", "old"}, {"HP", ".LST", std::nullopt}},
+                 {}},
+        OpenCase{"the first entry of a file listed twice decides",
+                 dos_text({"#", "A.ARC", "1", "HP.FFF 10", "#", "B.ARC", "2", "HP.FFF 8A99", "END"}),
+                 {{"HP.FFF", "old"}},
+                 {{"A.ARC", {{"HP.FFF", "from A"}}}, {"B.ARC", {{"HP.FFF", "from B"}}}},
+                 {{"HP", ".FFF", "from A"}},
+                 {"A.ARC"}}));
 
-TEST_F(SupportFileTest, FirstEntryOfAFileListedTwiceDecides) {
-  catalogue("#\r\nA.ARC\r\n1\r\nHP.FFF 10\r\n#\r\nB.ARC\r\n2\r\nHP.FFF 8A99\r\nEND\r\n");
-  installed("HP.FFF", "old");
-  diskette("A.ARC", {{"HP.FFF", "from A"}});
-  diskette("B.ARC", {{"HP.FFF", "from B"}});
-  std::unique_ptr<Stream> file = open("HP", ".FFF");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(contents(file), "from A");
-  EXPECT_EQ(unpacked_, std::vector<std::string>{"A.ARC"});
-}
-
-TEST_F(SupportFileTest, PathIsInTheDriverDirectoryInTheDefaultMode) {
+TEST_F(SupportFileTest, PathIsInTheDriverDirectoryInTheRunsFileMode) {
   catalogue("END\r\n");
-  installed("PRINTER.MFG", "");
   ASSERT_TRUE(world_.platform.change_directory("C:\\"));
-  world_.run->default_file_mode = FileMode::kText;
-  std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
-  ASSERT_NE(file, nullptr);
-  // Opened for update: it takes a write, translated in text mode.
-  EXPECT_TRUE(file->write("x\n"));
-  EXPECT_EQ(world_.driver_file("PRINTER.MFG"), "x\r\n");
+  const std::pair<FileMode, std::string> modes[] = {{FileMode::kText, "x\r\n"},
+                                                    {FileMode::kBinary, "x\n"}};
+  for (const auto& [mode, written] : modes) {
+    installed("PRINTER.MFG", "");
+    world_.run->default_file_mode = mode;
+    // The log is written in text mode, which stays its own.
+    log_error(*world_.run, 0, "a line of the log");
+    std::unique_ptr<Stream> file = open("PRINTER", ".MFG");
+    ASSERT_NE(file, nullptr);
+    // Opened for update: it takes a write, translated in text mode.
+    EXPECT_TRUE(file->write("x\n"));
+    EXPECT_EQ(world_.driver_file("PRINTER.MFG"), written);
+  }
 }
 
 // Every way a current copy cannot be had gives null.
@@ -192,10 +223,12 @@ struct FailureCase {
   std::vector<Member> members;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
+
 class SupportFileFailureTest : public SupportFileTest,
                                public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(SupportFileFailureTest, GivesNull) {
+TEST_P(SupportFileFailureTest, GivesNoFileAndLeavesNoStreamOpen) {
   const FailureCase& c = GetParam();
   catalogue("#\r\nFONTS.ARC\r\n2\r\nHP.FFF 1\r\nEND\r\n");
   if (c.installed) installed("HP.FFF", "old");
@@ -211,7 +244,7 @@ TEST_P(SupportFileFailureTest, GivesNull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SupportFileFailureTest,
+    Failures, SupportFileFailureTest,
     ::testing::Values(
         FailureCase{"missing, user quits", false, false, 0, {}},
         FailureCase{"stale, user quits", true, false, 0, {}},

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/status_codes.h"
 #include "run/run_state.h"
 #include "support/test_world.h"
@@ -46,24 +52,108 @@ TEST_F(RunUpgradeTest, FewerThanTwoDesignatorsShowTheUsageAndExit255) {
   }
 }
 
-TEST_F(RunUpgradeTest, MissingCatalogueEndsWithMinus98InTheStartDirectory) {
-  world.platform.remove_file("A:\\PRTUPG.001");
-  EXPECT_EQ(world.run_program(), kExitFailed);
-  EXPECT_EQ(world.platform.screen_text(6, 18, 57),
-            "The file PRTUPG.001 is missing.  Please copy it onto the ");
-  EXPECT_EQ(world.platform.screen_text(6, 19, 50),
-            "diskette that contains PRTUPG.EXE and start over. ");
-  EXPECT_EQ(world.platform.screen_text(6, 17, 7), " (-98) ");
+// A run that cannot start its conversions: what the world lacks or holds,
+// the message lines it shows from row 18 (column 6), the code on the frame
+// and the log it leaves. Every such run exits with 2 in the start
+// directory, the cursor on row 18.
+struct StartFailure {
+  const char* what;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> files;  // put before the run
+  std::vector<std::string> removed;                        // removed before the run
+  StatusCode code;
+  std::vector<std::string> message;
+  std::string log_path;
+  std::string log_lines;  // what the log holds
+  bool whole_log;         // and nothing else
+  std::vector<std::string> kept;  // files there after the run
+};
+
+void PrintTo(const StartFailure& c, std::ostream* out) { *out << c.what; }
+
+class RunUpgradeStartFailureTest : public RunUpgradeTest,
+                                   public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(RunUpgradeStartFailureTest, ShowsWhyAndEndsWithItsCode) {
+  const StartFailure& c = GetParam();
+  for (const auto& [path, text] : c.files) world.platform.put_file(path, text);
+  for (const std::string& path : c.removed) world.platform.remove_file(path);
+  EXPECT_EQ(world.run_program(c.args), kExitFailed);
+  for (size_t i = 0; i < c.message.size(); ++i) {
+    const std::string& line = c.message[i];
+    EXPECT_EQ(world.platform.screen_text(6, 18 + static_cast<int>(i), static_cast<int>(line.size())),
+              line);
+  }
+  const std::string code = " (" + std::to_string(c.code) + ") ";
+  EXPECT_EQ(world.platform.screen_text(6, 17, static_cast<int>(code.size())), code);
   EXPECT_EQ(world.platform.cursor_row(), 18);
-  std::optional<std::string> log = world.platform.file("C:\\DRVERR.LST");
+  std::optional<std::string> log = world.platform.file(c.log_path);
   ASSERT_TRUE(log);
-  EXPECT_EQ(*log,
-            "Terminated with  : -98\r\n"
-            "MYEXIT =  : -98\r\n"
-            "        starting free memory:  : 30000\r\n"
-            "minimum available during run:  : 30000\r\n"
-            "         free memory at exit:  : 30000\r\n");
+  if (c.whole_log) {
+    EXPECT_EQ(*log, c.log_lines);
+  } else {
+    EXPECT_NE(log->find(c.log_lines), std::string::npos) << *log;
+  }
+  for (const std::string& path : c.kept) EXPECT_TRUE(world.platform.has_file(path)) << path;
+  // The start directory is current again.
+  EXPECT_EQ(world.platform.current_drive(), 2);
+  EXPECT_EQ(world.platform.current_directory(2), "");
 }
+
+const std::vector<std::string> kDefaultArgs = {"PRTUPG", "C:", "A:"};
+
+INSTANTIATE_TEST_SUITE_P(
+    StartFailures, RunUpgradeStartFailureTest,
+    ::testing::Values(
+        StartFailure{"catalogue missing",
+                     kDefaultArgs,
+                     {},
+                     {"A:\\PRTUPG.001"},
+                     kCatalogueMissing,
+                     {"The file PRTUPG.001 is missing.  Please copy it onto the ",
+                      "diskette that contains PRTUPG.EXE and start over. "},
+                     "C:\\DRVERR.LST",
+                     "Terminated with  : -98\r\n"
+                     "MYEXIT =  : -98\r\n"
+                     "        starting free memory:  : 30000\r\n"
+                     "minimum available during run:  : 30000\r\n"
+                     "         free memory at exit:  : 30000\r\n",
+                     true,
+                     {}},
+        // The driver directory had been entered: its driver became .OLD.
+        StartFailure{"manufacturers file missing",
+                     kDefaultArgs,
+                     {{"C:\\QUILLDIR\\EPSON.DRV", "S-MFG: :x\r\n"}},
+                     {},
+                     kMfgFileUnavailable,
+                     {"Unable to find printer manufacturers file (PRINTER.MFG)"},
+                     "C:\\QUILLDIR\\DRVERR.LST",
+                     "Terminated with  : -121\r\n_was_good returned : 1\r\nMYEXIT =  : -121\r\n",
+                     false,
+                     {"C:\\QUILLDIR\\EPSON.OLD"}},
+        StartFailure{"no drivers",
+                     kDefaultArgs,
+                     {{"C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n"}},
+                     {},
+                     kNoDrivers,
+                     {"Unable to find any drivers (*.DRV files) in QUILLDIR", " ",
+                      "Upgrade program terminated."},
+                     "C:\\QUILLDIR\\DRVERR.LST",
+                     "Terminated with  : -104\r\n",
+                     false,
+                     {}},
+        // No driver directory on D:: the drivers of the start directory are
+        // not the word processor's, and nothing is renamed.
+        StartFailure{"driver directory that cannot be entered",
+                     {"PRTUPG", "D:", "A:"},
+                     {{"C:\\STRAY.DRV", "not a driver of the word processor"}},
+                     {},
+                     kNoDrivers,
+                     {},
+                     "C:\\DRVERR.LST",
+                     "Terminated with  : -104\r\n",
+                     false,
+                     {"C:\\STRAY.DRV"}}));
 
 TEST_F(RunUpgradeTest, CatalogueIsTakenFromBesideTheProgramWhenItsPathIsKnown) {
   world.platform.own_path = "B:\\TOOLS\\PRTUPG";
@@ -73,40 +163,6 @@ TEST_F(RunUpgradeTest, CatalogueIsTakenFromBesideTheProgramWhenItsPathIsKnown) {
   world.platform.put_file("B:\\TOOLS\\PRTUPG.001", kCatalogue);
   world.run_program();
   EXPECT_NE(world.platform.screen_text(6, 17, 7), " (-98) ");
-}
-
-TEST_F(RunUpgradeTest, MissingManufacturersFileEndsWithMinus121) {
-  world.platform.put_file("C:\\QUILLDIR\\EPSON.DRV", "S-MFG: :x\r\n");
-  EXPECT_EQ(world.run_program(), kExitFailed);
-  EXPECT_EQ(world.platform.screen_text(6, 18, 55),
-            "Unable to find printer manufacturers file (PRINTER.MFG)");
-  EXPECT_EQ(world.platform.screen_text(6, 17, 8), " (-121) ");
-  // The driver directory had been entered: its driver became .OLD.
-  EXPECT_TRUE(world.platform.has_file("C:\\QUILLDIR\\EPSON.OLD"));
-  std::string log = world.driver_file("DRVERR.LST");
-  EXPECT_NE(log.find("Terminated with  : -121\r\n_was_good returned : 1\r\nMYEXIT =  : -121\r\n"),
-            std::string::npos);
-  // The start directory is current again.
-  EXPECT_EQ(world.platform.current_drive(), 2);
-  EXPECT_EQ(world.platform.current_directory(2), "");
-}
-
-TEST_F(RunUpgradeTest, NoDriversEndsWithMinus104) {
-  world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n");
-  EXPECT_EQ(world.run_program(), kExitFailed);
-  EXPECT_EQ(world.platform.screen_text(6, 18, 52),
-            "Unable to find any drivers (*.DRV files) in QUILLDIR");
-  EXPECT_EQ(world.platform.screen_text(6, 20, 27), "Upgrade program terminated.");
-  EXPECT_EQ(world.platform.screen_text(6, 17, 8), " (-104) ");
-}
-
-TEST_F(RunUpgradeTest, DriverDirectoryThatCannotBeEnteredRenamesNothing) {
-  world.platform.put_file("C:\\STRAY.DRV", "not a driver of the word processor");
-  EXPECT_EQ(world.run_program({"PRTUPG", "D:", "A:"}), kExitFailed);
-  EXPECT_EQ(world.platform.screen_text(6, 17, 8), " (-104) ");
-  EXPECT_TRUE(world.platform.has_file("C:\\STRAY.DRV"));
-  EXPECT_TRUE(world.platform.has_file("C:\\DRVERR.LST"));
-  EXPECT_EQ(world.platform.current_drive(), 2);
 }
 
 TEST_F(RunUpgradeTest, DriverDirectoryHeldByAnotherRunIsLeftAsItIs) {

@@ -18,34 +18,40 @@ source "$(dirname "$0")/lib/runs.sh"
 expected_dir="$FIXTURES/conversion/expected"
 world="$WORK/world"
 drive="$world/C/QUILLDIR"
-make_world_from "$world" conversion
-run_prtupg_in "$world" C: A:
 
-for name in EPSONX SECOND CART; do
-  check "$name converted byte for byte" cmp "$expected_dir/$name.DRV" "$drive/$name.DRV"
+# The conversion fixture run twice: as it is, and with EPSONX.DRV named
+# STANDARD.DRV, whose conversion alone makes the exit status 0. Each case:
+# the name the Epson driver goes by, and the exit status.
+for case in EPSONX:2 STANDARD:0; do
+  IFS=: read -r epson status <<<"$case"
+  make_world_from "$world" conversion
+  [ "$epson" = EPSONX ] || mv "$drive/EPSONX.DRV" "$drive/$epson.DRV"
+  run_prtupg_in "$world" C: A:
+
+  check "$epson.DRV converted byte for byte" cmp "$expected_dir/EPSONX.DRV" "$drive/$epson.DRV"
+  for name in SECOND CART; do
+    check "$name converted byte for byte ($epson.DRV)" cmp "$expected_dir/$name.DRV" "$drive/$name.DRV"
+  done
+  check_eq "driver directory after the run ($epson.DRV)" \
+    "$(printf '%s\n' ACMECART.LST ACMECB.FFF ACMEF.FFF ACMESOFT.LST ACMESP.FFF CART.DRV DRVERR.LST \
+      EPSF.FFF "$epson.DRV" PRINTER.MFG SECOND.DRV ZETAF.FFF | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')" \
+    "$(files_in "$drive")"
+  check_eq "log of a run where every driver converted ($epson.DRV)" "$(expected_log_end 0 0)" \
+    "$(log_without_memory "$drive")"
+  check "completed ($epson.DRV)" has_line "Driver upgrade completed."
+  check "no question when every driver converted ($epson.DRV)" \
+    bash -c '! grep -qF "(Y/N)" <<<"$1"' _ "$OUTPUT"
+  # The progress line is drawn again in place for each font group and pass
+  # (SECOND.DRV has three groups in the first pass and two in the second);
+  # the transcript shows it once, before the next driver or the evaluation.
+  case $epson in
+    EPSONX) after_second="Upgrade process completed, evaluating results..." ;;
+    STANDARD) after_second="Updating driver: STANDARD.DRV (driver 3 of 3)" ;;
+  esac
+  second_progress=$(grep -A2 -F "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -2)
+  check_eq "SECOND.DRV's progress shown once ($epson.DRV)" "working...
+$after_second" "$second_progress"
+  check_eq "exit status with $epson.DRV" "$status" "$STATUS"
 done
-check_eq "driver directory after the run" \
-  "ACMECART.LST ACMECB.FFF ACMEF.FFF ACMESOFT.LST ACMESP.FFF CART.DRV DRVERR.LST EPSF.FFF EPSONX.DRV PRINTER.MFG SECOND.DRV ZETAF.FFF" \
-  "$(files_in "$drive")"
-check_eq "log of a run where every driver converted" "$(expected_log_end 0 0)" \
-  "$(log_without_memory "$drive")"
-check "completed" has_line "Driver upgrade completed."
-check "no question when every driver converted" bash -c '! grep -qF "(Y/N)" <<<"$1"' _ "$OUTPUT"
-# The progress line is drawn again in place for each font group and pass
-# (SECOND.DRV has three groups in the first pass and two in the second);
-# the transcript shows it once.
-second_progress=$(grep -A2 -F "Updating driver: SECOND.DRV" <<<"$OUTPUT" | tail -2)
-check_eq "SECOND.DRV's progress shown once" "working...
-Upgrade process completed, evaluating results..." "$second_progress"
-check_eq "no STANDARD.DRV: exit status 2" 2 "$STATUS"
-
-# The same drivers with EPSONX.DRV as STANDARD.DRV: exit status 0, and the
-# converted file is the same.
-make_world_from "$world" conversion
-mv "$drive/EPSONX.DRV" "$drive/STANDARD.DRV"
-run_prtupg_in "$world" C: A:
-check_eq "STANDARD.DRV converted: exit status 0" 0 "$STATUS"
-check "STANDARD.DRV byte for byte" cmp "$expected_dir/EPSONX.DRV" "$drive/STANDARD.DRV"
-check "completed with STANDARD.DRV" has_line "Driver upgrade completed."
 
 finish

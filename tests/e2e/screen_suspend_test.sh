@@ -7,11 +7,6 @@ source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/tmux.sh"
 require_tmux
 
-pane_modes() {  # icanon and echo as stty -a shows them
-  stty -a <"$(tmux_cmd display-message -p -t e2e '#{pane_tty}')" |
-    tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '
-}
-
 make_sample_world "$WORK/world"
 tmux_start 80 25 "$WORK/world"
 # No line editing: the shell leaves the terminal's settings as it finds them.

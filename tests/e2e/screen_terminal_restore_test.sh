@@ -7,10 +7,6 @@ source "$(dirname "$0")/lib/tmux.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 require_tmux
 
-pane_modes() {  # icanon and echo as stty -a shows them
-  stty -a <"$(tmux_cmd display-message -p -t e2e '#{pane_tty}')" |
-    tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '
-}
 initial=$(tmux_default_tty_settings)
 
 # A normal end.

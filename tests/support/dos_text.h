@@ -20,6 +20,12 @@ inline std::string dos_text(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
+inline std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 // The lines of a text whose lines end in CR LF, without their line ends.
 inline std::vector<std::string> dos_lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -46,6 +46,14 @@ class ScratchDirectory {
   std::string path_;
 };
 
+// Whether a pseudo-terminal can be had here, for the tests of a terminal.
+inline bool pseudo_terminal_available() {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  close(master);
+  return true;
+}
+
 inline void write_file(const std::string& path, std::string_view contents) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

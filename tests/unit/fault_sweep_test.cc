@@ -23,6 +23,7 @@
 #include "run/run_upgrade.h"
 #include "base/status_codes.h"
 #include "support/fault_platform.h"
+#include "support/lookups.h"
 #include "support/dos_text.h"
 #include "support/sample_world.h"
 
@@ -386,10 +387,10 @@ class FaultSweep {
   std::map<std::string, DriverContents> drivers_;
 };
 
-class FaultSweepTest : public ::testing::TestWithParam<bool> {};
+class FaultSweepTest : public ::testing::TestWithParam<Lookups> {};
 
 TEST_P(FaultSweepTest, NoFaultLosesADriverOrGoesUnreported) {
-  FaultSweep sweep(GetParam());
+  FaultSweep sweep(indexed(GetParam()));
   ASSERT_EQ(sweep.reference.status, kExitCompleted);
   ASSERT_EQ(sweep.reference.log.value_or("").rfind(
                 "DIABLO.DRV : -122\r\n_was_good returned : 1\r\nMYEXIT =  : 0\r\n", 0),
@@ -404,7 +405,7 @@ TEST_P(FaultSweepTest, NoFaultLosesADriverOrGoesUnreported) {
       points += swept;
     }
   }
-  std::cout << (GetParam() ? "indexed" : "unindexed") << " runs: fault points swept: " << points
+  std::cout << ::testing::PrintToString(GetParam()) << " runs: fault points swept: " << points
             << " (";
   const char* separator = "";
   for (const auto& [kind, count] : by_kind) {
@@ -415,11 +416,8 @@ TEST_P(FaultSweepTest, NoFaultLosesADriverOrGoesUnreported) {
   EXPECT_EQ(sweep.drivers_lost, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lookups, FaultSweepTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& indexed) {
-                           return indexed.param ? std::string("Indexed")
-                                                : std::string("Unindexed");
-                         });
+INSTANTIATE_TEST_SUITE_P(Lookups, FaultSweepTest,
+                         ::testing::Values(Lookups::kUnindexed, Lookups::kIndexed));
 
 }  // namespace
 }  // namespace prtupg

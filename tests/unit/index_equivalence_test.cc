@@ -149,7 +149,10 @@ TEST(IndexEquivalenceTest, GeneratedWorld) {
                                             : "--drivers 60 --fonts 12 --makers 20 --models 5 "
                                               "--candidates 30 --list-entries 20 --seed 7") +
                         " " + folder.string() + " >/dev/null";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "python3 cannot generate the world";
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3 is not installed: the world cannot be generated";
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   auto make = [&folder](FakePlatform& platform) {
     platform.add_drive('C');
     platform.add_drive('A');

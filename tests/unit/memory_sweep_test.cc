@@ -157,15 +157,25 @@ class KnownDrivers {
   std::map<std::string, std::set<std::string>> known_;
 };
 
-class MemorySweepTest : public ::testing::TestWithParam<int> {
+// The sweeps' worlds: the sample drives, alone or with drivers of printers
+// that PRINTER.MFG lacks.
+struct SweptWorld {
+  const char* name;
+  int unknown_printers;
+};
+
+void PrintTo(const SweptWorld& world, std::ostream* out) { *out << world.name; }
+
+class MemorySweepTest : public ::testing::TestWithParam<SweptWorld> {
  protected:
-  KnownDrivers drivers{GetParam()};
+  KnownDrivers drivers{GetParam().unknown_printers};
 };
 
 TEST_P(MemorySweepTest, ReferenceRunCompletes) {
   EXPECT_EQ(drivers.reference.status, kExitCompleted);
   expect_closing_lines(drivers.reference, 0, "reference run");
-  EXPECT_EQ(drivers.drivers(), GetParam() == 0 ? 5u : 3u + static_cast<size_t>(GetParam()));
+  const int unknown = GetParam().unknown_printers;
+  EXPECT_EQ(drivers.drivers(), unknown == 0 ? 5u : 3u + static_cast<size_t>(unknown));
 }
 
 // Below what the run needs, every budget ends the run with -118 through the
@@ -239,11 +249,9 @@ TEST(MemoryRefusalSweepTest, EveryRefusedAllocationEndsCleanly) {
   std::cout << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, MemorySweepTest, ::testing::Values(0, 60),
-                         [](const ::testing::TestParamInfo<int>& world) {
-                           return world.param == 0 ? std::string("SampleDrives")
-                                                  : std::string("SixtyNotUpdated");
-                         });
+INSTANTIATE_TEST_SUITE_P(Worlds, MemorySweepTest,
+                         ::testing::Values(SweptWorld{"sample drives", 0},
+                                           SweptWorld{"sixty not updated", 60}));
 
 }  // namespace
 }  // namespace prtupg

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/posix_testing.h"
+
 namespace prtupg {
 namespace {
 
@@ -111,6 +113,9 @@ class ScreenModel {
 // back from the master side.
 class TerminalConsoleTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!testing::pseudo_terminal_available()) GTEST_SKIP() << "no pseudo-terminal here";
+  }
   void open_terminal(int rows, int columns) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);

@@ -27,6 +27,10 @@ using testing::ScratchDirectory;
 using testing::TestPlatform;
 using testing::write_file;
 
+// Root passes every permission check of the system: only then does the
+// program's own refusal of a read-only file show.
+bool running_as_root() { return geteuid() == 0; }
+
 class PosixFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +129,7 @@ TEST_F(PosixFilesTest, WriteModeEmptiesAnExistingFile) {
 }
 
 TEST_F(PosixFilesTest, RefusesUpdateOfAReadOnlyFileEvenForRoot) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: for others the system refuses the update";
   write_file(scratch_ / "C/LOCKED.DRV", "locked");
   fs::permissions(scratch_ / "C/LOCKED.DRV", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(open("C:\\LOCKED.DRV", OpenMode::kReadUpdate), nullptr);
@@ -258,6 +263,24 @@ TEST_F(PosixFilesTest, ReplacementKeepsThePermissionsOfTheFileItReplaces) {
   umask(mask);
 }
 
+TEST_F(PosixFilesTest, ReplacementKeepsTheOwnerOfTheFileItReplacesWhenRunAsRoot) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root: only root may give a file away";
+  constexpr uid_t kOwner = 65534;
+  constexpr gid_t kGroup = 65534;
+  std::string path = scratch_ / "C/THEIRS.DRV";
+  write_file(path, "old");
+  ASSERT_EQ(chown(path.c_str(), kOwner, kGroup), 0);
+  auto replacement = platform().create_replacement("C:\\THEIRS.DRV");
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_TRUE(replacement->write("new"));
+  EXPECT_TRUE(replacement->commit());
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kOwner);
+  EXPECT_EQ(info.st_gid, kGroup);
+  EXPECT_EQ(read_file(path), "new");
+}
+
 // Each failing operation leaves its cause: what was attempted, on which host
 // path, and the system's reason.
 TEST_F(PosixFilesTest, FailuresKeepTheirCause) {
@@ -283,7 +306,8 @@ TEST_F(PosixFilesTest, FailuresKeepTheirCause) {
        [](PosixPlatform& p) {
          return !p.open_file("C:\\LOCKED.DRV", OpenMode::kReadUpdate, FileMode::kBinary);
        },
-       {"open", c + "/LOCKED.DRV", 0, "read-only file"}},
+       running_as_root() ? PlatformError{"open", c + "/LOCKED.DRV", 0, "read-only file"}
+                         : PlatformError{"open", c + "/LOCKED.DRV", EACCES, "Permission denied"}},
       {"rename onto a file",
        [](PosixPlatform& p) { return !p.rename_file("C:\\OLD.DRV", "C:\\TAKEN.DRV"); },
        {"rename", c + "/TAKEN.DRV", 0, "the target exists"}},

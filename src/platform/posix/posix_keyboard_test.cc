@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "support/posix_testing.h"
+
 namespace prtupg {
 namespace {
 
@@ -38,6 +40,7 @@ TEST(PosixKeyboard, ClosedInputHasNoKeys) {
 }
 
 TEST(PosixKeyboard, ReadsATerminalRawAndPutsItsSettingsBack) {
+  if (!testing::pseudo_terminal_available()) GTEST_SKIP() << "no pseudo-terminal here";
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);

@@ -43,6 +43,12 @@ tmux_text() {  # tmux_text COL ROW LEN
   printf '%s' "${line:$1:$3}"
 }
 tmux_cursor() { tmux_cmd display-message -p -t e2e '#{cursor_x} #{cursor_y}'; }
+# Whether the pane's terminal has line mode and echo on: "icanon echo " or
+# "-icanon -echo ", as stty -a shows them.
+pane_modes() {
+  stty -a <"$(tmux_cmd display-message -p -t e2e '#{pane_tty}')" |
+    tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '
+}
 # After the program has ended: the cursor stands at the start of the row
 # below the lowest text on the screen (the screen, then any reports that
 # waited for the end).
