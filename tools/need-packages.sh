@@ -4,20 +4,24 @@
 # line that installs them and exits 1. On a system without dpkg it checks
 # nothing.
 #
-# Usage: tools/need-packages.sh build|test|ci
-#   build: compiling the programs; test: every test as well; ci: the
-#   sanitizer and fuzzing builds of .ci/run as well.
+# Usage: tools/need-packages.sh build|test|windows|ci
+#   build: compiling the programs; test: every test as well; windows: the
+#   Windows build and its tests under Wine; ci: all of these and the
+#   sanitizer and fuzzing builds of .ci/run.
 set -euo pipefail
 
 build=(cmake g++ make)
 test=("${build[@]}" googletest libgtest-dev tmux arc nomarch man-db groff-base dpkg-dev lintian python3)
-ci=("${test[@]}" clang libclang-rt-14-dev locales)
+cross=(g++-mingw-w64-x86-64-posix wine wine64)
+windows=("${build[@]}" googletest groff-base python3 tmux arc "${cross[@]}")
+ci=("${test[@]}" clang libclang-rt-14-dev locales "${cross[@]}")
 case ${1:-} in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${test[@]}") ;;
+  windows) wanted=("${windows[@]}") ;;
   ci) wanted=("${ci[@]}") ;;
   *)
-    echo "usage: $0 build|test|ci" >&2
+    echo "usage: $0 build|test|windows|ci" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,9 @@
 // tests them.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "arguments.h"
 #include "cli.h"
 #include "extract.h"
 #include "inspect.h"
@@ -12,9 +14,16 @@
 #endif
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = pkxarc::program_arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  pointers.push_back(nullptr);
   pkxarc::Options options;
   std::string error;
-  if (!pkxarc::parse_arguments(argc, argv, options, error)) {
+  if (!pkxarc::parse_arguments(static_cast<int>(arguments.size()), pointers.data(), options,
+                               error)) {
     std::fprintf(stderr, "pkxarc: %s\n%s", error.c_str(), pkxarc::kUsage);
     return pkxarc::kExitFailure;
   }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +37,6 @@ Status sync_directory() {
 }
 
 }  // namespace
-
-MemberWriter::~MemberWriter() { abandon(); }
 
 Status MemberWriter::fail(const char* call, int error_number) {
   failed_call_ = call;
@@ -79,24 +76,6 @@ Status MemberWriter::flush() {
     done += static_cast<std::size_t>(n);
   }
   used_ = 0;
-  return Status::ok;
-}
-
-Status MemberWriter::write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) {
-    return fail("write", EBADF);
-  }
-  while (!bytes.empty()) {
-    if (used_ == buffer_.size()) {
-      if (const Status status = flush(); status != Status::ok) {
-        return status;
-      }
-    }
-    const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
-    std::copy_n(bytes.begin(), n, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
-    used_ += n;
-    bytes = bytes.subspan(n);
-  }
   return Status::ok;
 }
 

@@ -3,8 +3,10 @@
 // Everything the program needs from the operating system and the PC console
 // (drives and directories, file streams, directory search, the screen, the
 // keyboard, the child process, the memory budget, the process exit) is a
-// method of Platform. PosixPlatform is the implementation for a real POSIX
-// system; tests give the program a platform of their own (tests/support).
+// method of Platform. PosixPlatform (src/platform/posix) is the
+// implementation for a real POSIX system, Win32Platform (src/platform/win32)
+// the one for Windows; tests give the program a platform of their own
+// (tests/support).
 //
 // Paths given to the platform are DOS paths ("C:\QUILLDIR\PRINTER.MFG",
 // "PRINTER.MFG", "C:"): a drive letter and a colon are optional, a leading

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/transcript_line.h"
+#include "platform/transcript_line.h"
 
 namespace prtupg {
 

@@ -157,12 +157,14 @@ std::optional<std::string> find_host_name(const std::string& folder, std::string
 
 PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
                          const std::string& working_directory) {
+  std::array<bool, kDriveCount> set{};
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const std::optional<std::string>& setting = settings[static_cast<size_t>(drive)];
     std::string& root = roots_[static_cast<size_t>(drive)];
     std::string& origin = origins_[static_cast<size_t>(drive)];
     const char letter = static_cast<char>('A' + drive);
     const std::string variable = std::string("DOSDRIVE_") + letter;
+    set[static_cast<size_t>(drive)] = setting.has_value();
     if (setting) {
       if (setting->empty()) {
         origin = variable + " is empty";
@@ -184,106 +186,19 @@ PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCoun
       }
     }
   }
-
-  // The start directory: its DOS path on a drive, else the root of the
-  // highest letter nothing maps.
-  if (auto location = dos_location(working_directory)) {
-    current_ = location->first;
-    directories_[static_cast<size_t>(current_)] = join_dos_components(location->second);
-    return;
-  }
-  for (int drive = kDriveCount - 1; drive >= 0; --drive) {
-    if (!ready(drive) && !settings[static_cast<size_t>(drive)]) {
-      roots_[static_cast<size_t>(drive)] = working_directory;
-      origins_[static_cast<size_t>(drive)] = "the working directory, which no drive holds";
-      presented_ = current_ = drive;
-      return;
-    }
-  }
-}
-
-const std::string& PosixDrives::root(int drive) const {
-  static const std::string kNone;
-  return drive >= 0 && drive < kDriveCount ? roots_[static_cast<size_t>(drive)] : kNone;
-}
-
-bool PosixDrives::ready(int drive) const { return !root(drive).empty(); }
-
-const std::string& PosixDrives::origin(int drive) const {
-  static const std::string kNone = "no such drive";
-  return drive >= 0 && drive < kDriveCount ? origins_[static_cast<size_t>(drive)] : kNone;
-}
-
-bool PosixDrives::select(int drive) {
-  if (!ready(drive)) return false;
-  std::string& directory = directories_[static_cast<size_t>(drive)];
-  std::optional<DosPath> path = parse_dos_path(directory);
-  std::optional<std::string> folder;
-  if (path) folder = host_folder(drive, path->components, path->components.size());
-  if (!folder) {
-    directory.clear();
-    folder = root(drive);
-  }
-  if (chdir(folder->c_str()) != 0) return false;
-  current_ = drive;
-  return true;
-}
-
-std::string PosixDrives::current_directory(int drive) const {
-  if (!ready(drive)) return "";
-  return directories_[static_cast<size_t>(drive)];
-}
-
-bool PosixDrives::change_directory(std::string_view dos_path) {
-  auto resolved = resolve(dos_path);
-  if (!resolved) return false;
-  auto& [drive, components] = *resolved;
-  std::optional<std::string> folder = host_folder(drive, components, components.size());
-  if (!folder) return false;
-  if (drive == current_ && chdir(folder->c_str()) != 0) return false;
-  directories_[static_cast<size_t>(drive)] = join_dos_components(components);
-  return true;
+  take_start_directory(working_directory, set);
 }
 
 std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
-  auto resolved = resolve(dos_path);
-  if (!resolved || resolved->second.empty()) return std::nullopt;
-  auto& [drive, components] = *resolved;
-  std::optional<std::string> folder = host_folder(drive, components, components.size() - 1);
-  if (!folder) return std::nullopt;
+  auto parent = locate_parent(dos_path);
+  if (!parent) return std::nullopt;
   HostEntry entry;
-  entry.folder = std::move(*folder);
-  entry.dos_name = components.back();
+  entry.folder = std::move(parent->first);
+  entry.dos_name = std::move(parent->second);
   std::optional<std::string> name = find_host_name(entry.folder, entry.dos_name);
   entry.exists = name.has_value();
   entry.name = name.value_or(entry.dos_name);
   return entry;
-}
-
-std::optional<std::string> PosixDrives::locate_folder(std::string_view dos_path) const {
-  auto resolved = resolve(dos_path);
-  if (!resolved) return std::nullopt;
-  return host_folder(resolved->first, resolved->second, resolved->second.size());
-}
-
-std::optional<std::string> PosixDrives::dos_path_of(const std::string& host_path) const {
-  auto location = dos_location(host_path);
-  if (!location || location->second.empty()) return std::nullopt;
-  return std::string(1, static_cast<char>('A' + location->first)) + ":\\" +
-         join_dos_components(location->second);
-}
-
-std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::dos_location(
-    const std::string& host_path) const {
-  std::optional<std::pair<int, std::vector<std::string>>> best;
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    if (drive == presented_ || !ready(drive)) continue;
-    std::optional<std::vector<std::string>> components = dos_components(drive, host_path);
-    if (components && (!best || root(drive).size() > root(best->first).size())) {
-      best.emplace(drive, std::move(*components));
-    }
-  }
-  return best;
 }
 
 std::optional<std::string> PosixDrives::host_folder(int drive,
@@ -313,7 +228,6 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   } else {
     return std::nullopt;
   }
-  // Each component must be an 8.3 name that leads back to this very entry.
   std::vector<std::string> components;
   std::string folder = base;
   while (!rest.empty()) {
@@ -328,13 +242,6 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   return components;
 }
 
-std::optional<std::pair<int, std::vector<std::string>>> PosixDrives::resolve(
-    std::string_view dos_path) const {
-  std::optional<DosPath> path = parse_dos_path(dos_path);
-  if (!path) return std::nullopt;
-  int drive = path->drive.value_or(current_);
-  if (!ready(drive)) return std::nullopt;
-  return std::pair{drive, resolve_dos_path(*path, directories_[static_cast<size_t>(drive)])};
-}
+bool PosixDrives::enter(const std::string& folder) const { return chdir(folder.c_str()) == 0; }
 
 }  // namespace prtupg

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace prtupg {
+#include "platform/drive_map.h"
 
-inline constexpr int kDriveCount = 26;
+namespace prtupg {
 
 // Joins a host folder and a name with one slash.
 std::string join_host_path(const std::string& folder, std::string_view name);
@@ -61,7 +61,7 @@ struct HostEntry {
   std::string path() const { return join_host_path(folder, name); }
 };
 
-class PosixDrives {
+class PosixDrives final : public DriveMap<std::string> {
  public:
   // Maps each letter to the folder named by its setting (the value of
   // DOSDRIVE_X, relative values taken from the working directory) or, with
@@ -72,59 +72,17 @@ class PosixDrives {
   PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
               const std::string& working_directory);
 
-  // The host folder of the drive's root; empty for a drive that is not
-  // ready.
-  const std::string& root(int drive) const;
-  bool ready(int drive) const;
-  // Where the drive's folder came from ("DOSDRIVE_C", "./C", "./c", the
-  // working directory), or, for a drive not ready, what was looked for.
-  const std::string& origin(int drive) const;
-  int current() const { return current_; }
-  // The letter that presents the working directory, or -1 when it lies
-  // inside a mapped drive.
-  int presented() const { return presented_; }
-
-  // Makes the drive current and the process's working directory the host
-  // folder of its current directory (the root when that folder has gone).
-  // False when the drive is not ready or the folder cannot be entered.
-  bool select(int drive);
-  // "" for the root, "QUILLDIR\SUB" below it; "" for a drive not ready.
-  std::string current_directory(int drive) const;
-  // Makes the directory current on its drive, and follows it with the
-  // process's working directory when the drive is current. False when it
-  // is not an existing directory.
-  bool change_directory(std::string_view dos_path);
-
   // The host entry of a DOS file path; nullopt when the path is malformed,
   // names a root, its drive is not ready or a folder on the way is missing.
   std::optional<HostEntry> locate(std::string_view dos_path) const;
-  // The host folder of a DOS directory path ("" is the current directory).
-  std::optional<std::string> locate_folder(std::string_view dos_path) const;
-  // The DOS path ("A:\PRTUPG") of a host path (a real path) inside the
-  // folder of a mapped drive (the deepest, when folders nest), when each
-  // component is an 8.3 name that stands for that very entry.
-  std::optional<std::string> dos_path_of(const std::string& host_path) const;
 
  private:
-  // The host folder of the first `count` components on the drive.
   std::optional<std::string> host_folder(int drive, const std::vector<std::string>& components,
-                                         size_t count) const;
-  // The DOS components of a host path below the drive's root.
-  std::optional<std::vector<std::string>> dos_components(int drive,
-                                                         const std::string& host_path) const;
-  // The mapped drive whose folder holds the host path most closely, and the
-  // path's components on it.
-  std::optional<std::pair<int, std::vector<std::string>>> dos_location(
-      const std::string& host_path) const;
-  // The drive and absolute components of a DOS path; nullopt when it is
-  // malformed or its drive is not ready.
-  std::optional<std::pair<int, std::vector<std::string>>> resolve(std::string_view dos_path) const;
-
-  std::array<std::string, kDriveCount> roots_;
-  std::array<std::string, kDriveCount> origins_;
-  std::array<std::string, kDriveCount> directories_;
-  int current_ = 0;
-  int presented_ = -1;
+                                         size_t count) const override;
+  // Each component must be an 8.3 name that leads back to this very entry.
+  std::optional<std::vector<std::string>> dos_components(
+      int drive, const std::string& host_path) const override;
+  bool enter(const std::string& folder) const override;
 };
 
 }  // namespace prtupg

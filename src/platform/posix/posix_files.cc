@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
@@ -18,7 +16,6 @@ namespace prtupg {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr std::string_view kTemporaryPrefix = ".prtupg-";
 constexpr std::string_view kExtractorTemporaryPrefix = ".pkxarc-";
 
@@ -133,7 +130,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
   PosixReplacement(int fd, std::string folder, std::string dos_name, std::string permissions_of,
                    std::string temporary, int slot)
-      : BufferedStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
+      : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
         folder_(std::move(folder)),
         dos_name_(std::move(dos_name)),
         permissions_of_(std::move(permissions_of)),
@@ -210,100 +207,37 @@ DosDateTime dos_date_time(time_t time) {
 }
 
 FileBuffer::FileBuffer(int fd, FileMode mode, std::string path)
-    : fd_(fd), text_(mode == FileMode::kText), buffer_(new char[kBufferSize]), path_(std::move(path)) {}
+    : fd_(fd), buffer_(mode), path_(std::move(path)) {}
 
 bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  line->clear();
-  if (fd_ < 0 || max_bytes == 0) return false;
-  if (writing_) {
-    writing_ = false;
-    if (!drain()) {
-      read_failed_ = true;
-      return false;
-    }
+  if (fd_ < 0) {
+    line->clear();
+    return false;
   }
-  while (line->size() < max_bytes) {
-    if (start_ == end_) {
-      ssize_t count = read_retrying(fd_, buffer_.get(), kBufferSize);
-      start_ = end_ = 0;
-      if (count < 0) {
-        line->clear();
-        read_failed_ = true;
-        return fail("read", path_);
-      }
-      if (count == 0) break;
-      end_ = static_cast<size_t>(count);
-    }
-    const char* from = buffer_.get() + start_;
-    size_t take = std::min(end_ - start_, max_bytes - line->size());
-    const void* line_feed = std::memchr(from, '\n', take);
-    if (line_feed != nullptr) take = static_cast<size_t>(static_cast<const char*>(line_feed) - from) + 1;
-    line->append(from, take);
-    start_ += take;
-    if (line_feed != nullptr) return true;
-  }
-  return !line->empty();
+  return buffer_.read_line(*this, line, max_bytes);
 }
 
-bool FileBuffer::write(std::string_view bytes) {
-  if (fd_ < 0 || failed_) return false;
-  if (!writing_) {
-    if (!leave_reading()) return false;
-    writing_ = true;
-  }
-  if (!text_) return append(bytes.data(), bytes.size());
-  while (!bytes.empty()) {
-    size_t line_feed = bytes.find('\n');
-    if (line_feed == std::string_view::npos) return append(bytes.data(), bytes.size());
-    if (!append(bytes.data(), line_feed) || !append("\r\n", 2)) return false;
-    bytes.remove_prefix(line_feed + 1);
-  }
-  return true;
+bool FileBuffer::write(std::string_view bytes) { return fd_ >= 0 && buffer_.write(*this, bytes); }
+
+bool FileBuffer::rewind() { return fd_ >= 0 && buffer_.rewind(*this); }
+
+bool FileBuffer::flush() { return fd_ >= 0 && buffer_.flush(*this); }
+
+std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
+  ssize_t count = read_retrying(fd_, data, size);
+  if (count < 0) fail("read", path_);
+  return count;
 }
 
-bool FileBuffer::append(const char* data, size_t size) {
-  while (size > 0) {
-    if (end_ == kBufferSize && !drain()) return false;
-    size_t take = std::min(size, kBufferSize - end_);
-    std::memcpy(buffer_.get() + end_, data, take);
-    end_ += take;
-    data += take;
-    size -= take;
-  }
-  return true;
+bool FileBuffer::write_all(const char* data, size_t size) {
+  return prtupg::write_all(fd_, data, size) || fail("write", path_);
 }
 
-bool FileBuffer::drain() {
-  size_t size = end_;
-  end_ = 0;
-  if (size == 0 || write_all(fd_, buffer_.get(), size)) return true;
-  failed_ = true;
-  return fail("write", path_);
+bool FileBuffer::step_back(size_t count) {
+  return lseek(fd_, -static_cast<off_t>(count), SEEK_CUR) >= 0 || fail("seek", path_);
 }
 
-bool FileBuffer::leave_reading() {
-  size_t unread = end_ - start_;
-  start_ = end_ = 0;
-  return unread == 0 || lseek(fd_, -static_cast<off_t>(unread), SEEK_CUR) >= 0 ||
-         fail("seek", path_);
-}
-
-bool FileBuffer::rewind() {
-  if (fd_ < 0) return false;
-  bool drained = true;
-  if (writing_) {
-    writing_ = false;
-    drained = drain();
-  }
-  start_ = end_ = 0;
-  read_failed_ = false;
-  return (lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_)) && drained;
-}
-
-bool FileBuffer::flush() {
-  if (fd_ < 0) return false;
-  return (!writing_ || drain()) && !failed_;
-}
+bool FileBuffer::seek_start() { return lseek(fd_, 0, SEEK_SET) == 0 || fail("seek", path_); }
 
 DosDateTime FileBuffer::date_time() const {
   struct stat info;

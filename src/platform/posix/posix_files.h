@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_drives.h"
+#include "platform/stream_buffer.h"
 
 namespace prtupg {
 
@@ -20,10 +21,8 @@ namespace prtupg {
 // give 1980-01-01 00:00:00, times after 2107 give 2107-12-31 23:59:58.
 DosDateTime dos_date_time(time_t time);
 
-// A buffered stream on an open descriptor, which it owns: 64 KiB buffer,
-// "\n" written as "\r\n" in text mode. A failed write is remembered, so
-// that flush() and close() report it.
-class FileBuffer {
+// A buffered stream (stream_buffer.h) on an open descriptor, which it owns.
+class FileBuffer : private FileAccess {
  public:
   // The path names the file in the causes of failures.
   FileBuffer(int fd, FileMode mode, std::string path);
@@ -32,7 +31,7 @@ class FileBuffer {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
-  bool read_failed() const { return read_failed_; }
+  bool read_failed() const { return buffer_.read_failed(); }
   bool write(std::string_view bytes);
   bool rewind();
   bool flush();
@@ -46,42 +45,19 @@ class FileBuffer {
   int descriptor() const { return fd_; }
 
  private:
-  // Writes the pending bytes out; false when that failed.
-  bool drain();
-  // Gives the bytes read ahead back to the file, before a write.
-  bool leave_reading();
-  bool append(const char* data, size_t size);
+  std::ptrdiff_t read_some(char* data, size_t size) override;
+  bool write_all(const char* data, size_t size) override;
+  bool step_back(size_t count) override;
+  bool seek_start() override;
 
   int fd_;
-  bool text_;
-  std::unique_ptr<char[]> buffer_;
-  size_t start_ = 0;      // reading: the first byte not yet returned
-  size_t end_ = 0;        // the end of the bytes read ahead, or pending
-  bool writing_ = false;  // the buffer holds bytes to write, not read ahead
-  bool failed_ = false;   // a write has failed
-  std::string path_;      // the host path, for the causes of failures
-  bool read_failed_ = false;  // a read has failed since the open or the last rewind
+  StreamBuffer buffer_;
+  std::string path_;  // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
 template <typename Interface>
-class BufferedStream : public Interface {
- public:
-  BufferedStream(int fd, FileMode mode, std::string path) : file_(fd, mode, std::move(path)) {}
-
-  bool read_line(std::string* line, size_t max_bytes) override {
-    return file_.read_line(line, max_bytes);
-  }
-  bool read_failed() const override { return file_.read_failed(); }
-  bool write(std::string_view bytes) override { return file_.write(bytes); }
-  bool rewind() override { return file_.rewind(); }
-  bool flush() override { return file_.flush(); }
-  DosDateTime date_time() override { return file_.date_time(); }
-  bool close() override { return file_.close(); }
-
- protected:
-  FileBuffer file_;
-};
+using BufferedStream = FileStream<Interface, FileBuffer>;
 
 // Opens the host file of the entry in the mode. Returns null when it is
 // missing (for reading), not a regular file, read-only for kReadUpdate, or

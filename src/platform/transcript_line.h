@@ -7,8 +7,8 @@
 // ends it and starts a new one that holds the row as the screen now shows
 // it up to that column. Blanks are written only once text follows them, so
 // no line ends in blanks, and a line of blanks alone is never written.
-#ifndef PRTUPG_PLATFORM_POSIX_TRANSCRIPT_LINE_H_
-#define PRTUPG_PLATFORM_POSIX_TRANSCRIPT_LINE_H_
+#ifndef PRTUPG_PLATFORM_TRANSCRIPT_LINE_H_
+#define PRTUPG_PLATFORM_TRANSCRIPT_LINE_H_
 
 #include <cstdint>
 #include <string>
@@ -44,4 +44,4 @@ class TranscriptLine {
 
 }  // namespace prtupg
 
-#endif  // PRTUPG_PLATFORM_POSIX_TRANSCRIPT_LINE_H_
+#endif  // PRTUPG_PLATFORM_TRANSCRIPT_LINE_H_

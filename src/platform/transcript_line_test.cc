@@ -1,4 +1,4 @@
-#include "platform/posix/transcript_line.h"
+#include "platform/transcript_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,107 @@
+#include "platform/stream_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace prtupg {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+StreamBuffer::StreamBuffer(FileMode mode)
+    : text_(mode == FileMode::kText), buffer_(new char[kBufferSize]) {}
+
+bool StreamBuffer::read_line(FileAccess& file, std::string* line, size_t max_bytes) {
+  line->clear();
+  if (max_bytes == 0) return false;
+  if (writing_) {
+    writing_ = false;
+    if (!drain(file)) {
+      read_failed_ = true;
+      return false;
+    }
+  }
+  while (line->size() < max_bytes) {
+    if (start_ == end_) {
+      std::ptrdiff_t count = file.read_some(buffer_.get(), kBufferSize);
+      start_ = end_ = 0;
+      if (count < 0) {
+        line->clear();
+        read_failed_ = true;
+        return false;
+      }
+      if (count == 0) break;
+      end_ = static_cast<size_t>(count);
+    }
+    const char* from = buffer_.get() + start_;
+    size_t take = std::min(end_ - start_, max_bytes - line->size());
+    const void* line_feed = std::memchr(from, '\n', take);
+    if (line_feed != nullptr) {
+      take = static_cast<size_t>(static_cast<const char*>(line_feed) - from) + 1;
+    }
+    line->append(from, take);
+    start_ += take;
+    if (line_feed != nullptr) return true;
+  }
+  return !line->empty();
+}
+
+bool StreamBuffer::write(FileAccess& file, std::string_view bytes) {
+  if (failed_) return false;
+  if (!writing_) {
+    if (!leave_reading(file)) return false;
+    writing_ = true;
+  }
+  if (!text_) return append(file, bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    size_t line_feed = bytes.find('\n');
+    if (line_feed == std::string_view::npos) return append(file, bytes.data(), bytes.size());
+    if (!append(file, bytes.data(), line_feed) || !append(file, "\r\n", 2)) return false;
+    bytes.remove_prefix(line_feed + 1);
+  }
+  return true;
+}
+
+bool StreamBuffer::append(FileAccess& file, const char* data, size_t size) {
+  while (size > 0) {
+    if (end_ == kBufferSize && !drain(file)) return false;
+    size_t take = std::min(size, kBufferSize - end_);
+    std::memcpy(buffer_.get() + end_, data, take);
+    end_ += take;
+    data += take;
+    size -= take;
+  }
+  return true;
+}
+
+bool StreamBuffer::drain(FileAccess& file) {
+  size_t size = end_;
+  end_ = 0;
+  if (size == 0 || file.write_all(buffer_.get(), size)) return true;
+  failed_ = true;
+  return false;
+}
+
+bool StreamBuffer::leave_reading(FileAccess& file) {
+  size_t unread = end_ - start_;
+  start_ = end_ = 0;
+  return unread == 0 || file.step_back(unread);
+}
+
+bool StreamBuffer::rewind(FileAccess& file) {
+  bool drained = true;
+  if (writing_) {
+    writing_ = false;
+    drained = drain(file);
+  }
+  start_ = end_ = 0;
+  read_failed_ = false;
+  return file.seek_start() && drained;
+}
+
+bool StreamBuffer::flush(FileAccess& file) { return (!writing_ || drain(file)) && !failed_; }
+
+}  // namespace prtupg

@@ -1,0 +1,122 @@
+#include "platform/win32/win32_child.h"
+
+#include "platform/win32/win32_host.h"
+#include "platform/win32/win32_text.h"
+
+namespace prtupg {
+
+namespace {
+
+bool is_absolute(std::wstring_view directory) {
+  if (directory.size() >= 3 && directory[1] == L':' &&
+      (directory[2] == L'\\' || directory[2] == L'/')) {
+    return true;
+  }
+  return directory.size() > 2 && (directory[0] == L'\\' || directory[0] == L'/') &&
+         directory[1] == directory[0];
+}
+
+bool is_program_file(const std::wstring& path) {
+  DWORD attributes = host_attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// A handle of this process that the child may inherit; invalid for none.
+UniqueHandle inheritable(HANDLE handle) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return UniqueHandle();
+  }
+  return UniqueHandle(copy);
+}
+
+}  // namespace
+
+std::optional<std::wstring> find_on_path(std::wstring_view path_value, std::string_view program) {
+  if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::wstring name = cp437_to_wide(program);
+  while (true) {
+    size_t end = path_value.find(L';');
+    std::wstring_view directory = path_value.substr(0, end);
+    if (directory.size() >= 2 && directory.front() == L'"' && directory.back() == L'"') {
+      directory = directory.substr(1, directory.size() - 2);
+    }
+    if (is_absolute(directory)) {
+      std::wstring base = join_host_path(std::wstring(directory), name);
+      for (std::wstring_view suffix : {L".COM", L".EXE"}) {
+        std::wstring candidate = base + std::wstring(suffix);
+        if (is_program_file(candidate)) return candidate;
+      }
+    }
+    if (end == std::wstring_view::npos) return std::nullopt;
+    path_value.remove_prefix(end + 1);
+  }
+}
+
+std::wstring command_line(const std::vector<std::wstring>& argv) {
+  std::wstring line;
+  for (const std::wstring& argument : argv) {
+    if (!line.empty()) line += L' ';
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+      line += argument;
+      continue;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+      if (c == L'\\') {
+        ++backslashes;
+        continue;
+      }
+      // Backslashes before a quote are doubled, and the quote escaped.
+      line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+  }
+  return line;
+}
+
+UniqueHandle open_null_device() {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return UniqueHandle(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr));
+}
+
+ChildOutcome run_host_program(const std::wstring& file, const std::vector<std::wstring>& argv,
+                              const std::wstring& folder, HANDLE output) {
+  ChildOutcome outcome;
+  UniqueHandle input = inheritable(GetStdHandle(STD_INPUT_HANDLE));
+  UniqueHandle error = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.valid() ? input.get() : nullptr;
+  startup.hStdOutput = output;
+  startup.hStdError = error.valid() ? error.get() : nullptr;
+  std::wstring line = command_line(argv);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+    return outcome;
+  }
+  UniqueHandle child(process.hProcess);
+  CloseHandle(process.hThread);
+  DWORD status = 0;
+  if (WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(child.get(), &status)) {
+    return outcome;
+  }
+  outcome.kind = ChildOutcome::Kind::kExited;
+  outcome.status = status <= 255 ? static_cast<int>(status) : 255;
+  return outcome;
+}
+
+}  // namespace prtupg

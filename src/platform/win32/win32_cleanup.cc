@@ -1,0 +1,192 @@
+#include "platform/win32/win32_cleanup.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr int kTemporarySlots = 16;
+constexpr size_t kMaxTemporaryPath = 4096;
+// The status of a process that Ctrl-C ended (STATUS_CONTROL_C_EXIT).
+constexpr UINT kControlCExit = 0xC000013A;
+
+struct TemporarySlot {
+  std::atomic<bool> used{false};
+  wchar_t path[kMaxTemporaryPath] = {};
+};
+
+TemporarySlot temporaries[kTemporarySlots];
+
+struct SavedMode {
+  std::atomic<bool> saved{false};
+  HANDLE console = INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+};
+
+SavedMode input_mode;
+SavedMode output_mode;
+HANDLE main_thread = nullptr;
+
+// The farewell: the cursor's place below the screen and the waiting reports.
+constexpr size_t kFarewellReportsSize = 64 * 1024;
+constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
+std::atomic<bool> farewell_cursor_set{false};
+HANDLE farewell_console = INVALID_HANDLE_VALUE;
+COORD farewell_position = {0, 0};
+bool farewell_scroll = false;
+char farewell_reports[kFarewellReportsSize] = {};
+std::atomic<size_t> farewell_reports_length{0};
+std::atomic<bool> farewell_reports_dropped{false};
+std::atomic<bool> farewell_written{false};
+
+void write_fully(HANDLE handle, const char* data, size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return;
+    data += written;
+    size -= written;
+  }
+}
+
+void restore(SavedMode& saved) {
+  if (saved.saved.load(std::memory_order_acquire)) SetConsoleMode(saved.console, saved.mode);
+}
+
+void remove_temporaries() {
+  for (TemporarySlot& slot : temporaries) {
+    if (!slot.used.load(std::memory_order_acquire)) continue;
+    // Open with FILE_SHARE_DELETE: the file goes once the process's handle
+    // to it is closed, as ending the process does.
+    DeleteFileW(slot.path);
+  }
+}
+
+BOOL WINAPI on_control(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  if (main_thread != nullptr) SuspendThread(main_thread);
+  restore_console();
+  remove_temporaries();
+  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
+  TerminateProcess(GetCurrentProcess(), kControlCExit);
+  return TRUE;
+}
+
+void restore_console_at_exit() { restore_console(); }
+
+}  // namespace
+
+void install_exit_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
+                  THREAD_SUSPEND_RESUME, FALSE, 0);
+  std::atexit(restore_console_at_exit);
+  SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+void remember_console_mode(HANDLE console, DWORD mode, bool input) {
+  SavedMode& saved = input ? input_mode : output_mode;
+  saved.saved.store(false, std::memory_order_release);
+  saved.console = console;
+  saved.mode = mode;
+  saved.saved.store(true, std::memory_order_release);
+}
+
+void restore_console() {
+  restore(input_mode);
+  restore(output_mode);
+}
+
+void forget_console() {
+  restore_console();
+  input_mode.saved.store(false, std::memory_order_release);
+  output_mode.saved.store(false, std::memory_order_release);
+}
+
+int register_temporary(const std::wstring& path) {
+  if (path.size() >= kMaxTemporaryPath) return -1;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    TemporarySlot& slot = temporaries[i];
+    if (slot.used.load(std::memory_order_relaxed)) continue;
+    std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    slot.used.store(true, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
+  farewell_cursor_set.store(false, std::memory_order_release);
+  farewell_console = console;
+  farewell_position = position;
+  farewell_scroll = scroll;
+  farewell_cursor_set.store(true, std::memory_order_release);
+}
+
+void add_farewell_report(std::string_view line) {
+  size_t length = farewell_reports_length.load(std::memory_order_relaxed);
+  if (line.size() + 1 > kFarewellReportsSize - length) {
+    farewell_reports_dropped.store(true, std::memory_order_release);
+    return;
+  }
+  std::memcpy(farewell_reports + length, line.data(), line.size());
+  farewell_reports[length + line.size()] = '\n';
+  farewell_reports_length.store(length + line.size() + 1, std::memory_order_release);
+}
+
+void write_farewell(HANDLE error) {
+  if (farewell_written.exchange(true)) return;
+  if (farewell_cursor_set.load(std::memory_order_acquire)) {
+    SetConsoleCursorPosition(farewell_console, farewell_position);
+    DWORD done = 0;
+    if (farewell_scroll) WriteConsoleW(farewell_console, L"\n", 1, &done, nullptr);
+  }
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  size_t length = farewell_reports_length.load(std::memory_order_acquire);
+  DWORD mode = 0;
+  if (GetConsoleMode(error, &mode)) {
+    // Each byte as its code page 437 character, as report() writes them,
+    // a line feed as itself; in pieces of a fixed buffer.
+    wchar_t text[256];
+    for (size_t done = 0; done < length;) {
+      size_t count = 0;
+      for (; count < 256 && done + count < length; ++count) {
+        auto byte = static_cast<uint8_t>(farewell_reports[done + count]);
+        text[count] = byte == '\n' ? L'\n' : static_cast<wchar_t>(cp437_to_unicode(byte));
+      }
+      DWORD written = 0;
+      WriteConsoleW(error, text, static_cast<DWORD>(count), &written, nullptr);
+      done += count;
+    }
+  } else {
+    write_fully(error, farewell_reports, length);
+  }
+  if (farewell_reports_dropped.load(std::memory_order_acquire)) {
+    write_fully(error, kReportsDropped, sizeof kReportsDropped - 1);
+  }
+}
+
+void unregister_temporary(int slot) {
+  if (slot >= 0 && slot < kTemporarySlots) {
+    temporaries[slot].used.store(false, std::memory_order_release);
+  }
+}
+
+}  // namespace prtupg

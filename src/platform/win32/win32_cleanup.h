@@ -1,0 +1,57 @@
+// What the process puts right when Ctrl-C, Ctrl-Break or the closing of
+// its console window ends it: the console's modes, and the temporary files
+// of replacements in progress, and the farewell (below).
+//
+// The system runs the console control handler on a thread of its own. It
+// stops the main thread, so that nothing is written meanwhile, does that
+// work and ends the process with STATUS_CONTROL_C_EXIT, the status the
+// default handler gives. A normal exit restores the console through atexit.
+//
+// The state is process-wide and kept in fixed storage, so that the handler
+// needs no allocation while the main thread may hold the heap's lock.
+#ifndef PRTUPG_PLATFORM_WIN32_WIN32_CLEANUP_H_
+#define PRTUPG_PLATFORM_WIN32_WIN32_CLEANUP_H_
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace prtupg {
+
+// Installs the control handler and the atexit restoration, and keeps the
+// system from showing dialog boxes for a drive without a disk. Later calls
+// do nothing.
+void install_exit_handlers();
+
+// Records the mode a console handle had before the program changed it, to
+// be put back on exit (one input and one output handle).
+void remember_console_mode(HANDLE console, DWORD mode, bool input);
+// Puts the recorded modes back. Nothing when none are recorded.
+void restore_console();
+// Puts the modes back and forgets them.
+void forget_console();
+
+// Records a temporary file (its path as DeleteFileW takes it) to be removed
+// if the process is ended. Returns its slot, or -1 when the path is too
+// long or every slot is taken.
+int register_temporary(const std::wstring& path);
+// Drops the record of the slot (-1 is ignored).
+void unregister_temporary(int slot);
+
+// What the process leaves in the console however it ends, kept in fixed
+// storage for the control handler: the cursor on a fresh line below the
+// screen (on the console's screen buffer; `scroll` when that line is below
+// the window's last row, which a line feed there opens), and the reports
+// that waited for the end of the run (written to the error handle). Ctrl-C
+// writes both; a normal exit writes them with write_farewell().
+void set_farewell_cursor(HANDLE console, COORD position, bool scroll);
+// Adds a report line; a line that no longer fits is dropped, and the
+// reports end with a note that some were.
+void add_farewell_report(std::string_view line);
+// Writes the cursor and the reports, once.
+void write_farewell(HANDLE error);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_WIN32_WIN32_CLEANUP_H_

@@ -1,0 +1,101 @@
+#include "platform/win32/win32_drives.h"
+
+#include "platform/dos_names.h"
+#include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_text.h"
+
+namespace prtupg {
+
+std::wstring HostEntry::path() const { return join_host_path(folder, cp437_to_wide(dos_name)); }
+
+Win32Drives::Win32Drives(const std::array<std::optional<std::wstring>, kDriveCount>& settings,
+                         const std::wstring& working_directory, DWORD real_drives) {
+  std::array<bool, kDriveCount> set{};
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const std::optional<std::wstring>& setting = settings[static_cast<size_t>(drive)];
+    std::wstring& root = roots_[static_cast<size_t>(drive)];
+    std::string& origin = origins_[static_cast<size_t>(drive)];
+    const char letter = static_cast<char>('A' + drive);
+    const std::string variable = std::string("DOSDRIVE_") + letter;
+    set[static_cast<size_t>(drive)] = setting.has_value();
+    if (setting) {
+      if (setting->empty()) {
+        origin = variable + " is empty";
+        continue;
+      }
+      std::optional<std::wstring> path = final_host_path(*setting);
+      if (path && is_host_folder(*path)) root = *path;
+      origin = root.empty() ? variable + "=" + utf8(*setting) + " is not a folder" : variable;
+      continue;
+    }
+    origin = "no " + variable + ", no .\\" + letter + " or .\\" + static_cast<char>(letter + 32) +
+             ", no drive " + letter + ":";
+    for (char name : {letter, static_cast<char>(letter + 32)}) {
+      std::wstring path = join_host_path(working_directory, std::wstring(1, static_cast<wchar_t>(name)));
+      if (is_host_folder(path)) {
+        root = path;
+        origin = std::string(".\\") + name;
+        break;
+      }
+    }
+    if (root.empty() && (real_drives & (DWORD{1} << drive)) != 0) {
+      root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
+      origin = std::string("the drive ") + letter + ":";
+      real_[static_cast<size_t>(drive)] = true;
+    }
+  }
+  take_start_directory(working_directory, set);
+}
+
+std::optional<HostEntry> Win32Drives::locate(std::string_view dos_path) const {
+  auto parent = locate_parent(dos_path);
+  if (!parent) return std::nullopt;
+  HostEntry entry;
+  entry.folder = std::move(parent->first);
+  entry.dos_name = std::move(parent->second);
+  entry.attributes = host_attributes(entry.path());
+  return entry;
+}
+
+std::optional<std::wstring> Win32Drives::host_folder(int drive,
+                                                     const std::vector<std::string>& components,
+                                                     size_t count) const {
+  std::wstring folder = root(drive);
+  for (size_t i = 0; i < count; ++i) {
+    folder = join_host_path(folder, cp437_to_wide(components[i]));
+    if (!is_host_folder(folder)) return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<std::vector<std::string>> Win32Drives::dos_components(
+    int drive, const std::wstring& host_path) const {
+  std::wstring base = root(drive);
+  if (!base.empty() && base.back() == L'\\') base.pop_back();
+  std::wstring_view rest;
+  if (same_host_path(host_path, base) ||
+      (host_path.size() == base.size() + 1 && host_path.back() == L'\\' &&
+       same_host_path(std::wstring_view(host_path).substr(0, base.size()), base))) {
+    rest = {};
+  } else if (host_path.size() > base.size() + 1 && host_path[base.size()] == L'\\' &&
+             same_host_path(std::wstring_view(host_path).substr(0, base.size()), base)) {
+    rest = std::wstring_view(host_path).substr(base.size() + 1);
+  } else {
+    return std::nullopt;
+  }
+  std::vector<std::string> components;
+  while (!rest.empty()) {
+    size_t end = rest.find(L'\\');
+    std::optional<std::string> name = wide_to_cp437(rest.substr(0, end));
+    if (!name || !is_valid_dos_name(*name)) return std::nullopt;
+    components.push_back(dos_upper(*name));
+    rest = end == std::wstring_view::npos ? std::wstring_view() : rest.substr(end + 1);
+  }
+  return components;
+}
+
+bool Win32Drives::enter(const std::wstring& folder) const {
+  return SetCurrentDirectoryW(folder.c_str()) != 0;
+}
+
+}  // namespace prtupg

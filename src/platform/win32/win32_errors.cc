@@ -1,0 +1,62 @@
+#include "platform/win32/win32_errors.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace prtupg {
+
+namespace {
+
+PlatformError latest;
+
+// The system's words for the error, without the line end it adds.
+std::string describe_error(DWORD number) {
+  wchar_t* text = nullptr;
+  DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, number, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = size > 0 && text != nullptr ? std::wstring(text, size) : L"";
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' ||
+                            words.back() == L' ')) {
+    words.pop_back();
+  }
+  if (words.empty()) return "error " + std::to_string(number);
+  return utf8(words);
+}
+
+}  // namespace
+
+std::string utf8(std::wstring_view text) {
+  if (text.empty()) return "";
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+bool fail(std::string_view operation, const std::wstring& host_path) {
+  DWORD number = GetLastError();
+  latest.operation = operation;
+  latest.host_path = utf8(host_path);
+  latest.number = static_cast<int>(number);
+  latest.reason = describe_error(number);
+  SetLastError(number);
+  return false;
+}
+
+bool fail_because(std::string_view operation, const std::wstring& host_path,
+                  std::string_view reason) {
+  latest.operation = operation;
+  latest.host_path = utf8(host_path);
+  latest.number = 0;
+  latest.reason = reason;
+  return false;
+}
+
+const PlatformError& last_failure() { return latest; }
+
+}  // namespace prtupg

@@ -1,0 +1,397 @@
+#include "platform/win32/win32_files.h"
+
+#include <chrono>
+
+#include "platform/win32/win32_cleanup.h"
+#include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_text.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr std::wstring_view kTemporaryPrefix = L".prtupg-";
+constexpr std::wstring_view kExtractorTemporaryPrefix = L".pkxarc-";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Seconds from 1601-01-01 (file times) to 1970-01-01.
+constexpr long long kUnixEpochSeconds = 11644473600LL;
+
+// Checks that the handle is a plain file on a disk, and not read-only when
+// it is to be updated (the attribute decides, as under MS-DOS, even where
+// the system would let an administrator write); closes it otherwise.
+UniqueHandle accept_regular(HANDLE handle, OpenMode mode, const std::wstring& path) {
+  UniqueHandle file(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid()) {
+    fail("open", path);
+  } else if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    fail_because("open", path, "not a regular file");
+  } else if (!GetFileInformationByHandle(file.get(), &info)) {
+    fail("open", path);
+  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+             0) {
+    fail_because("open", path, "not a regular file");
+  } else if (mode == OpenMode::kReadUpdate && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    fail_because("open", path, "read-only file");
+  } else {
+    return file;
+  }
+  return UniqueHandle();
+}
+
+HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(extended_path(path).c_str(), access, kShareAll, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+UniqueHandle open_for_writing(const HostEntry& entry) {
+  std::wstring path = entry.path();
+  if (entry.exists()) {
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      fail_because("open", path, "not a regular file");
+      return UniqueHandle();
+    }
+    if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      return accept_regular(open_handle(path, GENERIC_WRITE, TRUNCATE_EXISTING), OpenMode::kWrite,
+                            path);
+    }
+    // A link: removed, never written through.
+    if (!DeleteFileW(extended_path(path).c_str())) {
+      fail("remove", path);
+      return UniqueHandle();
+    }
+  }
+  return accept_regular(open_handle(path, GENERIC_WRITE, CREATE_NEW), OpenMode::kWrite, path);
+}
+
+// A name for a temporary file: the prefix and six random letters and
+// digits (capitals only, as Windows ignores case).
+std::wstring temporary_name() {
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    state = static_cast<uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::wstring name(kTemporaryPrefix);
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    name += kLetters[state % (sizeof kLetters / sizeof kLetters[0] - 1)];
+  }
+  return name;
+}
+
+bool name_taken(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// Creates a new temporary file in the folder; returns its handle (invalid
+// when none could be made).
+UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = join_host_path(folder, temporary_name());
+    HANDLE handle = open_handle(*path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
+    if (!name_taken(GetLastError())) break;
+  }
+  fail("create", *path);
+  return UniqueHandle();
+}
+
+// The attributes that stand for permissions on Windows.
+constexpr DWORD kPermissionAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The permission attributes of the first of the files that is a plain
+// file; none when neither is.
+DWORD permissions_of_first(const std::wstring& first, const std::wstring& second) {
+  for (const std::wstring* candidate : {&first, &second}) {
+    if (candidate->empty() || !is_regular_host_file(*candidate)) continue;
+    return host_attributes(*candidate) & kPermissionAttributes;
+  }
+  return 0;
+}
+
+class Win32Replacement final : public BufferedStream<ReplacementFile> {
+ public:
+  Win32Replacement(UniqueHandle file, std::wstring target, std::wstring permissions_of,
+                   std::wstring temporary, int slot)
+      : FileStream(std::move(file), FileMode::kBinary, temporary),
+        target_(std::move(target)),
+        permissions_of_(std::move(permissions_of)),
+        temporary_(std::move(temporary)),
+        slot_(slot) {}
+  ~Win32Replacement() override { discard(); }
+
+  // The contents are flushed to the disk through the handle, the handle
+  // closed, the permissions taken, and the file moved over the target with
+  // the move written through (Windows has no folder to sync).
+  bool commit() override {
+    if (done_) return false;
+    bool written = file_.is_open() && file_.sync();
+    DWORD permissions = permissions_of_first(permissions_of_, target_);
+    std::wstring temporary = extended_path(temporary_);
+    if (!file_.close() || !written ||
+        (permissions != 0 &&
+         !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
+         !fail("chmod", temporary_)) ||
+        !move_over(temporary_, target_)) {
+      discard();
+      return false;
+    }
+    unregister_temporary(slot_);
+    done_ = true;
+    return true;
+  }
+
+ private:
+  void discard() {
+    if (done_) return;
+    file_.abandon();
+    std::wstring temporary = extended_path(temporary_);
+    SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temporary.c_str());
+    unregister_temporary(slot_);
+    done_ = true;
+  }
+
+  std::wstring target_;
+  std::wstring permissions_of_;  // host path of the file whose permissions it takes, or ""
+  std::wstring temporary_;
+  int slot_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+DosDateTime dos_date_time(time_t time) {
+  tm local = {};
+  bool converted = time >= 0 && localtime_s(&local, &time) == 0;
+  // The C library knows no times after the year 3000: those are late.
+  if ((!converted && time > 0) || (converted && local.tm_year + 1900 > 2107)) {
+    return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
+  }
+  if (!converted || local.tm_year + 1900 < 1980) return DosDateTime{0, (1 << 5) | 1};
+  DosDateTime result;
+  result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                      (local.tm_sec / 2));
+  result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
+                                      ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return result;
+}
+
+time_t unix_time(const FILETIME& time) {
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = time.dwLowDateTime;
+  ticks.HighPart = time.dwHighDateTime;
+  return static_cast<time_t>(static_cast<long long>(ticks.QuadPart / 10000000u) -
+                             kUnixEpochSeconds);
+}
+
+FileBuffer::FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
+    : file_(std::move(file)), buffer_(mode), path_(std::move(path)) {}
+
+bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
+  if (!file_.valid()) {
+    line->clear();
+    return false;
+  }
+  return buffer_.read_line(*this, line, max_bytes);
+}
+
+bool FileBuffer::write(std::string_view bytes) {
+  return file_.valid() && buffer_.write(*this, bytes);
+}
+
+bool FileBuffer::rewind() { return file_.valid() && buffer_.rewind(*this); }
+
+bool FileBuffer::flush() { return file_.valid() && buffer_.flush(*this); }
+
+std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
+  DWORD count = 0;
+  if (!ReadFile(file_.get(), data, static_cast<DWORD>(size), &count, nullptr)) {
+    fail("read", path_);
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+bool FileBuffer::write_all(const char* data, size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
+        written == 0) {
+      return fail("write", path_);
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool FileBuffer::step_back(size_t count) {
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(count);
+  return SetFilePointerEx(file_.get(), back, nullptr, FILE_CURRENT) || fail("seek", path_);
+}
+
+bool FileBuffer::seek_start() {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  return SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) || fail("seek", path_);
+}
+
+DosDateTime FileBuffer::date_time() const {
+  FILETIME written;
+  if (!file_.valid() || !GetFileTime(file_.get(), nullptr, nullptr, &written)) {
+    return dos_date_time(0);
+  }
+  return dos_date_time(unix_time(written));
+}
+
+bool FileBuffer::sync() {
+  return flush() && (FlushFileBuffers(file_.get()) || fail("fsync", path_));
+}
+
+bool FileBuffer::close() {
+  if (!file_.valid()) return false;
+  bool flushed = flush();
+  bool closed = file_.reset() || fail("close", path_);
+  return flushed && closed;
+}
+
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
+                                       FileMode file_mode) {
+  UniqueHandle file;
+  std::wstring path = entry.path();
+  if (mode == OpenMode::kWrite) {
+    file = open_for_writing(entry);
+  } else if (entry.exists()) {
+    DWORD access = mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    file = accept_regular(open_handle(path, access, OPEN_EXISTING), mode, path);
+  } else {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    fail("open", path);
+  }
+  if (!file.valid()) return nullptr;
+  return std::make_unique<BufferedStream<Stream>>(std::move(file), file_mode, std::move(path));
+}
+
+std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
+                                                         const std::string& dos_name,
+                                                         const std::wstring& permissions_of) {
+  std::wstring temporary;
+  UniqueHandle file = create_temporary(folder, &temporary);
+  if (!file.valid()) return nullptr;
+  int slot = register_temporary(extended_path(temporary));
+  if (slot < 0) {
+    fail_because("create", temporary, "too many files being written at once");
+    file.reset();
+    DeleteFileW(extended_path(temporary).c_str());
+    return nullptr;
+  }
+  return std::make_unique<Win32Replacement>(std::move(file),
+                                            join_host_path(folder, cp437_to_wide(dos_name)),
+                                            permissions_of, std::move(temporary), slot);
+}
+
+namespace {
+
+// Runs the step on the target with its read-only attribute taken off for
+// the moment, when it has one (Windows will not replace or delete such a
+// file, POSIX will); the attribute is put back if the step fails. The
+// step's error is left as the last error.
+template <typename Step>
+bool despite_read_only(const std::wstring& target, Step step) {
+  if (step()) return true;
+  DWORD error = GetLastError();
+  DWORD attributes = host_attributes(target);
+  std::wstring path = extended_path(target);
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    if (step()) return true;
+    error = GetLastError();
+    SetFileAttributesW(path.c_str(), attributes);
+  }
+  SetLastError(error);
+  return false;
+}
+
+// Windows will not move a file over one that is open, as POSIX will (the
+// program holds PRINTER.MFG open while the extractor replaces it). A file
+// that its holders opened with FILE_SHARE_DELETE, as every file here is,
+// may still be renamed: the open target is moved aside under a temporary
+// name, the file put in its place, and the old one deleted, which the
+// system completes once its holders close it. A run that is ended between
+// the two moves leaves the name missing, never a partial file; the next
+// run removes the temporary files.
+bool move_over_open_target(const std::wstring& source, const std::wstring& target,
+                           const std::wstring& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring aside = extended_path(join_host_path(folder, temporary_name()));
+    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (name_taken(GetLastError())) continue;
+      return false;
+    }
+    if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      return false;
+    }
+    SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(aside.c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool move_over(const std::wstring& from, const std::wstring& to) {
+  std::wstring source = extended_path(from);
+  std::wstring target = extended_path(to);
+  if (despite_read_only(to, [&] {
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      })) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  size_t split = to.find_last_of(L'\\');
+  if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+      split != std::wstring::npos && is_regular_host_file(to) &&
+      move_over_open_target(source, target, to.substr(0, split))) {
+    return true;
+  }
+  SetLastError(error);
+  return fail("rename", to);
+}
+
+bool rename_without_replacing(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(extended_path(from).c_str(), extended_path(to).c_str(),
+                     MOVEFILE_WRITE_THROUGH) != 0 ||
+         fail("rename", from);
+}
+
+bool delete_host_file(const std::wstring& path) {
+  std::wstring file = extended_path(path);
+  return despite_read_only(path, [&] { return DeleteFileW(file.c_str()) != 0; }) ||
+         fail("remove", path);
+}
+
+void remove_host_temporaries(const std::wstring& folder) {
+  for (const HostListing& entry : list_host_folder(folder)) {
+    if (!entry.name.starts_with(kTemporaryPrefix) &&
+        !entry.name.starts_with(kExtractorTemporaryPrefix)) {
+      continue;
+    }
+    std::wstring path = extended_path(join_host_path(folder, entry.name));
+    if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  }
+}
+
+}  // namespace prtupg

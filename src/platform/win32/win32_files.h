@@ -1,0 +1,107 @@
+// File streams on Windows files: buffered reading and writing through a
+// handle, and the atomic replacement of a file's contents under a
+// temporary name.
+//
+// Every file is opened with all sharing allowed, as POSIX files are, so
+// that a file the program holds open can still be replaced or renamed. Only
+// plain files are opened: a folder, a device or a link (reparse point) is
+// refused.
+#ifndef PRTUPG_PLATFORM_WIN32_WIN32_FILES_H_
+#define PRTUPG_PLATFORM_WIN32_WIN32_FILES_H_
+
+#include <windows.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/stream_buffer.h"
+#include "platform/win32/win32_drives.h"
+#include "platform/win32/win32_handle.h"
+
+namespace prtupg {
+
+// The MS-DOS date and time words of a time in local time; times before 1980
+// give 1980-01-01 00:00:00, times after 2107 give 2107-12-31 23:59:58.
+DosDateTime dos_date_time(time_t time);
+// The seconds since 1970 of a file time.
+time_t unix_time(const FILETIME& time);
+
+// A buffered stream (stream_buffer.h) on an open file handle, which it
+// owns.
+class FileBuffer : private FileAccess {
+ public:
+  // `path` is the host path, for the causes of failures.
+  FileBuffer(UniqueHandle file, FileMode mode, std::wstring path);
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+
+  bool read_line(std::string* line, size_t max_bytes);
+  bool read_failed() const { return buffer_.read_failed(); }
+  bool write(std::string_view bytes);
+  bool rewind();
+  bool flush();
+  DosDateTime date_time() const;
+  // Flushes and has the system write the file to the disk.
+  bool sync();
+  bool close();
+  // Closes, ignoring errors.
+  void abandon() { file_.reset(); }
+  bool is_open() const { return file_.valid(); }
+  HANDLE handle() const { return file_.get(); }
+
+ private:
+  std::ptrdiff_t read_some(char* data, size_t size) override;
+  bool write_all(const char* data, size_t size) override;
+  bool step_back(size_t count) override;
+  bool seek_start() override;
+
+  UniqueHandle file_;
+  StreamBuffer buffer_;
+  std::wstring path_;  // the host path, for the causes of failures
+};
+
+// A Stream (or ReplacementFile) that is a FileBuffer.
+template <typename Interface>
+using BufferedStream = FileStream<Interface, FileBuffer>;
+
+// Opens the host file of the entry in the mode. Returns null when it is
+// missing (for reading), not a plain file, read-only for kReadUpdate, or
+// cannot be opened or created. kWrite empties the file or creates it; a
+// link in its place is removed and a new file made.
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode);
+
+// Starts the replacement of the file `dos_name` in the host folder: a
+// temporary file ".prtupg-XXXXXX" beside it, which commit() flushes and
+// moves over the file of that name. The new file takes the attributes that
+// stand for permissions on Windows (read-only, hidden, system) of the file
+// `permissions_of` (a host path, or ""), or when that is gone those of the
+// file it replaces; a new file has none. Returns null when the temporary
+// file cannot be created.
+std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
+                                                         const std::string& dos_name,
+                                                         const std::wstring& permissions_of);
+
+// Moves the file over the target (which need not exist), even when the
+// target is read-only or open, as a rename does on POSIX; written through
+// to the disk. False, the target as it was and the cause recorded, when
+// that failed.
+bool move_over(const std::wstring& from, const std::wstring& to);
+
+// Renames the file to a name that must be free. False, the cause recorded,
+// when that failed.
+bool rename_without_replacing(const std::wstring& from, const std::wstring& to);
+
+// Deletes the file, even when it is read-only. False, the cause recorded,
+// when that failed.
+bool delete_host_file(const std::wstring& path);
+
+// Removes the plain files that interrupted replacements left in the
+// folder: those named ".prtupg-*", and ".pkxarc-*" of the extractor.
+void remove_host_temporaries(const std::wstring& folder);
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_WIN32_WIN32_FILES_H_

@@ -1,0 +1,265 @@
+#include "platform/win32/win32_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/win32_testing.h"
+
+namespace prtupg {
+namespace {
+
+using testing::folder_names;
+using testing::read_file;
+using testing::read_rest;
+using testing::ScratchDirectory;
+using testing::TestPlatform;
+using testing::write_file;
+
+class Win32FilesTest : public ::testing::Test {
+ protected:
+  Win32FilesTest() { std::filesystem::create_directories(scratch_ / L"C"); }
+  std::wstring c(std::wstring_view name) { return scratch_ / (L"C\\" + std::wstring(name)); }
+
+  ScratchDirectory scratch_;
+};
+
+TEST_F(Win32FilesTest, ReadsLinesInPiecesOfAtMostMaxBytes) {
+  write_file(c(L"LINES.TXT"), "first line\r\nsecond\n\nlast without end");
+  TestPlatform platform;
+  auto stream = platform->open_file("C:\\LINES.TXT", OpenMode::kRead, FileMode::kText);
+  ASSERT_NE(stream, nullptr);
+  std::string line;
+  ASSERT_TRUE(stream->read_line(&line, 6));
+  EXPECT_EQ(line, "first ");
+  ASSERT_TRUE(stream->read_line(&line, 254));
+  EXPECT_EQ(line, "line\r\n");  // reading is never translated
+  ASSERT_TRUE(stream->read_line(&line, 254));
+  EXPECT_EQ(line, "second\n");
+  ASSERT_TRUE(stream->read_line(&line, 254));
+  EXPECT_EQ(line, "\n");
+  ASSERT_TRUE(stream->read_line(&line, 254));
+  EXPECT_EQ(line, "last without end");
+  EXPECT_FALSE(stream->read_line(&line, 254));
+  EXPECT_TRUE(line.empty());
+  EXPECT_TRUE(stream->rewind());
+  EXPECT_EQ(read_rest(*stream), "first line\r\nsecond\n\nlast without end");
+}
+
+TEST_F(Win32FilesTest, WritesTextAndUpdatesWhereReadingStopped) {
+  TestPlatform platform;
+  auto out = platform->open_file("C:\\new.txt", OpenMode::kWrite, FileMode::kText);
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->write("one\ntwo\n"));
+  EXPECT_TRUE(out->close());
+  EXPECT_EQ(folder_names(scratch_ / L"C"), std::vector<std::wstring>{L"NEW.TXT"});
+  EXPECT_EQ(read_file(c(L"NEW.TXT")), "one\r\ntwo\r\n");
+
+  auto update = platform->open_file("C:\\NEW.TXT", OpenMode::kReadUpdate, FileMode::kBinary);
+  ASSERT_NE(update, nullptr);
+  std::string line;
+  ASSERT_TRUE(update->read_line(&line, 254));
+  EXPECT_TRUE(update->write("TWO"));
+  EXPECT_TRUE(update->close());
+  EXPECT_EQ(read_file(c(L"NEW.TXT")), "one\r\nTWO\r\n");
+
+  auto empty = platform->open_file("C:\\NEW.TXT", OpenMode::kWrite, FileMode::kBinary);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->close());
+  EXPECT_EQ(read_file(c(L"NEW.TXT")), "");
+}
+
+TEST_F(Win32FilesTest, OpensOnlyPlainFilesAndUpdatesOnlyWritableOnes) {
+  write_file(c(L"RO.TXT"), "read-only");
+  ASSERT_TRUE(SetFileAttributesW(c(L"RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::filesystem::create_directories(c(L"FOLDER"));
+  TestPlatform platform;
+  EXPECT_NE(platform->open_file("C:\\RO.TXT", OpenMode::kRead, FileMode::kBinary), nullptr);
+  EXPECT_EQ(platform->open_file("C:\\RO.TXT", OpenMode::kReadUpdate, FileMode::kBinary), nullptr);
+  EXPECT_EQ(platform->open_file("C:\\MISSING.TXT", OpenMode::kRead, FileMode::kBinary), nullptr);
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadUpdate, OpenMode::kWrite}) {
+    EXPECT_EQ(platform->open_file("C:\\FOLDER", mode, FileMode::kBinary), nullptr);
+  }
+  // Device names are plain names here: NUL is a file like any other.
+  auto device = platform->open_file("C:\\NUL", OpenMode::kWrite, FileMode::kBinary);
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->write("kept"));
+  EXPECT_TRUE(device->close());
+  EXPECT_EQ(read_file(extended_path(c(L"NUL"))), "kept");
+}
+
+TEST_F(Win32FilesTest, ReplacementTakesTheNameOnlyOnCommit) {
+  write_file(c(L"target.drv"), "old");
+  TestPlatform platform;
+  auto replacement = platform->create_replacement("C:\\TARGET.DRV");
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_TRUE(replacement->write("new contents"));
+  EXPECT_EQ(read_file(c(L"TARGET.DRV")), "old");
+  EXPECT_EQ(folder_names(scratch_ / L"C").size(), 2u);  // the target and the temporary file
+  EXPECT_TRUE(replacement->commit());
+  EXPECT_EQ(read_file(c(L"TARGET.DRV")), "new contents");
+  EXPECT_EQ(folder_names(scratch_ / L"C").size(), 1u);
+  EXPECT_FALSE(replacement->commit());
+}
+
+TEST_F(Win32FilesTest, AbandonedReplacementLeavesTheTargetAsItWas) {
+  write_file(c(L"TARGET.DRV"), "old");
+  std::filesystem::create_directories(c(L"FOLDER.DRV"));
+  TestPlatform platform;
+  {
+    auto replacement = platform->create_replacement("C:\\TARGET.DRV");
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_TRUE(replacement->write("new"));
+  }
+  EXPECT_EQ(platform->create_replacement("C:\\FOLDER.DRV"), nullptr);
+  EXPECT_EQ(platform->create_replacement("C:\\MISSING\\X.DRV"), nullptr);
+  EXPECT_EQ(folder_names(scratch_ / L"C"),
+            (std::vector<std::wstring>{L"FOLDER.DRV", L"TARGET.DRV"}));
+  EXPECT_EQ(read_file(c(L"TARGET.DRV")), "old");
+}
+
+TEST_F(Win32FilesTest, ReplacesReadOnlyAndOpenTargets) {
+  write_file(c(L"RO.MFG"), "read-only");
+  ASSERT_TRUE(SetFileAttributesW(c(L"RO.MFG").c_str(), FILE_ATTRIBUTE_READONLY));
+  write_file(c(L"OPEN.MFG"), "held open");
+  TestPlatform platform;
+  auto held = platform->open_file("C:\\OPEN.MFG", OpenMode::kReadUpdate, FileMode::kBinary);
+  ASSERT_NE(held, nullptr);
+  for (const char* name : {"C:\\RO.MFG", "C:\\OPEN.MFG"}) {
+    auto replacement = platform->create_replacement(name);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_TRUE(replacement->write("replaced"));
+    EXPECT_TRUE(replacement->commit()) << name;
+  }
+  EXPECT_EQ(read_file(c(L"RO.MFG")), "replaced");
+  EXPECT_EQ(read_file(c(L"OPEN.MFG")), "replaced");
+  // The holder still reads the file it opened.
+  std::string line;
+  ASSERT_TRUE(held->read_line(&line, 254));
+  EXPECT_EQ(line, "held open");
+  held.reset();
+  EXPECT_EQ(folder_names(scratch_ / L"C"), (std::vector<std::wstring>{L"OPEN.MFG", L"RO.MFG"}));
+}
+
+TEST_F(Win32FilesTest, ReplacementTakesThePermissionsOfItsModelOrOfTheFileItReplaces) {
+  write_file(c(L"OLD.DRV"), "a read-only driver");
+  ASSERT_TRUE(SetFileAttributesW(c(L"OLD.DRV").c_str(), FILE_ATTRIBUTE_READONLY));
+  write_file(c(L"HIDDEN.LST"), "hidden");
+  ASSERT_TRUE(SetFileAttributesW(c(L"HIDDEN.LST").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  TestPlatform platform;
+  struct Case {
+    const char* target;
+    const char* model;
+    DWORD attributes;
+  };
+  const Case cases[] = {
+      {"C:\\OLD.$$$", "C:\\OLD.DRV", FILE_ATTRIBUTE_READONLY},  // a converted driver
+      {"C:\\HIDDEN.LST", "C:\\HIDDEN.LST", FILE_ATTRIBUTE_HIDDEN},
+      {"C:\\NEW.LST", "C:\\GONE.DRV", 0},  // the model is gone: a new file's
+  };
+  for (const Case& test : cases) {
+    auto replacement = platform->create_replacement(test.target, test.model);
+    ASSERT_NE(replacement, nullptr) << test.target;
+    EXPECT_TRUE(replacement->write("new"));
+    EXPECT_TRUE(replacement->commit()) << test.target;
+    std::string name = std::string(test.target).substr(3);
+    EXPECT_EQ(GetFileAttributesW(c(std::wstring(name.begin(), name.end())).c_str()) &
+                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+              test.attributes)
+        << test.target;
+  }
+}
+
+TEST_F(Win32FilesTest, FailuresKeepTheirCause) {
+  TestPlatform platform;
+  EXPECT_EQ(platform->open_file("C:\\MISSING.TXT", OpenMode::kRead, FileMode::kBinary), nullptr);
+  PlatformError error = platform->last_error();
+  EXPECT_EQ(error.operation, "open");
+  EXPECT_EQ(error.number, ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(error.host_path.ends_with("\\C\\MISSING.TXT")) << error.host_path;
+  EXPECT_FALSE(error.reason.empty());
+  EXPECT_FALSE(platform->remove_file("B:\\X.DRV"));
+  EXPECT_EQ(platform->last_error().describe(),
+            "remove: B:\\X.DRV: no such drive or folder, or not a valid name");
+  write_file(c(L"A.DRV"), "");
+  write_file(c(L"B.DRV"), "");
+  EXPECT_FALSE(platform->rename_file("C:\\A.DRV", "C:\\B.DRV"));
+  EXPECT_EQ(platform->last_error().reason, "the target exists");
+  auto stream = platform->open_file("C:\\A.DRV", OpenMode::kRead, FileMode::kBinary);
+  ASSERT_NE(stream, nullptr);
+  std::string line;
+  EXPECT_FALSE(stream->read_line(&line, 254));
+  EXPECT_FALSE(stream->read_failed());  // the end of the file, no error
+}
+
+TEST_F(Win32FilesTest, RemovesTheTemporariesOfInterruptedRuns) {
+  write_file(c(L".prtupg-ABC123"), "");
+  write_file(c(L".pkxarc-XYZ789"), "");
+  write_file(c(L"KEEP.DRV"), "");
+  std::filesystem::create_directories(c(L".prtupg-folder"));
+  TestPlatform platform;
+  ASSERT_TRUE(platform->change_directory("C:\\"));
+  ASSERT_TRUE(platform->select_drive(2));
+  platform->remove_stale_temporaries();
+  EXPECT_EQ(folder_names(scratch_ / L"C"),
+            (std::vector<std::wstring>{L".prtupg-folder", L"KEEP.DRV"}));
+}
+
+class DosDateTimeTest : public ::testing::Test {
+ protected:
+  DosDateTimeTest() {
+    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
+    _putenv_s("TZ", "UTC");
+    _tzset();
+  }
+  ~DosDateTimeTest() override {
+    _putenv_s("TZ", saved_tz_.c_str());
+    _tzset();
+  }
+  std::string saved_tz_;
+};
+
+TEST_F(DosDateTimeTest, ConvertsAndClampsToTheYearsMsDosCanHold) {
+  struct Case {
+    time_t time;
+    uint16_t date;
+    uint16_t time_word;
+  };
+  const Case cases[] = {
+      {981173106, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},         // 2001-02-03 04:05:06
+      {315532800, (0 << 9) | (1 << 5) | 1, 0},                                  // 1980-01-01 00:00:00
+      {315532799, 0x21, 0},                                                     // 1979-12-31 23:59:59
+      {0, 0x21, 0},                                                             // 1970
+      {-86400, 0x21, 0},                                                        // 1969
+      {4354819199, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2107-12-31 23:59:59
+      {4354819200, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108-01-01
+      {40000000000, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29}, // 3237
+  };
+  for (const Case& c : cases) {
+    DosDateTime result = dos_date_time(c.time);
+    EXPECT_EQ(result.date, c.date) << c.time;
+    EXPECT_EQ(result.time, c.time_word) << c.time;
+  }
+}
+
+TEST_F(DosDateTimeTest, StreamGivesItsFilesModificationTime) {
+  ScratchDirectory scratch;
+  write_file(scratch / L"C\\STAMP.FFF", "");
+  {
+    UniqueHandle file(CreateFileW((scratch / L"C\\STAMP.FFF").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    ULARGE_INTEGER ticks;
+    ticks.QuadPart = (981173106ULL + 11644473600ULL) * 10000000ULL;
+    FILETIME time = {ticks.LowPart, ticks.HighPart};
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &time));
+  }
+  TestPlatform platform;
+  auto stream = platform->open_file("C:\\STAMP.FFF", OpenMode::kRead, FileMode::kBinary);
+  ASSERT_NE(stream, nullptr);
+  DosDateTime stamp = stream->date_time();
+  EXPECT_EQ(stamp.date, (21 << 9) | (2 << 5) | 3);
+  EXPECT_EQ(stamp.time, (4 << 11) | (5 << 5) | 3);
+}
+
+}  // namespace
+}  // namespace prtupg

@@ -1,0 +1,339 @@
+#include "platform/win32/win32_platform.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/win32/win32_child.h"
+#include "platform/win32/win32_cleanup.h"
+#include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_host.h"
+#include "platform/win32/win32_lock.h"
+#include "platform/win32/win32_search.h"
+#include "platform/win32/win32_text.h"
+
+namespace prtupg {
+
+namespace {
+
+constexpr long kInitialFreeMemory = 480000;
+// The screen the program draws.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+std::wstring own_file() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (size == 0) return L"";
+    if (size < path.size()) {
+      path.resize(size);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool is_plain_file(const HostEntry& entry) {
+  return entry.exists() && (entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                                FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Records that a DOS path leads to no host folder: a malformed path, a drive
+// that is not ready, or a folder on the way that is missing.
+bool not_located(std::string_view operation, std::string_view dos_path) {
+  return fail_because(operation, L"",
+                      std::string(dos_path) + ": no such drive or folder, or not a valid name");
+}
+
+// Records that the entry is missing, or not a plain file; false then.
+bool plain_file(std::string_view operation, const HostEntry& entry) {
+  if (!entry.exists()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return fail(operation, entry.path());
+  }
+  return is_plain_file(entry) || fail_because(operation, entry.path(), "not a regular file");
+}
+
+// Checks the two ends of a rename, recording why it cannot be done.
+bool source_and_target(std::string_view operation, std::string_view from,
+                       const std::optional<HostEntry>& source, std::string_view to,
+                       const std::optional<HostEntry>& target) {
+  if (!source) return not_located(operation, from);
+  if (!target) return not_located(operation, to);
+  return plain_file(operation, *source);
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Win32Platform> Win32Platform::create() {
+  install_exit_handlers();
+  Win32Setup setup;
+  std::wstring name = L"DOSDRIVE_A";
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    name.back() = static_cast<wchar_t>(L'A' + drive);
+    setup.drive_settings[static_cast<size_t>(drive)] = environment_value(name.c_str());
+  }
+  setup.real_drives = GetLogicalDrives();
+  setup.path = environment_value(L"PATH").value_or(L"");
+  setup.executable = own_file();
+  setup.input = GetStdHandle(STD_INPUT_HANDLE);
+  setup.output = GetStdHandle(STD_OUTPUT_HANDLE);
+  setup.error = GetStdHandle(STD_ERROR_HANDLE);
+  return std::make_unique<Win32Platform>(std::move(setup));
+}
+
+Win32Platform::Win32Platform(Win32Setup setup)
+    : path_(std::move(setup.path)),
+      output_(setup.output),
+      error_(setup.error),
+      drives_(setup.drive_settings,
+              final_host_path(working_host_directory()).value_or(working_host_directory()),
+              setup.real_drives),
+      console_(setup.output, is_console(setup.output) ? Win32Console::Mode::kConsole
+                                                      : Win32Console::Mode::kTranscript),
+      keyboard_(setup.input) {
+  std::optional<std::wstring> executable = final_host_path(setup.executable);
+  if (executable) program_path_ = drives_.dos_path_of(*executable);
+  // The screen shares the console with standard error: reports wait for
+  // the end of the run, below the screen, instead of landing inside it.
+  defer_reports_ = console_.mode() == Win32Console::Mode::kConsole && is_console(error_);
+  if (console_.mode() == Win32Console::Mode::kConsole &&
+      (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
+    report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
+           std::to_string(console_.rows()) + " is smaller than the " + std::to_string(kScreenColumns) +
+           "x" + std::to_string(kScreenRows) + " screen; the rest is not shown");
+  }
+}
+
+Win32Platform::~Win32Platform() { console_.finish(); }
+
+int Win32Platform::current_drive() { return drives_.current(); }
+
+bool Win32Platform::select_drive(int drive) { return drives_.select(drive); }
+
+std::string Win32Platform::current_directory(int drive) {
+  return drives_.current_directory(drive);
+}
+
+bool Win32Platform::change_directory(std::string_view dos_path) {
+  return drives_.change_directory(dos_path);
+}
+
+int Win32Platform::dos_major_version() { return program_path_ ? 5 : 2; }
+
+std::optional<std::string> Win32Platform::program_path() { return program_path_; }
+
+DriveMapping Win32Platform::drive_mapping(int drive) {
+  DriveMapping mapping;
+  mapping.drive = drive;
+  mapping.ready = drives_.ready(drive);
+  mapping.origin = drives_.origin(drive);
+  if (mapping.ready) {
+    mapping.folder = utf8(drives_.root(drive));
+    std::optional<std::wstring> current =
+        drives_.locate_folder(std::string(1, static_cast<char>('A' + drive)) + ":");
+    mapping.current_folder = current ? utf8(*current) : mapping.folder;
+  }
+  return mapping;
+}
+
+std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) {
+    not_located("open", dos_path);
+    return nullptr;
+  }
+  return open_host_file(*entry, mode, file_mode);
+}
+
+std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(std::string_view dos_path,
+                                                                  std::string_view permissions_of) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  // No file can take the name of a folder, as under MS-DOS: the replacement
+  // could never be committed.
+  if (!entry) {
+    not_located("create", dos_path);
+    return nullptr;
+  }
+  if (entry->is_folder()) {
+    fail_because("create", entry->path(), "a folder has that name");
+    return nullptr;
+  }
+  std::optional<HostEntry> model = drives_.locate(permissions_of);
+  return create_host_replacement(entry->folder, entry->dos_name,
+                                 model && model->exists() ? model->path() : std::wstring());
+}
+
+bool Win32Platform::rename_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists()) return fail_because("rename", target->path(), "the target exists");
+  return rename_without_replacing(source->path(), target->path());
+}
+
+bool Win32Platform::replace_file(std::string_view from, std::string_view to) {
+  std::optional<HostEntry> source = drives_.locate(from);
+  std::optional<HostEntry> target = drives_.locate(to);
+  if (!source_and_target("rename", from, source, to, target)) return false;
+  if (target->exists() && !is_plain_file(*target)) {
+    return fail_because("rename", target->path(), "the target is not a regular file");
+  }
+  return move_over(source->path(), target->path());
+}
+
+bool Win32Platform::remove_file(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("remove", dos_path);
+  return plain_file("remove", *entry) && delete_host_file(entry->path());
+}
+
+std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
+  size_t split = pattern.find_last_of("\\/:");
+  split = split == std::string_view::npos ? 0 : split + 1;
+  std::string_view name = pattern.substr(split);
+  if (name.empty()) return {};
+  std::optional<std::wstring> folder = drives_.locate_folder(pattern.substr(0, split));
+  if (!folder) {
+    not_located("search", pattern);
+    return {};
+  }
+  return find_host_files(*folder, name);
+}
+
+void Win32Platform::remove_stale_temporaries() {
+  std::optional<std::wstring> folder = drives_.locate_folder("");
+  if (folder) remove_host_temporaries(*folder);
+}
+
+bool Win32Platform::lock_current_directory() {
+  std::optional<std::wstring> folder = drives_.locate_folder("");
+  if (!folder) return true;
+  return lock_host_folder(*folder, &directory_locks_);
+}
+
+PlatformError Win32Platform::last_error() { return last_failure(); }
+
+long Win32Platform::initial_free_memory() { return kInitialFreeMemory; }
+
+void Win32Platform::console_set_cursor(int column, int row) { console_.set_cursor(column, row); }
+
+void Win32Platform::console_print(std::string_view text) { console_.print(text); }
+
+void Win32Platform::console_put_char_repeat(uint8_t character, int count) {
+  console_.put_char_repeat(character, count);
+}
+
+void Win32Platform::console_blank(int top, int left, int bottom, int right) {
+  console_.blank(top, left, bottom, right);
+}
+
+int Win32Platform::console_last_row() { return console_.last_row(); }
+
+void Win32Platform::console_flush() { console_.flush(); }
+
+void Win32Platform::console_note(std::string_view text) { console_.note(text); }
+
+void Win32Platform::report(std::string_view line) {
+  if (defer_reports_) {
+    add_farewell_report(line);
+    return;
+  }
+  if (error_ == nullptr || error_ == INVALID_HANDLE_VALUE) return;
+  DWORD done = 0;
+  if (is_console(error_)) {
+    std::wstring text = cp437_to_wide(line) + L"\n";
+    WriteConsoleW(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    return;
+  }
+  std::string text(line);
+  text += '\n';
+  WriteFile(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+void Win32Platform::print_text(std::string_view text) {
+  console_.flush();
+  if (output_ == nullptr || output_ == INVALID_HANDLE_VALUE) return;
+  DWORD done = 0;
+  if (is_console(output_)) {
+    // The characters of the bytes, line feeds as they are.
+    std::wstring wide = cp437_to_wide(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') wide[i] = L'\n';
+    }
+    WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+    return;
+  }
+  // Elsewhere UTF-8, as the transcript.
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      shown += c;
+    } else {
+      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
+    }
+  }
+  for (size_t written = 0; written < shown.size(); written += done) {
+    if (!WriteFile(output_, shown.data() + written, static_cast<DWORD>(shown.size() - written),
+                   &done, nullptr) ||
+        done == 0) {
+      return;
+    }
+  }
+}
+
+bool Win32Platform::key_waiting() { return keyboard_.key_waiting(); }
+
+std::optional<uint8_t> Win32Platform::read_key(bool echo) {
+  console_.flush();
+  std::optional<uint8_t> key = keyboard_.read_key();
+  if (key && echo) {
+    char shown = static_cast<char>(*key);
+    console_.print(std::string_view(&shown, 1));
+    console_.flush();
+  }
+  return key;
+}
+
+ChildOutcome Win32Platform::run_silenced(std::string_view program,
+                                         const std::vector<ChildArgument>& argv) {
+  ChildOutcome outcome;
+  UniqueHandle null_device = open_null_device();
+  if (!null_device.valid()) {
+    outcome.kind = ChildOutcome::Kind::kNullDeviceFailed;
+    return outcome;
+  }
+  console_.flush();
+  std::vector<std::wstring> arguments;
+  for (const ChildArgument& argument : argv) {
+    if (!argument.is_dos_path) {
+      arguments.push_back(cp437_to_wide(argument.text));
+      continue;
+    }
+    std::optional<HostEntry> entry = drives_.locate(argument.text);
+    if (!entry) return outcome;
+    arguments.push_back(entry->path());
+  }
+  std::optional<std::wstring> file = find_on_path(path_, program);
+  std::optional<std::wstring> folder = drives_.locate_folder("");
+  if (!file || !folder) return outcome;
+  return run_host_program(*file, arguments, *folder, null_device.get());
+}
+
+void Win32Platform::exit_process(int status) {
+  console_.finish();
+  keyboard_.restore();
+  write_farewell(error_);
+  std::exit(status);
+}
+
+}  // namespace prtupg

@@ -1,0 +1,100 @@
+// The Platform of Windows: drive letters as real drives or as folders, the
+// console (or a transcript) as the PC's screen, the keyboard on standard
+// input, child processes found on the PATH.
+#ifndef PRTUPG_PLATFORM_WIN32_WIN32_PLATFORM_H_
+#define PRTUPG_PLATFORM_WIN32_WIN32_PLATFORM_H_
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_drives.h"
+#include "platform/win32/win32_handle.h"
+#include "platform/win32/win32_keyboard.h"
+
+namespace prtupg {
+
+// What a Win32Platform is built from; create() takes the process's own.
+struct Win32Setup {
+  // The values of DOSDRIVE_A to DOSDRIVE_Z (nullopt when not set).
+  std::array<std::optional<std::wstring>, kDriveCount> drive_settings;
+  DWORD real_drives = 0;   // the drives the system has, as GetLogicalDrives gives them
+  std::wstring path;       // the PATH value the extractor is looked for in
+  std::wstring executable; // the program's file
+  HANDLE input = INVALID_HANDLE_VALUE;   // the keyboard
+  HANDLE output = INVALID_HANDLE_VALUE;  // the screen
+  HANDLE error = INVALID_HANDLE_VALUE;   // for report()
+};
+
+class Win32Platform final : public Platform {
+ public:
+  // The platform of this process: its environment, its standard handles,
+  // its own file. Installs the control handler.
+  static std::unique_ptr<Win32Platform> create();
+
+  explicit Win32Platform(Win32Setup setup);
+  // Writes out the console and puts its modes back.
+  ~Win32Platform() override;
+
+  int current_drive() override;
+  bool select_drive(int drive) override;
+  std::string current_directory(int drive) override;
+  bool change_directory(std::string_view dos_path) override;
+  int dos_major_version() override;
+  std::optional<std::string> program_path() override;
+  DriveMapping drive_mapping(int drive) override;
+
+  std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
+                                    FileMode file_mode) override;
+  using Platform::create_replacement;
+  std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
+                                                      std::string_view permissions_of) override;
+  bool rename_file(std::string_view from, std::string_view to) override;
+  bool replace_file(std::string_view from, std::string_view to) override;
+  bool remove_file(std::string_view dos_path) override;
+  std::vector<std::string> find_files(std::string_view pattern) override;
+  void remove_stale_temporaries() override;
+  bool lock_current_directory() override;
+  PlatformError last_error() override;
+
+  long initial_free_memory() override;
+
+  void console_set_cursor(int column, int row) override;
+  void console_print(std::string_view text) override;
+  void console_put_char_repeat(uint8_t character, int count) override;
+  void console_blank(int top, int left, int bottom, int right) override;
+  int console_last_row() override;
+  void console_flush() override;
+  void console_note(std::string_view text) override;
+  void report(std::string_view line) override;
+  void print_text(std::string_view text) override;
+
+  bool key_waiting() override;
+  std::optional<uint8_t> read_key(bool echo) override;
+
+  ChildOutcome run_silenced(std::string_view program,
+                            const std::vector<ChildArgument>& argv) override;
+
+  [[noreturn]] void exit_process(int status) override;
+
+ private:
+  std::wstring path_;
+  HANDLE output_;
+  HANDLE error_;
+  Win32Drives drives_;
+  std::optional<std::string> program_path_;
+  Win32Console console_;
+  Win32Keyboard keyboard_;
+  std::vector<UniqueHandle> directory_locks_;  // held until exit
+  bool defer_reports_ = false;                 // reports wait for the end of the run
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_WIN32_WIN32_PLATFORM_H_
