@@ -7,7 +7,7 @@
 // or as its first pass wrote it back), no file outside the driver
 // directory and the diskette is opened, and what the run holds at its end
 // gives every block back. A second run without the support files' indexes
-// leaves the same files, log lines and screen.
+// leaves the same files, log (its memory figures included) and screen.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -61,16 +61,6 @@ std::optional<int> closing_code(const std::string& log) {
   return std::stoi(log.substr(myexit + kMyexit.size()));
 }
 
-// The log without its last two memory figures, which depend on the
-// records held and on the indexes' own copies.
-std::string without_memory_figures(std::string log) {
-  for (std::string_view label : {"minimum available during run:  : ", "         free memory at exit:  : "}) {
-    size_t line = log.find(label);
-    if (line != std::string::npos) log.erase(line, log.find("\r\n", line) + 2 - line);
-  }
-  return log;
-}
-
 // The whole program on the sample drives with the input as STANDARD.DRV;
 // returns the exit status. What the run held at its end is given back.
 int run_on_sample(TestWorld& world, const Snapshot& snapshot, const std::string& input,
@@ -96,6 +86,7 @@ int run_on_sample(TestWorld& world, const Snapshot& snapshot, const std::string&
   run.diskettes.catalogue.diskette_list.reset();
   release_model_strings(run.conversion);
   release_text(run.conversion.mfg_name);
+  run.not_updated = NotUpdatedList();
   require(run.memory.charged() == 0);
   return status;
 }
@@ -144,12 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(unindexed.platform.files().size() == platform.files().size());
   for (const auto& [key, file] : platform.files()) {
     std::optional<std::string> same = unindexed.platform.file(key);
-    require(same.has_value());
-    if (key.ends_with("\\DRVERR.LST")) {
-      require(without_memory_figures(*same) == without_memory_figures(file->data));
-    } else {
-      require(*same == file->data);
-    }
+    require(same.has_value() && *same == file->data);
   }
   return 0;
 }

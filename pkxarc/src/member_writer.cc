@@ -11,29 +11,15 @@
 #include <vector>
 
 #include "dos_names.h"
+#include "platform/posix/atomic_file.h"
 
 namespace pkxarc {
 namespace {
 
-constexpr char kTempTemplate[] = ".pkxarc-XXXXXX";
+constexpr char kTempPrefix[] = ".pkxarc-";
 
 bool is_disk_full(int error_number) {
   return error_number == ENOSPC || error_number == EDQUOT;
-}
-
-Status sync_directory() {
-  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
-    return Status::io_error;
-  }
-  int result = ::fsync(dir);
-  if (result != 0 && (errno == EINVAL || errno == ENOTSUP)) {
-    result = 0;  // the file system does not sync directories
-  }
-  const int saved = errno;
-  ::close(dir);
-  errno = saved;
-  return result == 0 ? Status::ok : Status::io_error;
 }
 
 }  // namespace
@@ -46,20 +32,13 @@ Status MemberWriter::fail(const char* call, int error_number) {
 
 Status MemberWriter::open() {
   abandon();
-  std::string name = kTempTemplate;
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::string name;
+  const int fd = prtupg::create_temporary_file(".", kTempPrefix, &name);
   if (fd < 0) {
     return fail("mkstemp", errno);
   }
   fd_ = fd;
   temp_name_ = name;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) {
-    const Status status = fail("fchmod", errno);
-    abandon();
-    return status;
-  }
   return Status::ok;
 }
 
@@ -109,7 +88,7 @@ Status MemberWriter::commit(const std::string& name, const std::time_t* mtime) {
   }
   temp_name_.clear();
   status = remove_other_case(name);
-  if (sync_directory() != Status::ok && status == Status::ok) {
+  if (!prtupg::sync_folder_entries(".") && status == Status::ok) {
     status = fail("fsync", errno);
   }
   return status;

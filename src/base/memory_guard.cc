@@ -19,6 +19,24 @@ void checked_free(MemoryBudget& memory, Block& block) {
   block.release();
 }
 
+Block charge_again(MemoryBudget& memory, const ChargeTrace& trace, const ChargeTrace::Mark& mark) {
+  if (memory.grants(mark.asks)) {
+    memory.account(mark.asks);
+    return Block(&memory, static_cast<size_t>(mark.held));
+  }
+  Block held(&memory, 0);
+  for (int32_t event : trace.events().first(mark.events)) {
+    if (event < 0) {
+      held.split(static_cast<size_t>(-event)).release();
+      continue;
+    }
+    Block block = checked_alloc(memory, static_cast<size_t>(event));
+    if (!block) memory.end_of_run().raise(kMemoryShort);
+    held.absorb(std::move(block));
+  }
+  return held;
+}
+
 TextSlot make_text(MemoryBudget& memory, std::string_view value) {
   Block block = checked_alloc(memory, value.size() + 1);
   if (!block) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/charge_trace.h"
 #include "base/end_of_run.h"
 
 namespace prtupg {
@@ -44,8 +45,35 @@ class MemoryBudget {
   void note_free_memory(long free_memory) {
     if (free_memory < min_free_memory_) min_free_memory_ = free_memory;
   }
-  void charge(size_t size) { charged_ += static_cast<long>(size); }
-  void release(size_t size) { charged_ -= static_cast<long>(size); }
+  void charge(size_t size) {
+    charged_ += static_cast<long>(size);
+    if (trace_ != nullptr) trace_->allocated(size);
+  }
+  void release(size_t size) {
+    charged_ -= static_cast<long>(size);
+    if (trace_ != nullptr) trace_->released(size);
+  }
+
+  // Records every charge and release from now on into the trace (none when
+  // null): a budget of a cache's own, whose reading is charged again later.
+  void record_into(ChargeTrace* trace) { trace_ = trace; }
+
+  // True when every allocation of the run would be granted from here: the
+  // free memory never below a request plus the margin, and the allocator
+  // refusing none of them.
+  bool grants(const ChargeSummary& run) const {
+    if (run.allocations == 0) return true;
+    if (refuse_after_ >= 0 && refuse_after_ < run.allocations) return false;
+    return free_memory() - run.peak >= kSafetyMargin;
+  }
+  // Counts the run's allocations as checked_alloc counts its own: the
+  // low-water mark and the allocator's count move as they would.
+  void account(const ChargeSummary& run) {
+    if (run.allocations == 0) return;
+    note_free_memory(free_memory() - run.deepest);
+    allocations_ += run.allocations;
+    if (refuse_after_ >= 0) refuse_after_ -= run.allocations;
+  }
 
   // For tests: after `count` more allocations succeed, the allocator gives
   // no block (as a real allocator may, whatever the budget says). A negative
@@ -70,6 +98,7 @@ class MemoryBudget {
   long min_free_memory_ = 0;
   long refuse_after_ = -1;
   long allocations_ = 0;
+  ChargeTrace* trace_ = nullptr;
 };
 
 // A block of memory charged to the budget; the charge is given back when the
@@ -100,6 +129,21 @@ class Block {
 
   explicit operator bool() const { return budget_ != nullptr; }
   size_t size() const { return size_; }
+  // Takes over the charge of another block of the same budget.
+  void absorb(Block&& other) {
+    if (budget_ == nullptr) budget_ = other.budget_;
+    size_ += other.size_;
+    other.budget_ = nullptr;
+    other.size_ = 0;
+  }
+  // A block of `size` bytes of this block's charge, which keeps the rest.
+  Block split(size_t size) {
+    Block part;
+    part.budget_ = budget_;
+    part.size_ = size;
+    size_ -= size;
+    return part;
+  }
   void release() {
     if (budget_ != nullptr) budget_->release(size_);
     budget_ = nullptr;
@@ -145,6 +189,16 @@ void checked_free(MemoryBudget& memory, Block& block);
 // A text of its own for the value: a block of length + 1 bytes, or nothing
 // when no block came back.
 TextSlot make_text(MemoryBudget& memory, std::string_view value);
+
+// Charges the budget as the traced run did up to the mark (the trace keeps
+// its events), and gives the block of what the run holds there, to be split
+// among its holders. When
+// the budget grants the whole run, it is charged at once; otherwise each
+// allocation is made in turn, so that the run ends with -118 at the one
+// where memory runs short, holding what the traced run held then. A traced
+// allocation that the allocator refuses ends the run with -118 too, as the
+// keyword reader does for its texts: only readings are traced.
+Block charge_again(MemoryBudget& memory, const ChargeTrace& trace, const ChargeTrace::Mark& mark);
 
 // Releases the text a slot holds, if any, and leaves the slot empty.
 inline void release_text(TextSlot& slot) { slot.reset(); }

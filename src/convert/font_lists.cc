@@ -47,21 +47,28 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   int found = uses_slst ? kFoundInSlst : kFoundInClst;
 
   if (index != nullptr) {
-    auto section = index->first_font_file.find(sought);
-    if (section != index->first_font_file.end()) {
-      *font_file = section->second ? std::string(extract_quoted(*section->second)) : "";
+    // Charged as the search reads the list up to the section it stops at;
+    // the texts of every section read go with it.
+    auto section = index->first_section.find(sought);
+    bool in_list = section != index->first_section.end();
+    charge_again(context.memory, index->reading, in_list ? section->second.found : index->not_found)
+        .release();
+    if (in_list) {
+      const std::optional<std::string>& list_font_file = section->second.font_file;
+      *font_file = list_font_file ? std::string(extract_quoted(*list_font_file)) : "";
       return found;
     }
-  }
-  int end_kind = list != nullptr ? kSectionEndedAtDash : kSectionEndedAtEnd;
-  while (end_kind == kSectionEndedAtDash) {
-    std::array<TextSlot, 2> section;
-    end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
-                                    font_list_value_keywords, section, {});
-    if (list->read_failed()) context.end_of_run.raise(unreadable);
-    if (section[kNAM] && section[kNAM]->str() == sought) {
-      *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
-      return found;
+  } else {
+    int end_kind = kSectionEndedAtDash;
+    while (end_kind == kSectionEndedAtDash) {
+      std::array<TextSlot, 2> section;
+      end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
+                                      font_list_value_keywords, section, {});
+      if (list->read_failed()) context.end_of_run.raise(unreadable);
+      if (section[kNAM] && section[kNAM]->str() == sought) {
+        *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
+        return found;
+      }
     }
   }
 
@@ -70,22 +77,16 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   return kFontNameNotInList;
 }
 
-StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
-                          std::string_view base_name) {
-  MemoryBudget& memory = diskettes.context.memory;
-  std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
-  if (!file) return kFontFileUnavailable;
-  release_font_list(memory, list);
-
+StatusCode read_font_file(MemoryBudget& memory, Stream& file, std::unique_ptr<FontEntry>& list) {
   std::unique_ptr<FontEntry>* tail = &list;
   int ordinal = 1;
   while (true) {
     std::unique_ptr<FontEntry> entry = new_font_entry(memory);
     if (!entry) return kNoMemoryForFont;
-    int end_kind = read_keyword_section(memory, *file, font_string_keywords,
-                                        font_value_keywords, entry->strings, entry->values);
+    int end_kind = read_keyword_section(memory, file, font_string_keywords, font_value_keywords,
+                                        entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
-    if (file->read_failed()) {  // a font file read only in part is not had
+    if (file.read_failed()) {  // a font file read only in part is not had
       release_font_list(memory, entry);
       release_font_list(memory, list);
       return kFontFileUnavailable;
@@ -98,10 +99,19 @@ StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list
     *tail = std::move(entry);
     tail = &(*tail)->next;
     ++ordinal;
-    if (end_kind == kSectionEndedAtEnd) break;
+    if (end_kind == kSectionEndedAtEnd) return kOk;
   }
-  file->close();
-  return kOk;
+}
+
+StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
+                          std::string_view base_name) {
+  MemoryBudget& memory = diskettes.context.memory;
+  std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
+  if (!file) return kFontFileUnavailable;
+  release_font_list(memory, list);
+  StatusCode read = read_font_file(memory, *file, list);
+  if (read == kOk) file->close();
+  return read;
 }
 
 }  // namespace prtupg

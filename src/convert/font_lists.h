@@ -56,6 +56,10 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
 StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
                           std::string_view base_name);
 
+// The reading of load_font_file: the sections of the open file appended to
+// the empty list, with the same results but -107 for a read error only.
+StatusCode read_font_file(MemoryBudget& memory, Stream& file, std::unique_ptr<FontEntry>& list);
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_CONVERT_FONT_LISTS_H_

@@ -18,23 +18,42 @@ std::optional<std::string> text_of(const TextSlot& slot) {
   return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
 }
 
+// A file read for an index: charged to a budget of its own, which never
+// runs short, with every charge recorded in the trace. Whatever the
+// reading holds must be released before the reading ends.
+class IndexReading {
+ public:
+  IndexReading(const EndOfRun& end_of_run, ChargeTrace& trace) : memory_(end_of_run) {
+    memory_.start(kUnbounded);
+    memory_.record_into(&trace);
+  }
+  MemoryBudget& memory() { return memory_; }
+
+ private:
+  static constexpr long kUnbounded = 1L << 40;
+  MemoryBudget memory_;
+};
+
 // Reads the whole manufacturers file as the lookup reads it, recording
-// every model section it reaches.
+// every model section it reaches and the charges of a lookup that stops
+// there.
 void index_manufacturers_file(Conversion& conversion) {
-  MemoryBudget& memory = conversion.context.memory;
   SupportIndexes& indexes = conversion.indexes;
   indexes.mfg_indexed = true;
   Stream& file = *conversion.mfg_file;
   if (!file.rewind()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
+  IndexReading reading(conversion.context.end_of_run, indexes.mfg_reading);
+  MemoryBudget& memory = reading.memory();
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
+    // The name read last is released as the next maker section is read.
     TextSlot maker_slot;
     end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&maker_slot, 1), {});
     std::optional<std::string> maker = text_of(maker_slot);
     indexes.last_maker = maker;
     while (end_kind == kSectionEndedAtDash) {
-      std::array<TextSlot, 6> strings;
+      std::array<TextSlot, 6> strings;  // released when the model does not match
       std::array<int16_t, 1> values{};
       end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
                                       strings, values);
@@ -42,12 +61,14 @@ void index_manufacturers_file(Conversion& conversion) {
       model.maker = maker;
       for (size_t i = 0; i < strings.size(); ++i) model.strings[i] = text_of(strings[i]);
       model.cart = values[0];
+      model.found = indexes.mfg_reading.mark();
       if (model.maker && model.strings[kModelMOD]) {
         indexes.first_model[*model.maker].try_emplace(*model.strings[kModelMOD],
                                                       indexes.models.size());
       }
       indexes.models.push_back(std::move(model));
     }
+    indexes.mfg_not_found = indexes.mfg_reading.mark();
   }
   // A file read only in part cannot be had: its rest may hold the model.
   if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
@@ -74,27 +95,27 @@ ComparableKey comparable_key(const FontEntry& font, bool with_tf) {
   return key;
 }
 
-// The index of loaded fonts, no longer charged, with their FS texts and
-// the fonts each font is compared with.
-IndexedFontFile index_fonts(std::unique_ptr<FontEntry> fonts, StatusCode result,
-                            unsigned generation) {
-  uncharge(fonts.get());
-  IndexedFontFile indexed;
-  indexed.generation = generation;
-  indexed.result = result;
-  indexed.fonts = std::move(fonts);
+// Reads the open font file for its index, recording what loading it
+// charges, with the fonts by FS text and the fonts each font is compared
+// with.
+void index_font_file(Conversion& conversion, Stream& file, IndexedFontFile& indexed) {
+  ChargeTrace trace(ChargeTrace::Events::kSummedOnly);
+  IndexReading reading(conversion.context.end_of_run, trace);
+  indexed.result = read_font_file(reading.memory(), file, indexed.fonts);
+  indexed.loading = trace.mark();
+  uncharge(indexed.fonts.get());
   indexed.by_fs.build(indexed.fonts.get(), kFS);
   for (FontEntry* font = indexed.fonts.get(); font != nullptr; font = font->next.get()) {
     indexed.comparable[comparable_key(*font, false)].push_back(font);
     if (font->strings[kTF]) indexed.comparable[comparable_key(*font, true)].push_back(font);
   }
-  return indexed;
 }
 
 }  // namespace
 
 void CandidateList::clear(MemoryBudget& memory) {
   release_font_list(memory, owned);
+  charge.release();
   first = nullptr;
   indexed = nullptr;
 }
@@ -148,13 +169,19 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
       if (position != models->second.end()) found = &indexes.models[position->second];
     }
   }
+  // Charged as the lookup reads the file from its start, which first
+  // replaces the name read last; what it holds at its end goes to the name
+  // and the model strings.
   release_text(conversion.mfg_name);
+  Block held =
+      charge_again(memory, indexes.mfg_reading, found ? found->found : indexes.mfg_not_found);
   const std::optional<std::string>& maker_read = found ? found->maker : indexes.last_maker;
-  if (maker_read) conversion.mfg_name = make_text(memory, *maker_read);
+  if (maker_read) conversion.mfg_name = Text(held.split(maker_read->size() + 1), *maker_read);
   if (!found) return false;
   for (size_t i = 0; i < found->strings.size(); ++i) {
     release_text(conversion.model_strings[i]);
-    if (found->strings[i]) conversion.model_strings[i] = make_text(memory, *found->strings[i]);
+    const std::optional<std::string>& text = found->strings[i];
+    if (text) conversion.model_strings[i] = Text(held.split(text->size() + 1), *text);
   }
   conversion.model_values[0] = found->cart;
   return true;
@@ -172,29 +199,48 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
   }
   auto& files = conversion.indexes.font_files[static_cast<size_t>(role)];
   auto it = files.find(std::string(base_name));
-  if (it == files.end() || it->second.generation != diskettes.fetch_generation) {
+  IndexedFontFile* indexed = nullptr;
+  IndexedFontFile unread;  // a file read only in part, which is not indexed
+  if (it != files.end() && it->second.generation == diskettes.fetch_generation) {
+    indexed = &it->second;
+  } else {
     unsigned before = diskettes.fetch_generation;
-    std::unique_ptr<FontEntry> fonts;
-    StatusCode loaded = load_font_file(diskettes, fonts, base_name);
-    if (loaded != kOk && loaded != kSectionNoKeyword) {
-      if (loaded == kFontFileUnavailable) return loaded;  // the list keeps what it held
-      list.clear(memory);
-      list.owned = std::move(fonts);
-      list.first = list.owned.get();
-      return loaded;
-    }
+    std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
+    if (!file) return kFontFileUnavailable;  // the list keeps what it held
+    IndexedFontFile fresh;
     // An open that fetched the file is not taken as current: the next use
     // opens it again, with its stamp test.
-    it = files.insert_or_assign(std::string(base_name), index_fonts(std::move(fonts), loaded, before))
-             .first;
+    fresh.generation = before;
+    index_font_file(conversion, *file, fresh);
+    if (fresh.result == kFontFileUnavailable) {
+      indexed = &(unread = std::move(fresh));
+    } else {
+      file->close();
+      indexed = &(files[std::string(base_name)] = std::move(fresh));
+    }
   }
+
+  // The list it replaces goes once the file is open; the new one is
+  // charged as loading it charges, while it is held.
   list.clear(memory);
-  IndexedFontFile& indexed = it->second;
-  for (FontEntry* font : indexed.chosen) font->matched = false;
-  indexed.chosen.clear();
-  list.first = indexed.fonts.get();
-  list.indexed = &indexed;
-  return indexed.result;
+  if (!memory.grants(indexed->loading.asks)) {
+    // Memory runs short while the file loads: it is loaded for real, so
+    // that the run ends, or the load fails, at the same allocation with the
+    // same blocks held.
+    StatusCode loaded = load_font_file(diskettes, list.owned, base_name);
+    list.first = list.owned.get();
+    return loaded;
+  }
+  memory.account(indexed->loading.asks);
+  list.charge = Block(&memory, static_cast<size_t>(indexed->loading.held));
+  if (indexed->result == kFontFileUnavailable) return kFontFileUnavailable;
+  // Only the candidates a choice marked since the list was last handed out
+  // have their flags set.
+  for (FontEntry* font : indexed->chosen) font->matched = false;
+  indexed->chosen.clear();
+  list.first = indexed->fonts.get();
+  list.indexed = indexed;
+  return indexed->result;
 }
 
 const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name) {
@@ -208,18 +254,23 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
   unsigned before = diskettes.fetch_generation;
   std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".LST");
   if (!file) return nullptr;
-  MemoryBudget& memory = conversion.context.memory;
   IndexedNameList index;
   index.generation = before;
-  int end_kind = kSectionEndedAtDash;
-  while (end_kind == kSectionEndedAtDash) {
-    std::array<TextSlot, 2> section;
-    end_kind = read_keyword_section(memory, *file, font_list_string_keywords,
-                                    font_list_value_keywords, section, {});
-    if (section[kNAM]) {
-      index.first_font_file.try_emplace(section[kNAM]->str(), text_of(section[kListFF]));
+  {
+    IndexReading reading(conversion.context.end_of_run, index.reading);
+    int end_kind = kSectionEndedAtDash;
+    while (end_kind == kSectionEndedAtDash) {
+      std::array<TextSlot, 2> section;  // released when the search goes on, or stops here
+      end_kind = read_keyword_section(reading.memory(), *file, font_list_string_keywords,
+                                      font_list_value_keywords, section, {});
+      if (section[kNAM]) {
+        index.first_section.try_emplace(
+            section[kNAM]->str(),
+            IndexedNameList::Section{text_of(section[kListFF]), index.reading.mark()});
+      }
     }
   }
+  index.not_found = index.reading.mark();
   if (file->read_failed()) return nullptr;  // a list read only in part cannot be had
   file->close();
   IndexedNameList& stored = lists[std::string(base_name)];

@@ -13,6 +13,10 @@
 // next use opens the file again, with its stamp test, as reading afresh
 // would.
 // Indexes hold their own copies of the texts, not charged to the budget.
+// What a use of an index charges is what reading the file charges, block
+// by block: each index keeps the trace of its own reading and charges the
+// run's budget again from it (charge_again), so that the memory figures
+// and the point where memory runs short do not depend on the indexes.
 #ifndef PRTUPG_CONVERT_SUPPORT_INDEXES_H_
 #define PRTUPG_CONVERT_SUPPORT_INDEXES_H_
 
@@ -24,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/charge_trace.h"
 #include "base/status_codes.h"
 #include "convert/fonts_by_text.h"
 #include "records/driver_record.h"
@@ -37,13 +42,21 @@ struct IndexedModel {
   std::optional<std::string> maker;                  // its block's MFG text
   std::array<std::optional<std::string>, 6> strings;  // MOD, TBL, CLST, SLST, FF, DOWN
   int16_t cart = 0;
+  ChargeTrace::Mark found;  // the charges of a lookup that stops here
 };
 
 // The sections of a font-name list up to the first that ends the search.
 struct IndexedNameList {
+  struct Section {
+    std::optional<std::string> font_file;  // its FF text
+    ChargeTrace::Mark found;               // the charges of a search that stops here
+  };
+
   unsigned generation = 0;
-  // For each NAM text, the FF text of its first section (nullopt: none).
-  std::unordered_map<std::string, std::optional<std::string>> first_font_file;
+  // For each NAM text, its first section.
+  std::unordered_map<std::string, Section> first_section;
+  ChargeTrace reading;          // a search's charges, from the list's start
+  ChargeTrace::Mark not_found;  // those of a search through every section
 };
 
 // What the scored step of a choice compares a font by: its OR and SCI
@@ -76,6 +89,7 @@ struct IndexedFontFile {
   // The fonts a choice has marked matched since the list was handed out:
   // the only ones whose flags need clearing before it is handed out again.
   std::vector<FontEntry*> chosen;
+  ChargeTrace::Mark loading;  // what loading it charges
 };
 
 // The roles a font list plays in one pass. A pass may hold the same font
@@ -91,17 +105,21 @@ struct SupportIndexes {
   std::optional<std::string> last_maker;  // the maker read last when nothing matches
   // For each MFG text, for each MOD text, the first model's position.
   std::unordered_map<std::string, std::unordered_map<std::string, size_t>> first_model;
+  ChargeTrace mfg_reading;          // a lookup's charges, from the file's start
+  ChargeTrace::Mark mfg_not_found;  // those of a lookup that finds nothing
 
   std::unordered_map<std::string, IndexedNameList> name_lists;
   std::array<std::unordered_map<std::string, IndexedFontFile>, 2> font_files;  // by role
 };
 
 // A candidate list handed to the matching: loaded for this use (owned), or
-// an index's copy with every matched flag clear.
+// an index's copy with every matched flag clear, charged as the loaded list
+// would be while it is held.
 struct CandidateList {
   std::unique_ptr<FontEntry> owned;
   FontEntry* first = nullptr;
   IndexedFontFile* indexed = nullptr;  // the index whose copy it is
+  Block charge;  // an index's copy: the blocks of the list it stands for
 
   void clear(MemoryBudget& memory);
 };

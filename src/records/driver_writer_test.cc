@@ -302,15 +302,16 @@ TEST_F(DriverWriterTest, AFullDiskWithABatchPendingCommitsItAndTriesAgain) {
     auto pending = platform.create_replacement("C:\\QUILLDIR\\OTHER.$$$");
     ASSERT_TRUE(pending->write("S-MFG: :Other\r\n\r\nEND\r\n") && pending->commit());
     ASSERT_TRUE(platform.remove_file_after_commit("C:\\QUILLDIR\\OTHER.DRV"));
-    release_driver_record(fresh.run->memory, record);
-    record.file_name = "EPSON.DRV";
-    ASSERT_EQ(read_driver(*fresh.run, record, "EPSON.DRV"), 0);
+    // A record of this world's own: its blocks are charged to its budget.
+    DriverRecord converted;
+    converted.file_name = "EPSON.DRV";
+    ASSERT_EQ(read_driver(*fresh.run, converted, "EPSON.DRV"), 0);
     // Room for the converted file once OTHER.DRV is gone, or not even then.
     size_t room = std::string_view(kWrittenDriver).size();
     platform.set_disk_capacity(platform.disk_used() - other.size() + room -
                                (room_after_the_barrier ? 0 : 1));
 
-    EXPECT_EQ(write_driver(*fresh.run, record, false), room_after_the_barrier ? 0 : -129)
+    EXPECT_EQ(write_driver(*fresh.run, converted, false), room_after_the_barrier ? 0 : -129)
         << room_after_the_barrier;
     EXPECT_EQ(platform.barriers, 1);
     EXPECT_FALSE(platform.has_file("C:\\QUILLDIR\\OTHER.DRV"));
@@ -319,6 +320,7 @@ TEST_F(DriverWriterTest, AFullDiskWithABatchPendingCommitsItAndTriesAgain) {
     EXPECT_EQ(platform.has_file(kOutputPath), room_after_the_barrier);
     EXPECT_EQ(platform.has_file(kDriverPath), !room_after_the_barrier);
     EXPECT_EQ(fresh.run->disk_write_failed, !room_after_the_barrier);
+    release_driver_record(fresh.run->memory, converted);
   }
 }
 

@@ -97,6 +97,21 @@ void show_not_updated_list(Run& run, const NotUpdatedEntry* entries) {
 
 }  // namespace
 
+NotUpdatedEntry::~NotUpdatedEntry() {
+  std::unique_ptr<NotUpdatedEntry> rest = std::move(next);
+  while (rest) rest = std::move(rest->next);
+}
+
+void NotUpdatedList::append(std::unique_ptr<NotUpdatedEntry> entry) {
+  NotUpdatedEntry* added = entry.get();
+  if (tail == nullptr) {
+    head = std::move(entry);
+  } else {
+    tail->next = std::move(entry);
+  }
+  tail = added;
+}
+
 int evaluate_results(Run& run) {
   Platform& platform = run.platform;
   Console& console = run.console;
@@ -106,8 +121,6 @@ int evaluate_results(Run& run) {
 
   int spinner = 0;
   int not_updated = 0;
-  std::unique_ptr<NotUpdatedEntry> head;
-  NotUpdatedEntry* tail = nullptr;
   for (const std::string& name : platform.find_files("*.drv")) {
     spin(run, spinner);
     std::string old_name = keep_as_old(platform, name, run.results.exchange);
@@ -115,13 +128,7 @@ int evaluate_results(Run& run) {
     auto entry = std::make_unique<NotUpdatedEntry>();
     entry->block = checked_alloc(run.memory, kNotUpdatedEntryBlock);
     entry->name = old_name;
-    NotUpdatedEntry* added = entry.get();
-    if (tail == nullptr) {
-      head = std::move(entry);
-    } else {
-      tail->next = std::move(entry);
-    }
-    tail = added;
+    run.not_updated.append(std::move(entry));
   }
   for (const std::string& name : platform.find_files("*.$$$")) {
     spin(run, spinner);
@@ -143,7 +150,7 @@ int evaluate_results(Run& run) {
     if (!key) platform.console_note("N (end of input)");
     answer = static_cast<uint8_t>(dos_upper(static_cast<char>(key.value_or('N'))));
   }
-  if (answer == 'Y') show_not_updated_list(run, head.get());
+  if (answer == 'Y') show_not_updated_list(run, run.not_updated.head.get());
   return not_updated;
 }
 

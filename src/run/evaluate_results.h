@@ -20,6 +20,21 @@ struct NotUpdatedEntry {
   Block block;
   std::unique_ptr<NotUpdatedEntry> next;
   std::string name;  // the .OLD name
+
+  NotUpdatedEntry() = default;
+  NotUpdatedEntry(const NotUpdatedEntry&) = delete;
+  NotUpdatedEntry& operator=(const NotUpdatedEntry&) = delete;
+  ~NotUpdatedEntry();  // releases the rest of the list without recursion
+};
+
+// The drivers that took the extension .OLD, in the order they were found.
+// The list is never released: it stays charged until the process ends, so
+// the free memory at exit counts it.
+struct NotUpdatedList {
+  std::unique_ptr<NotUpdatedEntry> head;
+  NotUpdatedEntry* tail = nullptr;
+
+  void append(std::unique_ptr<NotUpdatedEntry> entry);
 };
 
 // In the current directory: renames every *.DRV to .OLD and every *.$$$ to

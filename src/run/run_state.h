@@ -12,6 +12,7 @@
 #include "convert/conversion.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
+#include "run/evaluate_results.h"
 #include "run/run_observer.h"
 #include "run/run_results.h"
 
@@ -39,6 +40,9 @@ struct Run : RunContext {
 
   // Told of the drivers and the end of the run, when set.
   RunObserver* observer = nullptr;
+
+  // Filled by evaluate_results; lives until the process ends.
+  NotUpdatedList not_updated;
 };
 
 }  // namespace prtupg

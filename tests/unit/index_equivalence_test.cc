@@ -1,8 +1,10 @@
 // The indexes over the support files change nothing but speed: whole runs
-// with and without them leave the same files, log and screen output.
+// with and without them leave the same files, log (its memory figures
+// included) and screen output.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -22,6 +24,7 @@ namespace {
 struct Outcome {
   int status = -1;
   std::map<std::string, std::string> files;  // the driver directory
+  std::string log;
   std::string log_without_memory;
   std::string printed;
   size_t extractor_runs = 0;
@@ -40,8 +43,8 @@ Outcome run_world(const std::function<void(FakePlatform&)>& make, bool indexes) 
   for (const std::string& name : world.platform.list_files("C:\\QUILLDIR")) {
     outcome.files[name] = world.driver_file(name);
   }
-  std::string log = outcome.files["DRVERR.LST"];
-  outcome.log_without_memory = log.substr(0, log.find("        starting free memory"));
+  outcome.log = outcome.files["DRVERR.LST"];
+  outcome.log_without_memory = outcome.log.substr(0, outcome.log.find("        starting free memory"));
   outcome.files.erase("DRVERR.LST");
   outcome.printed = world.platform.printed();
   outcome.extractor_runs = world.platform.child_runs.size();
@@ -53,7 +56,7 @@ void expect_same_with_and_without_indexes(const std::function<void(FakePlatform&
   Outcome indexed = run_world(make, true);
   EXPECT_EQ(plain.status, indexed.status);
   EXPECT_EQ(plain.files, indexed.files);
-  EXPECT_EQ(plain.log_without_memory, indexed.log_without_memory);
+  EXPECT_EQ(plain.log, indexed.log);
   EXPECT_EQ(plain.printed, indexed.printed);
   EXPECT_EQ(plain.extractor_runs, indexed.extractor_runs);
 }
@@ -134,14 +137,18 @@ TEST(IndexEquivalenceTest, TrickyWorld) {
 }
 
 // A generated world of many drivers, names and candidates, as the
-// benchmark makes them.
+// benchmark makes them. PRTUPG_INDEX_WORLD may give the generator's options
+// instead ("--drivers 2000" for the benchmark's own size); the run's memory
+// figures are then shown.
 TEST(IndexEquivalenceTest, GeneratedWorld) {
   namespace fs = std::filesystem;
   fs::path folder = fs::temp_directory_path() / ("prtupg-index-world-" + std::to_string(::getpid()));
-  std::string command = std::string("python3 ") + PRTUPG_SOURCE_DIR +
-                        "/bench/generate_world.py --drivers 60 --fonts 12 --makers 20 "
-                        "--models 5 --candidates 30 --list-entries 20 --seed 7 " +
-                        folder.string() + " >/dev/null";
+  const char* options = std::getenv("PRTUPG_INDEX_WORLD");
+  std::string command = std::string("python3 ") + PRTUPG_SOURCE_DIR + "/bench/generate_world.py " +
+                        (options != nullptr ? options
+                                            : "--drivers 60 --fonts 12 --makers 20 --models 5 "
+                                              "--candidates 30 --list-entries 20 --seed 7") +
+                        " " + folder.string() + " >/dev/null";
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3 is not installed: the world cannot be generated";
   }
@@ -157,6 +164,10 @@ TEST(IndexEquivalenceTest, GeneratedWorld) {
   expect_same_with_and_without_indexes(make);
   Outcome indexed = run_world(make, true);
   EXPECT_EQ(indexed.status, 0);
+  if (options != nullptr) {
+    std::cout << options << ":\n"
+              << indexed.log.substr(indexed.log_without_memory.size()) << std::flush;
+  }
   fs::remove_all(folder);
 }
 

@@ -3,7 +3,9 @@
 // down to the safety margin, and the allocator refusing each of the run's
 // allocations in turn. Every run must end through the termination path
 // with a complete log, no driver may be lost or half-written, and no
-// converted driver may be left under its .$$$ name.
+// converted driver may be left under its .$$$ name. The indexes over the
+// support files must not move the point where memory runs short: every run
+// leaves the same log, memory figures included, with and without them.
 //
 // Two worlds: the sample drives; and their three smallest drivers with
 // sixty more of a printer that PRINTER.MFG does not know, so that the list
@@ -100,13 +102,24 @@ class SweptDrivers {
   }
 
   // One whole run with the budget and the allocator set as given.
-  Outcome run(TestWorld& world, long budget, long refuse_after) const {
+  Outcome run(TestWorld& world, long budget, long refuse_after, bool indexes = true) const {
     load_world(world.platform, unknown_printers_);
     world.platform.free_memory_at_start = budget;
-    world.prepare_run = [refuse_after](prtupg::Run& fresh) {
+    world.prepare_run = [refuse_after, indexes](prtupg::Run& fresh) {
       fresh.memory.refuse_allocations_after(refuse_after);
+      fresh.conversion.indexes.enabled = indexes;
     };
     return run_in(world);
+  }
+
+  // The run as above without the indexes ends as the indexed one did.
+  void expect_same_without_indexes(const Outcome& indexed, long budget, long refuse_after,
+                                   const std::string& context) const {
+    TestWorld world;
+    Outcome plain = run(world, budget, refuse_after, false);
+    EXPECT_EQ(plain.status, indexed.status) << context;
+    EXPECT_EQ(plain.log, indexed.log) << context << ", without the indexes";
+    EXPECT_EQ(plain.allocations, indexed.allocations) << context;
   }
 
   // Every driver present under NAME.DRV or NAME.OLD with one of its known
@@ -182,11 +195,14 @@ TEST_P(MemorySweepTest, EveryBudgetShortfallEndsWithLowMemory) {
     EXPECT_EQ(outcome.raised, " (-118) ") << context;
     expect_closing_lines(outcome, kMemoryShort, context);
     drivers.expect_in_place(world.platform, context);
+    drivers.expect_same_without_indexes(outcome, budget, -1, context);
     failing_allocations.insert(outcome.allocations);
     if (HasFailure()) break;
   }
   TestWorld world;
-  EXPECT_EQ(drivers.run(world, needed, -1).status, kExitCompleted);
+  Outcome completed = drivers.run(world, needed, -1);
+  EXPECT_EQ(completed.status, kExitCompleted);
+  drivers.expect_same_without_indexes(completed, needed, -1, "the budget the run needs");
   drivers.expect_in_place(world.platform, "the budget the run needs");
   std::cout << "budget steps tried: " << steps << " (" << needed - 1 << " down to "
             << kSafetyMargin << " bytes), distinct failing allocations: "
@@ -212,6 +228,7 @@ TEST(MemoryRefusalSweepTest, EveryRefusedAllocationEndsCleanly) {
     EXPECT_TRUE(outcome.status == kExitCompleted || outcome.status == kExitFailed) << context;
     expect_closing_lines(outcome, code, context);
     drivers.expect_in_place(world.platform, context);
+    drivers.expect_same_without_indexes(outcome, kFullBudget, n, context);
     if (HasFailure()) break;
   }
   std::cout << "refused allocations tried: " << allocations << ", codes:";

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <cerrno>
 
+#include "platform/posix/atomic_file.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_io.h"
@@ -86,24 +87,9 @@ int open_for_writing(const HostEntry& entry, HostListings& listings) {
 // (mkstemp); returns its descriptor, or -1. A failure is told of the file
 // it stands in for, `target`: the temporary name means nothing to a user.
 int create_temporary(const std::string& folder, const std::string& target, std::string* path) {
-  std::string name = join_host_path(folder, std::string(kTemporaryPrefix) + "XXXXXX");
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    fail("create", target);
-    return fd;
-  }
-  *path = std::move(name);
+  int fd = create_temporary_file(folder, kTemporaryPrefix, path);
+  if (fd < 0) fail("create", target);
   return fd;
-}
-
-// The permission bits a new file gets: 0666 less the process's umask.
-mode_t new_file_mode() {
-  static const mode_t mode = [] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
 }
 
 // Gives the temporary file the permission bits of the first of the files
@@ -301,10 +287,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
 }
 
 bool sync_host_folder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail("open", folder);
-  bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || fail("fsync", folder);
-  return (::close(fd) == 0 || fail("close", folder)) && synced;
+  return sync_folder_entries(folder) || fail("fsync", folder);
 }
 
 bool rename_without_replacing(const std::string& from, const std::string& to) {
