@@ -25,6 +25,7 @@ bool PendingBatch::add(PendingFile file) {
   if (!grouping_) return name_now(file);
   bytes_ += file.bytes;
   ++files_;
+  newest_[join_host_path(file.folder, file.dos_name)] = steps_.size();
   steps_.push_back(Step{true, std::move(file)});
   return true;
 }
@@ -58,12 +59,10 @@ void PendingBatch::changed(const std::string& folder) {
 
 std::optional<std::string> PendingBatch::pending_path(const std::string& folder,
                                                       std::string_view dos_name) const {
-  for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
-    if (step->is_file && step->file.dos_name == dos_name && step->file.folder == folder) {
-      return step->file.temporary;
-    }
-  }
-  return std::nullopt;
+  if (newest_.empty()) return std::nullopt;
+  auto newest = newest_.find(join_host_path(folder, dos_name));
+  if (newest == newest_.end()) return std::nullopt;
+  return steps_[newest->second].file.temporary;
 }
 
 int PendingBatch::folder_descriptor(const std::string& folder) {
@@ -174,6 +173,7 @@ bool PendingBatch::commit() {
     if (steps_[i].is_file) discard(steps_[i].file);
   }
   steps_.clear();
+  newest_.clear();
   files_ = bytes_ = 0;
   return done;
 }

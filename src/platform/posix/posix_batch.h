@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/posix/posix_listings.h"
@@ -101,6 +102,8 @@ class PendingBatch {
   std::vector<Step> steps_;
   size_t files_ = 0;
   size_t bytes_ = 0;
+  // The newest pending file of each target (its host path), by position.
+  std::unordered_map<std::string, size_t> newest_;
   std::set<std::string> changed_;      // folders to sync at the next barrier
   std::map<std::string, int> folders_;  // descriptors of the folders, open for syncs
 };
