@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   if (fsync(dfd) != 0) fail("fsync " + output);
   close(dfd);
 
-  std::printf("read %zu bytes in %zu files, wrote %zu bytes in %zu files\n", in_bytes,
-              names.size(), out_bytes, out_files);
+  std::printf("read %zu bytes in %zu files, wrote %zu bytes in %zu files\n", in_bytes, names.size(),
+              out_bytes, out_files);
   return 0;
 }

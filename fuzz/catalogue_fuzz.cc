@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.directory_switched = false;  // the end of memory only logs and exits
   run.memory.set_total(kSafetyMargin + 4000);
   const long charged_at_start = run.memory.charged();
-  world.platform.put_file("A:\\PRTUPG.001",
-                          std::string(reinterpret_cast<const char*>(data), size));
+  world.platform.put_file("A:\\PRTUPG.001", std::string(reinterpret_cast<const char*>(data), size));
   std::unique_ptr<Stream> file =
       world.platform.open_file("A:\\PRTUPG.001", OpenMode::kRead, FileMode::kBinary);
   require(file != nullptr);

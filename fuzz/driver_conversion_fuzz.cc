@@ -26,7 +26,7 @@ constexpr const char* kOld = "C:\\QUILLDIR\\STANDARD.OLD";
 constexpr const char* kConverted = "C:\\QUILLDIR\\STANDARD.$$$";
 
 struct Snapshot {
-  std::map<std::string, FakeFile> files;  // the sample drives but their drivers
+  std::map<std::string, FakeFile> files;     // the sample drives but their drivers
   std::map<std::string, FakeFile> diskette;  // what the archive unpacks
 };
 
@@ -102,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(status == kExitCompleted || status == kExitFailed);
   std::optional<int> code = closing_code(world.driver_file("DRVERR.LST"));
   require(code.has_value());
-  require(one_of(static_cast<StatusCode>(*code),
-                 {kOk, kDriverNoTable, kSymbolSetNoKeyword, kDriverMainSectionOnly,
-                  kDriverMainNoKeyword, kSectionNoKeyword, kFontFileUnavailable,
-                  kClstListUnavailable, kSlstListUnavailable, kDefaultFontFileFailed,
-                  kNameListNotOpen, kFontNameNotInList, kPrinterModelNotFound}));
+  require(one_of(
+      static_cast<StatusCode>(*code),
+      {kOk, kDriverNoTable, kSymbolSetNoKeyword, kDriverMainSectionOnly, kDriverMainNoKeyword,
+       kSectionNoKeyword, kFontFileUnavailable, kClstListUnavailable, kSlstListUnavailable,
+       kDefaultFontFileFailed, kNameListNotOpen, kFontNameNotInList, kPrinterModelNotFound}));
   require((status == kExitCompleted) == (*code == kOk));
 
   // The driver's place after the exchange.
@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (kept) require(*kept == input || *kept == first_pass);
 
   for (const std::string& key : platform.opened_files()) {
-    bool in_driver_dir = key.starts_with("C:\\QUILLDIR\\") && key.find('\\', 12) == std::string::npos;
+    bool in_driver_dir =
+        key.starts_with("C:\\QUILLDIR\\") && key.find('\\', 12) == std::string::npos;
     require(in_driver_dir || key.starts_with("A:\\"));
   }
 

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<StatusCode> ended = ending_of(world, [&] {
     StatusCode status = read_driver(run, record, "FUZZ.DRV");
     require(one_of(status, {kOk, kDriverNoTable, kSymbolSetNoKeyword, kDriverMainSectionOnly,
-                          kDriverMainNoKeyword, kSectionNoKeyword}));
+                            kDriverMainNoKeyword, kSectionNoKeyword}));
     require(record.holds_driver == (status == kOk));
     if (status == kOk) round_trip(world, record);
   });

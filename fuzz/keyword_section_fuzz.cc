@@ -37,7 +37,7 @@ void read_sections(MemoryBudget& memory, Stream& file, size_t size) {
                                       std::span(strings).first(pair.strings.size()),
                                       std::span(values).first(pair.values.size()));
     require(one_of(static_cast<StatusCode>(result), {kSectionEndedAtEnd, kSectionEndedAtDash,
-                                                      kSectionEndedAtHash, kSectionNoKeyword}));
+                                                     kSectionEndedAtHash, kSectionNoKeyword}));
     for (const TextSlot& text : strings) {
       if (!text) continue;
       std::string_view view = text->view();

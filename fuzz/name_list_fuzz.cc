@@ -65,7 +65,8 @@ Found find(TestWorld& world, NameLists& lists, const Source& source) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestWorld world;
   FakePlatform& platform = world.platform;
-  platform.put_file("C:\\QUILLDIR\\FUZZ.LST", std::string(reinterpret_cast<const char*>(data), size));
+  platform.put_file("C:\\QUILLDIR\\FUZZ.LST",
+                    std::string(reinterpret_cast<const char*>(data), size));
   platform.put_file("C:\\QUILLDIR\\CARTA.FFF", "S-FS: :\"A\"\r\n-\r\nS-FS: :\"B\"\r\nEND\r\n");
   platform.put_file("C:\\X.FFF", "S-FS: :\"Outside\"\r\nEND\r\n");
   platform.put_file("C:\\QUILLDIR\\SUB\\X.FFF", "S-FS: :\"Below\"\r\nEND\r\n");

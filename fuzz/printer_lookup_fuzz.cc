@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run& run = *world.run;
   Conversion& conversion = run.conversion;
   const long charged_at_start = run.memory.charged();
-  conversion.mfg_file =
-      world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kReadUpdate, FileMode::kBinary);
+  conversion.mfg_file = world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kReadUpdate,
+                                                 FileMode::kBinary);
   require(conversion.mfg_file != nullptr);
   DriverRecord record;
   std::optional<StatusCode> ended = ending_of(world, [&] {
@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Lookup indexed = look_up(conversion, record, true);
       require(read == indexed);
       if (!read.found) continue;
-      const int transfers[][2] = {{kModelTBL, kTBL},     {kModelCLST, kCLST},
-                                  {kModelSLST, kSLST},   {kModelFF, kDriverFF},
+      const int transfers[][2] = {{kModelTBL, kTBL},
+                                  {kModelCLST, kCLST},
+                                  {kModelSLST, kSLST},
+                                  {kModelFF, kDriverFF},
                                   {kModelDOWN, kDOWN}};
       for (const auto& transfer : transfers) {
         const size_t model_slot = static_cast<size_t>(transfer[0]);

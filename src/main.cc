@@ -10,8 +10,7 @@
 #include "run/run_upgrade.h"
 
 int main(int argc, char** argv) {
-  std::unique_ptr<prtupg::Platform> platform =
-      prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
+  std::unique_ptr<prtupg::Platform> platform = prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args(argv, argv + argc);
   // The commands beside the upgrade begin with "--"; no upgrade does.
   prtupg::CommandRequest request = prtupg::parse_command_request(args);

@@ -83,11 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     if (entry.header.method == 0) {
-      require(reader.offset() == before && reader.next(entry) == Status::ok && entry.header.method == 0);
+      require(reader.offset() == before && reader.next(entry) == Status::ok &&
+              entry.header.method == 0);
       break;
     }
     require(reader.offset() > before);
-    require(entry.data.data() >= input.data() && entry.data.data() + entry.data.size() == input.data() + reader.offset());
+    require(entry.data.data() >= input.data() &&
+            entry.data.data() + entry.data.size() == input.data() + reader.offset());
     require(entry.data.size() == entry.header.compressed_size);
 
     check_name(entry.header.name);

@@ -10,14 +10,16 @@ std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t offset) 
 }
 
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+  return static_cast<std::uint32_t>(bytes[offset]) |
+         (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
          (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
          (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
 }
 
 }  // namespace
 
-Status parse_header(std::span<const std::uint8_t> bytes, MemberHeader& header, std::size_t& header_size) {
+Status parse_header(std::span<const std::uint8_t> bytes, MemberHeader& header,
+                    std::size_t& header_size) {
   header = MemberHeader{};
   header_size = 0;
   if (bytes.empty()) {

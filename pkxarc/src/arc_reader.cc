@@ -43,7 +43,8 @@ Status decode_lzw_dynamic_packed(std::span<const std::uint8_t> data, ByteSink& r
   return lzw_dynamic_decode(data.subspan(1), kCrunchMaxBits, rle);
 }
 
-Status decode_with_rle(const MemberHeader& header, std::span<const std::uint8_t> data, ByteSink& out) {
+Status decode_with_rle(const MemberHeader& header, std::span<const std::uint8_t> data,
+                       ByteSink& out) {
   Rle90Sink rle(out, rle90_max_coded_size(header.original_size));
   Status status = Status::ok;
   switch (header.method) {
@@ -73,7 +74,8 @@ Status decode_with_rle(const MemberHeader& header, std::span<const std::uint8_t>
 
 }  // namespace
 
-Status decode_member(const MemberHeader& header, std::span<const std::uint8_t> data, ByteSink& out) {
+Status decode_member(const MemberHeader& header, std::span<const std::uint8_t> data,
+                     ByteSink& out) {
   CheckedSink checked(out, header.original_size);
   Status status = Status::ok;
   switch (header.method) {

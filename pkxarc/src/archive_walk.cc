@@ -46,10 +46,13 @@ std::string printable(std::string_view text) {
   return result;
 }
 
-WalkResult walk_archive(const Options& options, const std::function<Visit(const ArchiveEntry&)>& visit) {
+WalkResult walk_archive(const Options& options,
+                        const std::function<Visit(const ArchiveEntry&)>& visit) {
   ArchiveFile file;
-  if (const ArchiveFile::Error error = file.load(options.archive.c_str()); error != ArchiveFile::Error::none) {
-    std::printf("pkxarc: %s: %s\n", options.archive.c_str(), load_error_text(error, file.error_number()));
+  if (const ArchiveFile::Error error = file.load(options.archive.c_str());
+      error != ArchiveFile::Error::none) {
+    std::printf("pkxarc: %s: %s\n", options.archive.c_str(),
+                load_error_text(error, file.error_number()));
     return WalkResult::damaged;
   }
   ArchiveReader reader(file.bytes());

@@ -22,7 +22,8 @@ enum class WalkResult {
 
 // Calls `visit` for each member (not comments) whose name matches a pattern;
 // members of an unknown storage method are visited too.
-WalkResult walk_archive(const Options& options, const std::function<Visit(const ArchiveEntry&)>& visit);
+WalkResult walk_archive(const Options& options,
+                        const std::function<Visit(const ArchiveEntry&)>& visit);
 
 // Member names come from the archive: control and non-ASCII bytes shown as '?'.
 std::string printable(std::string_view text);

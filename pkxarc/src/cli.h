@@ -26,7 +26,8 @@ bool parse_arguments(int argc, const char* const* argv, Options& options, std::s
 
 inline constexpr const char* kUsage =
     "usage: pkxarc [-r] ARCHIVE [PATTERN...]  unpack the members matching a pattern (default *.*)\n"
-    "       pkxarc -l ARCHIVE [PATTERN...]    list them: name, size, packed size, method, date, CRC\n"
+    "       pkxarc -l ARCHIVE [PATTERN...]    list them: name, size, packed size, method, date, "
+    "CRC\n"
     "       pkxarc -t ARCHIVE [PATTERN...]    test their CRCs without writing anything\n"
     "       pkxarc -h | --help | --version\n";
 

@@ -9,8 +9,6 @@ namespace pkxarc {
 
 std::uint16_t crc16_update(std::uint16_t crc, std::span<const std::uint8_t> bytes);
 
-inline std::uint16_t crc16(std::span<const std::uint8_t> bytes) {
-  return crc16_update(0, bytes);
-}
+inline std::uint16_t crc16(std::span<const std::uint8_t> bytes) { return crc16_update(0, bytes); }
 
 }  // namespace pkxarc

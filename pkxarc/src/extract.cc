@@ -70,8 +70,8 @@ int extract_archive(const Options& options) {
   bool disk_full = false;
   const WalkResult result = walk_archive(options, [&](const ArchiveEntry& entry) {
     if (classify_method(entry.header.method) == MethodKind::unknown) {
-      std::printf("pkxarc: %s: unknown storage method %u, skipped\n", printable(entry.header.name).c_str(),
-                  static_cast<unsigned>(entry.header.method));
+      std::printf("pkxarc: %s: unknown storage method %u, skipped\n",
+                  printable(entry.header.name).c_str(), static_cast<unsigned>(entry.header.method));
       failed = true;
       return Visit::go_on;
     }

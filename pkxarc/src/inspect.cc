@@ -19,8 +19,8 @@ std::string stamp_text(std::uint16_t dos_date, std::uint16_t dos_time) {
     return "(no valid date)    ";
   }
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year, stamp.month, stamp.day,
-                stamp.hour, stamp.minute, stamp.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year, stamp.month,
+                stamp.day, stamp.hour, stamp.minute, stamp.second);
   return text;
 }
 
@@ -51,14 +51,16 @@ std::string format_member_row(const MemberHeader& header) {
   char row[160];
   std::snprintf(row, sizeof row, "%-12s  %10" PRIu32 "  %10" PRIu32 "  %-8s  %s  %04x",
                 printable(header.name).c_str(), header.original_size, header.compressed_size,
-                method_name(header.method).c_str(), stamp_text(header.dos_date, header.dos_time).c_str(),
+                method_name(header.method).c_str(),
+                stamp_text(header.dos_date, header.dos_time).c_str(),
                 static_cast<unsigned>(header.crc));
   return row;
 }
 
 int list_archive(const Options& options) {
   std::printf(kRowFormat, "Name", "Length", "Packed", "Method", "Date       Time", "CRC");
-  std::printf(kRowFormat, "------------", "----------", "----------", "--------", "-------------------", "----");
+  std::printf(kRowFormat, "------------", "----------", "----------", "--------",
+              "-------------------", "----");
   unsigned members = 0;
   std::uint64_t size = 0;
   std::uint64_t packed = 0;
@@ -69,8 +71,8 @@ int list_archive(const Options& options) {
     packed += entry.header.compressed_size;
     return Visit::go_on;
   });
-  std::printf("%u member%s, %" PRIu64 " bytes, %" PRIu64 " packed\n", members, members == 1 ? "" : "s", size,
-              packed);
+  std::printf("%u member%s, %" PRIu64 " bytes, %" PRIu64 " packed\n", members,
+              members == 1 ? "" : "s", size, packed);
   std::fflush(stdout);
   return result == WalkResult::complete ? kExitOk : kExitFailure;
 }

@@ -132,7 +132,8 @@ Status lzw_dynamic_decode(std::span<const std::uint8_t> input, unsigned max_bits
     }
     tables->text[--start] = static_cast<std::uint8_t>(walk);
     first = static_cast<std::uint8_t>(walk);
-    if (const Status status = out.write(std::span(tables->text).subspan(start)); status != Status::ok) {
+    if (const Status status = out.write(std::span(tables->text).subspan(start));
+        status != Status::ok) {
       return status;
     }
 

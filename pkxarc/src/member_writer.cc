@@ -18,9 +18,7 @@ namespace {
 
 constexpr char kTempPrefix[] = ".pkxarc-";
 
-bool is_disk_full(int error_number) {
-  return error_number == ENOSPC || error_number == EDQUOT;
-}
+bool is_disk_full(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
 
 }  // namespace
 

@@ -43,8 +43,8 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 FILETIME file_time(std::time_t time) {
   ULARGE_INTEGER ticks;
-  ticks.QuadPart = static_cast<ULONGLONG>(static_cast<long long>(time) + kUnixEpochSeconds) *
-                   10000000ULL;
+  ticks.QuadPart =
+      static_cast<ULONGLONG>(static_cast<long long>(time) + kUnixEpochSeconds) * 10000000ULL;
   FILETIME result;
   result.dwLowDateTime = ticks.LowPart;
   result.dwHighDateTime = ticks.HighPart;

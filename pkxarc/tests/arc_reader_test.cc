@@ -47,7 +47,8 @@ Decoded decode_all(std::span<const std::uint8_t> archive) {
 Bytes text_sample() {
   Bytes text;
   for (int i = 0; i < 2000; ++i) {
-    const std::string line = "PRINTER" + std::to_string(i % 37) + ".MFG entry " + std::to_string(i) + "\n";
+    const std::string line =
+        "PRINTER" + std::to_string(i % 37) + ".MFG entry " + std::to_string(i) + "\n";
     text.insert(text.end(), line.begin(), line.end());
   }
   return text;
@@ -57,7 +58,8 @@ TEST(ArchiveReader, RoundTripsEveryMethodTheTestsCanEncode) {
   Bytes runs(3000, 'x');
   runs.insert(runs.end(), 700, 0x90);
   runs.insert(runs.end(), {0x90, 1, 2, 0x90});
-  const std::vector<Bytes> samples = {{}, test::to_bytes("hello"), runs, test::pseudo_random(5000, 9), text_sample()};
+  const std::vector<Bytes> samples = {
+      {}, test::to_bytes("hello"), runs, test::pseudo_random(5000, 9), text_sample()};
   for (const std::uint8_t method : std::initializer_list<std::uint8_t>{1, 2, 3, 5, 6, 7, 8, 9}) {
     std::vector<Member> members;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -81,10 +83,10 @@ TEST(ArchiveReader, DecodesArchivesMadeByTheArchiver) {
     std::set<std::uint8_t> methods;
   };
   const std::vector<Seed> seeds = {
-      {"stored.arc", {2}},       {"packed.arc", {3}},        {"squeezed.arc", {4}},
-      {"crunched.arc", {8}},     {"squashed.arc", {9}},      {"mixed.arc", {2, 3, 4, 8}},
-      {"method1.arc", {1}},      {"method5.arc", {5}},       {"method6.arc", {6}},
-      {"method7.arc", {7}},      {"tablefull5.arc", {5}},    {"tablefull8.arc", {8}},
+      {"stored.arc", {2}},     {"packed.arc", {3}},     {"squeezed.arc", {4}},
+      {"crunched.arc", {8}},   {"squashed.arc", {9}},   {"mixed.arc", {2, 3, 4, 8}},
+      {"method1.arc", {1}},    {"method5.arc", {5}},    {"method6.arc", {6}},
+      {"method7.arc", {7}},    {"tablefull5.arc", {5}}, {"tablefull8.arc", {8}},
       {"tablefull9.arc", {9}},
   };
   for (const Seed& seed : seeds) {
@@ -190,10 +192,10 @@ TEST(ArchiveReader, ClassifiesHeaderTypes) {
   // Only comments (20 to 29) may be passed over as holding no file: control
   // items such as subdirectories (30 to 39) and reserved types hold files.
   const std::vector<std::pair<std::uint8_t, MethodKind>> cases = {
-      {0, MethodKind::end},           {1, MethodKind::member},        {9, MethodKind::member},
-      {10, MethodKind::unknown},      {19, MethodKind::unknown},      {20, MethodKind::information},
-      {29, MethodKind::information},  {30, MethodKind::unknown},      {39, MethodKind::unknown},
-      {40, MethodKind::unknown},      {255, MethodKind::unknown},
+      {0, MethodKind::end},          {1, MethodKind::member},    {9, MethodKind::member},
+      {10, MethodKind::unknown},     {19, MethodKind::unknown},  {20, MethodKind::information},
+      {29, MethodKind::information}, {30, MethodKind::unknown},  {39, MethodKind::unknown},
+      {40, MethodKind::unknown},     {255, MethodKind::unknown},
   };
   for (const auto& [method, kind] : cases) {
     EXPECT_EQ(classify_method(method), kind) << static_cast<int>(method);
@@ -220,7 +222,8 @@ TEST(DecodeMember, ChecksCrcAndDeclaredSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Member member = test::make_member(c.method, "A.TXT", data);
-    member.original_size = static_cast<std::uint32_t>(static_cast<int>(member.original_size) + c.size_delta);
+    member.original_size =
+        static_cast<std::uint32_t>(static_cast<int>(member.original_size) + c.size_delta);
     if (c.flip_data) {
       member.data[member.data.size() / 2] ^= 0x01;
     }

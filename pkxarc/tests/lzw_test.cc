@@ -35,7 +35,8 @@ TEST(LzwHashed, RoundTripsBothHashes) {
     for (const auto& [label, data] : sample_inputs()) {
       SCOPED_TRACE(label + (variant == HashVariant::midsquare ? " midsquare" : " multiplicative"));
       VectorSink out;
-      ASSERT_EQ(lzw_hashed_decode(test::lzw_hashed_encode(data, variant), variant, out), Status::ok);
+      ASSERT_EQ(lzw_hashed_decode(test::lzw_hashed_encode(data, variant), variant, out),
+                Status::ok);
       EXPECT_EQ(out.data, data);
     }
   }
@@ -84,7 +85,8 @@ TEST(LzwHashed, RejectsCodesOutsideTheTable) {
   const unsigned unused = first_unused_code(variant);
   const HashedStringTable table(variant);
   const auto code_of = [&](char c) {
-    return static_cast<unsigned>(table.find(HashedStringTable::kNoPrefix, static_cast<std::uint8_t>(c)));
+    return static_cast<unsigned>(
+        table.find(HashedStringTable::kNoPrefix, static_cast<std::uint8_t>(c)));
   };
   VectorSink out;
   EXPECT_EQ(lzw_hashed_decode(pack12({unused}), variant, out), Status::corrupt);
@@ -100,11 +102,14 @@ TEST(LzwHashed, RejectsCodesOutsideTheTable) {
 
 TEST(LzwDynamic, RoundTripsWithAndWithoutClears) {
   for (const unsigned bits : {kCrunchMaxBits, kSquashMaxBits}) {
-    for (const std::size_t clear_every : {std::size_t{0}, std::size_t{1}, std::size_t{300}, std::size_t{5000}}) {
+    for (const std::size_t clear_every :
+         {std::size_t{0}, std::size_t{1}, std::size_t{300}, std::size_t{5000}}) {
       for (const auto& [label, data] : sample_inputs()) {
-        SCOPED_TRACE(label + " bits " + std::to_string(bits) + " clear every " + std::to_string(clear_every));
+        SCOPED_TRACE(label + " bits " + std::to_string(bits) + " clear every " +
+                     std::to_string(clear_every));
         VectorSink out;
-        ASSERT_EQ(lzw_dynamic_decode(test::lzw_dynamic_encode(data, bits, clear_every), bits, out), Status::ok);
+        ASSERT_EQ(lzw_dynamic_decode(test::lzw_dynamic_encode(data, bits, clear_every), bits, out),
+                  Status::ok);
         EXPECT_EQ(out.data, data);
       }
     }
@@ -123,7 +128,10 @@ TEST(LzwDynamic, DecodesCodeSequences) {
       {"literals", {'a', 'b', 'c'}, Status::ok, test::to_bytes("abc")},
       // 257 = "ab", 258 = "ba"; 259 is defined by its own use: "aba" + 'a'.
       {"string defined in use", {'a', 'b', 257, 259}, Status::ok, test::to_bytes("abababa")},
-      {"clear restarts the table", {'a', 'b', 256, 'c', 'd', 257}, Status::ok, test::to_bytes("abcdcd")},
+      {"clear restarts the table",
+       {'a', 'b', 256, 'c', 'd', 257},
+       Status::ok,
+       test::to_bytes("abcdcd")},
       {"first code not a byte", {257}, Status::corrupt, {}},
       {"first code is clear", {256}, Status::corrupt, {}},
       {"code beyond the next string", {'a', 'b', 259}, Status::corrupt, {}},
@@ -133,7 +141,9 @@ TEST(LzwDynamic, DecodesCodeSequences) {
   for (const DynamicCase& c : cases) {
     SCOPED_TRACE(c.label);
     VectorSink out;
-    EXPECT_EQ(lzw_dynamic_decode(test::pack_dynamic_codes(c.codes, kCrunchMaxBits), kCrunchMaxBits, out), c.status);
+    EXPECT_EQ(
+        lzw_dynamic_decode(test::pack_dynamic_codes(c.codes, kCrunchMaxBits), kCrunchMaxBits, out),
+        c.status);
     if (c.status == Status::ok) {
       EXPECT_EQ(out.data, c.decoded);
     }

@@ -52,7 +52,8 @@ class MemberWriterTest : public ::testing::Test {
     std::ifstream in(name);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  static Status write_member(const std::string& name, const std::string& text, const std::time_t* mtime) {
+  static Status write_member(const std::string& name, const std::string& text,
+                             const std::time_t* mtime) {
     MemberWriter writer;
     if (const Status status = writer.open(); status != Status::ok) {
       return status;

@@ -97,7 +97,8 @@ class GroupedCodeWriter {
       if (bit % 8 == 0) {
         group_.push_back(0);
       }
-      group_[bit / 8] = static_cast<std::uint8_t>(group_[bit / 8] | (((code >> i) & 1U) << (bit % 8)));
+      group_[bit / 8] =
+          static_cast<std::uint8_t>(group_[bit / 8] | (((code >> i) & 1U) << (bit % 8)));
     }
     group_bits_ += bits_;
     if (group_bits_ == 8 * bits_) {
@@ -139,7 +140,8 @@ class GroupedCodeWriter {
 
 }  // namespace
 
-Bytes lzw_dynamic_encode(std::span<const std::uint8_t> data, unsigned max_bits, std::size_t clear_every) {
+Bytes lzw_dynamic_encode(std::span<const std::uint8_t> data, unsigned max_bits,
+                         std::size_t clear_every) {
   GroupedCodeWriter writer(max_bits);
   if (data.empty()) {
     return writer.finish();
@@ -189,7 +191,8 @@ Bytes pack_dynamic_codes(const std::vector<unsigned>& codes, unsigned max_bits) 
   return writer.finish();
 }
 
-Bytes encode_for_method(std::uint8_t method, std::span<const std::uint8_t> original, std::size_t clear_every) {
+Bytes encode_for_method(std::uint8_t method, std::span<const std::uint8_t> original,
+                        std::size_t clear_every) {
   switch (method) {
     case 1:
     case 2:

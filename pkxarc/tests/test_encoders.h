@@ -27,7 +27,8 @@ Bytes rle90_encode(std::span<const std::uint8_t> data);
 Bytes lzw_hashed_encode(std::span<const std::uint8_t> data, HashVariant variant);
 
 // `clear_every` > 0 emits a clear code after that many codes, table full or not.
-Bytes lzw_dynamic_encode(std::span<const std::uint8_t> data, unsigned max_bits, std::size_t clear_every = 0);
+Bytes lzw_dynamic_encode(std::span<const std::uint8_t> data, unsigned max_bits,
+                         std::size_t clear_every = 0);
 
 // Packs a given code sequence as the dynamic LZW reader expects it, widths
 // following the table as if each code after the first defined a string.

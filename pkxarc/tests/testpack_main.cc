@@ -29,7 +29,8 @@ bool read_file(const char* path, Bytes& out) {
 
 bool write_file(const char* path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -51,11 +52,14 @@ int pack(int argc, char** argv) {
     if (const auto slash = name.rfind('/'); slash != std::string::npos) {
       name.erase(0, slash + 1);
     }
-    auto member = pkxarc::test::make_member(static_cast<std::uint8_t>(method), pkxarc::to_upper_ascii(name), data);
+    auto member = pkxarc::test::make_member(static_cast<std::uint8_t>(method),
+                                            pkxarc::to_upper_ascii(name), data);
     std::tm local{};
     localtime_r(&info.st_mtime, &local);
-    member.dos_date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    member.dos_time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    member.dos_date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) |
+                                                 ((local.tm_mon + 1) << 5) | local.tm_mday);
+    member.dos_time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                                 (local.tm_sec / 2));
     members.push_back(std::move(member));
   }
   return write_file(argv[3], pkxarc::test::archive_of(members)) ? 0 : 2;
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
     return write_file(argv[4], pkxarc::test::pseudo_random(size, seed)) ? 0 : 2;
   }
-  std::fprintf(stderr, "usage: pkxarc_testpack pack METHOD ARCHIVE FILE... | random SIZE SEED FILE\n");
+  std::fprintf(stderr,
+               "usage: pkxarc_testpack pack METHOD ARCHIVE FILE... | random SIZE SEED FILE\n");
   return 2;
 }

@@ -126,8 +126,8 @@ TEST(ChargeTraceTest, ChargingAgainStandsAsAllocatingDoes) {
           << context;
     }
     for (long refuse_after = 0; refuse_after <= 5; ++refuse_after) {
-      std::string context = std::to_string(steps) + " steps, refusing after " +
-                            std::to_string(refuse_after);
+      std::string context =
+          std::to_string(steps) + " steps, refusing after " + std::to_string(refuse_after);
       EXPECT_EQ(charge(true, ample, refuse_after, steps, recorded),
                 charge(false, ample, refuse_after, steps, recorded))
           << context;

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 namespace prtupg {
+// The table is aligned by hand.
+// clang-format off
 
 using StatusCode = int16_t;
 
@@ -61,6 +63,7 @@ inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitFailed = 2;
 inline constexpr int kExitUsage = 255;
 
+// clang-format on
 }  // namespace prtupg
 
 #endif  // PRTUPG_BASE_STATUS_CODES_H_

@@ -86,8 +86,8 @@ Check::Check(Platform& platform, const Command& command)
 }
 
 void Check::out_of_memory(StatusCode code) {
-  findings_.add(reading_, 0, "memory ran short while reading it: the run would end with " +
-                                 code_text(code));
+  findings_.add(reading_, 0,
+                "memory ran short while reading it: the run would end with " + code_text(code));
   platform_.exit_process(finish());
   std::abort();  // exit_process does not return
 }
@@ -119,8 +119,7 @@ std::string Check::fetch_source(const FileEntry& entry) {
     return source + ", which it never looks for (not a plain file name)";
   }
   std::string archive = context_.diskette_root.substr(0, 2) + diskette.archive;
-  if (command_.diskette != 0 &&
-      !platform_.open_file(archive, OpenMode::kRead, FileMode::kBinary)) {
+  if (command_.diskette != 0 && !platform_.open_file(archive, OpenMode::kRead, FileMode::kBinary)) {
     source += " (not in drive " + context_.diskette_root.substr(0, 2) +
               " now: the run would ask for the diskette)";
   }
@@ -140,19 +139,22 @@ std::unique_ptr<Stream> Check::open_support(const std::string& key,
     if (entry) {
       findings_.add(path, 0, state + ": the run would fetch it from " + fetch_source(*entry));
     } else if (catalogue_path_) {
-      findings_.add(path, 0, state + " and not in the catalogue: it cannot be had; " +
-                                 consequence);
+      findings_.add(path, 0, state + " and not in the catalogue: it cannot be had; " + consequence);
     } else {
-      findings_.add(path, 0, state + "; with no catalogue read the check cannot tell whether "
-                                 "the run could fetch it; if not, " + consequence);
+      findings_.add(path, 0,
+                    state +
+                        "; with no catalogue read the check cannot tell whether "
+                        "the run could fetch it; if not, " +
+                        consequence);
     }
     return nullptr;
   }
   uint16_t stamp = file_stamp(file->date_time());
   if (entry && entry->stamp != stamp) {
-    findings_.add(path, 0, "stale: its stamp is " + hex_stamp(stamp) + ", the catalogue's " +
-                               hex_stamp(entry->stamp) + ": the run would replace it from " +
-                               fetch_source(*entry));
+    findings_.add(path, 0,
+                  "stale: its stamp is " + hex_stamp(stamp) + ", the catalogue's " +
+                      hex_stamp(entry->stamp) + ": the run would replace it from " +
+                      fetch_source(*entry));
     return nullptr;
   }
   return file;
@@ -163,8 +165,8 @@ const ScannedList* Check::name_list(const std::string& base, const std::string& 
   if (known != lists_.end()) return known->second ? &*known->second : nullptr;
   std::optional<ScannedList>& list = lists_[base];
   std::unique_ptr<Stream> file = open_support(base + ".LST", consequence);
-  if (file) list = scan_name_list(context_.memory, *file, directory_ + "\\" + base + ".LST",
-                                  findings_);
+  if (file)
+    list = scan_name_list(context_.memory, *file, directory_ + "\\" + base + ".LST", findings_);
   return list ? &*list : nullptr;
 }
 
@@ -198,38 +200,44 @@ void Check::check_driver(const std::string& name) {
   const ScannedModel* model =
       find_scanned_model(*models_, text(record.strings[kMFG]), text(record.strings[kMOD]));
   if (model == nullptr) {
-    findings_.add(path, 0, "its printer " + text(record.strings[kMFG]).value_or("(no MFG)") +
-                               " " + text(record.strings[kMOD]).value_or("(no MOD)") +
-                               " is not in PRINTER.MFG: the run would log -122 for it");
+    findings_.add(path, 0,
+                  "its printer " + text(record.strings[kMFG]).value_or("(no MFG)") + " " +
+                      text(record.strings[kMOD]).value_or("(no MOD)") +
+                      " is not in PRINTER.MFG: the run would log -122 for it");
     return;
   }
   // The model's strings take the place of the driver's where it has them.
-  const std::pair<int, int> transfers[] = {
-      {kModelTBL, kTBL}, {kModelCLST, kCLST}, {kModelSLST, kSLST},
-      {kModelFF, kDriverFF}, {kModelDOWN, kDOWN}};
+  const std::pair<int, int> transfers[] = {{kModelTBL, kTBL},
+                                           {kModelCLST, kCLST},
+                                           {kModelSLST, kSLST},
+                                           {kModelFF, kDriverFF},
+                                           {kModelDOWN, kDOWN}};
   for (const auto& [model_slot, record_slot] : transfers) {
     const std::optional<std::string>& value = model->strings[static_cast<size_t>(model_slot)];
-    if (value) record.strings[static_cast<size_t>(record_slot)] = make_text(context_.memory, *value);
+    if (value)
+      record.strings[static_cast<size_t>(record_slot)] = make_text(context_.memory, *value);
   }
 
   std::string default_font = quoted_name(record.strings[kDriverFF]);
   if (!is_plain_base_name(default_font)) {
-    findings_.add(path, 0, "unsafe name: its default font file (FF) \"" + default_font +
-                               "\" is not a plain file name and is refused: the run would end "
-                               "with -111");
+    findings_.add(path, 0,
+                  "unsafe name: its default font file (FF) \"" + default_font +
+                      "\" is not a plain file name and is refused: the run would end "
+                      "with -111");
   } else {
-    font_file(default_font, "it is the default font file of " + name +
-                                ": the run would end with -111");
+    font_file(default_font,
+              "it is the default font file of " + name + ": the run would end with -111");
   }
-  const std::tuple<int, const char*, StatusCode> lists[] = {
-      {kCLST, "CLST", kClstListUnavailable}, {kSLST, "SLST", kSlstListUnavailable}};
+  const std::tuple<int, const char*, StatusCode> lists[] = {{kCLST, "CLST", kClstListUnavailable},
+                                                            {kSLST, "SLST", kSlstListUnavailable}};
   for (const auto& [slot, keyword, failure] : lists) {
     if (!record.strings[static_cast<size_t>(slot)]) continue;
     std::string list = quoted_name(record.strings[static_cast<size_t>(slot)]);
     std::string ends = "the run would end with " + std::to_string(failure);
     if (!is_plain_base_name(list)) {
-      findings_.add(path, 0, std::string("unsafe name: its ") + keyword + " list \"" + list +
-                                 "\" is not a plain file name and is refused: " + ends);
+      findings_.add(path, 0,
+                    std::string("unsafe name: its ") + keyword + " list \"" + list +
+                        "\" is not a plain file name and is refused: " + ends);
     } else {
       name_list(list, "it is the " + std::string(keyword) + " list of " + name + ": " + ends);
     }
@@ -250,9 +258,10 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
         canonicalise_name(sought, kCartridgeTable);
       }
       if (!strings[static_cast<size_t>(slot)]) {
-        findings_.add(path, 0, "a font of the source " + std::string(sought) + " needs the " +
-                                   keyword + " list, which the driver does not name: the run "
-                                   "would log -114 for it");
+        findings_.add(path, 0,
+                      "a font of the source " + std::string(sought) + " needs the " + keyword +
+                          " list, which the driver does not name: the run "
+                          "would log -114 for it");
         continue;
       }
       std::string list_name = quoted_name(strings[static_cast<size_t>(slot)]);
@@ -260,8 +269,9 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
       if (list == lists_.end() || !list->second) continue;  // not read: reported already
       auto section = list->second->find(std::string(sought));
       if (section == list->second->end()) {
-        findings_.add(path, 0, "the font source " + std::string(sought) + " is not in " +
-                                   list_name + ".LST: the run would log -116 for it");
+        findings_.add(path, 0,
+                      "the font source " + std::string(sought) + " is not in " + list_name +
+                          ".LST: the run would log -116 for it");
         continue;
       }
       std::string base = section->second ? std::string(extract_quoted(*section->second)) : "";
@@ -269,8 +279,8 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
       if (!is_plain_base_name(base)) {
         findings_.add(directory_ + "\\" + list_name + ".LST", 0,
                       "unsafe name: the font file \"" + base + "\" of the source " +
-                          std::string(sought) + " is not a plain file name and is refused: " +
-                          fails);
+                          std::string(sought) +
+                          " is not a plain file name and is refused: " + fails);
       } else {
         font_file(base, "the font source " + std::string(sought) + " of " + record.file_name +
                             " needs it: " + fails);
@@ -286,9 +296,9 @@ int Check::finish() {
                                         "and the stamps)") +
                      ":\n" + findings_.text();
   size_t count = findings_.all().size();
-  text += count == 0 ? "No problems found.\n"
-                     : std::to_string(count) + (count == 1 ? " problem" : " problems") +
-                           " found.\n";
+  text += count == 0
+              ? "No problems found.\n"
+              : std::to_string(count) + (count == 1 ? " problem" : " problems") + " found.\n";
   platform_.print_text(text);
   return count == 0 ? 0 : 1;
 }
@@ -304,11 +314,12 @@ int Check::run() {
     findings_.add(directory_, 0, "holds no driver (*.DRV): the run would end with -104");
   }
   std::unique_ptr<Stream> mfg = open_support("PRINTER.MFG", "the run would end with -121");
-  if (mfg) models_ = scan_manufacturers(context_.memory, *mfg, directory_ + "\\PRINTER.MFG",
-                                        findings_);
+  if (mfg)
+    models_ = scan_manufacturers(context_.memory, *mfg, directory_ + "\\PRINTER.MFG", findings_);
   if (!models_ && !drivers.empty()) {
-    findings_.add(directory_, 0, "the drivers' printers and the files they refer to are not "
-                                 "checked: PRINTER.MFG cannot be read as the run would read it");
+    findings_.add(directory_, 0,
+                  "the drivers' printers and the files they refer to are not "
+                  "checked: PRINTER.MFG cannot be read as the run would read it");
   }
   for (const std::string& name : drivers) check_driver(name);
   return finish();

@@ -66,8 +66,8 @@ class FindingNotes final : public LineNotes {
       : findings_(findings), file_(std::move(file)), lines_(lines) {}
 
   void ignored(std::string_view line, std::string_view why) override {
-    findings_.add(file_, lines_.line_number(), "ignored: " + quoted_line(line) + ": " +
-                                                   std::string(why));
+    findings_.add(file_, lines_.line_number(),
+                  "ignored: " + quoted_line(line) + ": " + std::string(why));
   }
 
  private:

@@ -23,10 +23,14 @@ std::optional<CommandKind> command_of(std::string_view option) {
 
 std::string_view name_of(CommandKind kind) {
   switch (kind) {
-    case CommandKind::kPreview: return "--preview";
-    case CommandKind::kRestore: return "--restore";
-    case CommandKind::kExplain: return "--explain";
-    case CommandKind::kCheck: return "--check";
+    case CommandKind::kPreview:
+      return "--preview";
+    case CommandKind::kRestore:
+      return "--restore";
+    case CommandKind::kExplain:
+      return "--explain";
+    case CommandKind::kCheck:
+      return "--check";
   }
   return "";
 }
@@ -45,10 +49,12 @@ bool take_drives(const std::vector<std::string>& operands, size_t least, size_t 
   std::string_view name = name_of(command.kind);
   if (operands.size() < least || operands.size() > most) {
     error = std::string(name) + " takes " +
-            (least == most ? std::to_string(least) : std::to_string(least) + " or " +
-                                                         std::to_string(most)) +
+            (least == most ? std::to_string(least)
+                           : std::to_string(least) + " or " + std::to_string(most)) +
             (most == 1 ? " drive" : " drives") + ", as in prtupg " + std::string(name) +
-            (most == 1 ? " C:" : least == 1 ? " C: [A:]" : " C: A:");
+            (most == 1    ? " C:"
+             : least == 1 ? " C: [A:]"
+                          : " C: A:");
     return false;
   }
   char* targets[] = {&command.drive, &command.diskette};
@@ -82,8 +88,8 @@ CommandRequest parse_command_request(const std::vector<std::string>& args) {
     const std::string& option = args[next];
     if (std::optional<CommandKind> kind = command_of(option)) {
       if (options.kind && *options.kind != *kind) {
-        options.error = std::string(name_of(*options.kind)) + " and " + option +
-                        " are two commands; give one";
+        options.error =
+            std::string(name_of(*options.kind)) + " and " + option + " are two commands; give one";
       }
       options.kind = kind;
     } else if (option == "--json") {
@@ -136,10 +142,10 @@ CommandRequest parse_command_request(const std::vector<std::string>& args) {
       } else if (operands.size() == 1 && parse_drive(operands[0])) {
         taken = take_drives(operands, 1, 1, command, result.error);
       } else {
-        result.error = operands.size() == 1
-                           ? "--explain takes a status code (as -122) or a drive (as C:), not " +
-                                 operands[0]
-                           : "--explain takes one status code (as -122) or one drive (as C:)";
+        result.error =
+            operands.size() == 1
+                ? "--explain takes a status code (as -122) or a drive (as C:), not " + operands[0]
+                : "--explain takes one status code (as -122) or one drive (as C:)";
       }
       break;
   }

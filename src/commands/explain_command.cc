@@ -18,7 +18,8 @@ int explain_code(Platform& platform, int code) {
   const StatusExplanation* exit_status = find_exit_status_explanation(code);
   std::string text;
   if (status) text += format_explanation(*status, "Status code");
-  if (exit_status) text += (text.empty() ? "" : "\n") + format_explanation(*exit_status, "Exit status");
+  if (exit_status)
+    text += (text.empty() ? "" : "\n") + format_explanation(*exit_status, "Exit status");
   if (text.empty()) {
     std::string hint;
     if (code > 0 && find_status_explanation(-code)) {

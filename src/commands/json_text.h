@@ -31,7 +31,9 @@ class JsonObject {
   JsonObject& add_number(std::string_view name, long value) {
     return add(name, std::to_string(value));
   }
-  JsonObject& add_bool(std::string_view name, bool value) { return add(name, value ? "true" : "false"); }
+  JsonObject& add_bool(std::string_view name, bool value) {
+    return add(name, value ? "true" : "false");
+  }
   std::string text() const { return "{" + members_ + "}"; }
 
  private:

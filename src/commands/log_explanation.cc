@@ -76,8 +76,8 @@ struct RunFacts {
 
 // `driver_after` is the line that names the driver of a font failure: the
 // one after the font's name.
-std::string explain_line(const LogLine& line, const LogLine* driver_after,
-                         bool after_font_failure, RunFacts& facts) {
+std::string explain_line(const LogLine& line, const LogLine* driver_after, bool after_font_failure,
+                         RunFacts& facts) {
   if (!line.number) return "Not a line the program writes.";
   int number = *line.number;
   const std::string& label = line.label;
@@ -87,7 +87,8 @@ std::string explain_line(const LogLine& line, const LogLine* driver_after,
   if (label == "Font name failure on" && number == 0) {
     std::string driver =
         driver_after && is_driver_name(driver_after->label) ? " of " + driver_after->label : "";
-    return "A font" + driver + " names a source (S-SRCN) that its font-name list does not "
+    return "A font" + driver +
+           " names a source (S-SRCN) that its font-name list does not "
            "hold; the next line names the source.";
   }
   if (is_driver_name(label)) {
@@ -98,8 +99,9 @@ std::string explain_line(const LogLine& line, const LogLine* driver_after,
   if (label == "Terminated with") {
     std::string words = "The run ended with the code " + code_words(number) + ".";
     if (ends_the_run(number)) {
-      words += " That failure ended the run early: every driver not converted by then was "
-               "kept as NAME.OLD; prtupg --restore D: brings them back.";
+      words +=
+          " That failure ended the run early: every driver not converted by then was "
+          "kept as NAME.OLD; prtupg --restore D: brings them back.";
     } else {
       words += " It is the last driver's code, or the failure that ended the run.";
     }
@@ -157,8 +159,9 @@ std::string summary(const RunFacts& facts) {
     words += *facts.run_code == 0 ? " The run completed."
                                   : " The run's code was " + std::to_string(*facts.run_code) + ".";
   } else {
-    words += " The log has no MYEXIT line: the run did not end normally (it was stopped, or "
-             "its log could not be written to the end).";
+    words +=
+        " The log has no MYEXIT line: the run did not end normally (it was stopped, or "
+        "its log could not be written to the end).";
   }
   words += " prtupg --explain CODE tells more about a code.";
   return words;

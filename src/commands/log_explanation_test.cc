@@ -53,8 +53,7 @@ TEST(LogExplanationTest, ExplainsEveryLineOfARunThatEndedOnADriversFailure) {
 
 TEST(LogExplanationTest, ALogWithoutItsClosingLinesAndLinesTheProgramNeverWrites) {
   std::string text = flowed(explain_log("ALPHA.DRV : -122\nsomething else\nX.TXT : 5\n"));
-  EXPECT_NE(text.find("2: something else Not a line the program writes.\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("2: something else Not a line the program writes.\n"), std::string::npos);
   EXPECT_NE(text.find("3: X.TXT : 5 Not a line the program writes.\n"), std::string::npos);
   EXPECT_NE(text.find("The log has no MYEXIT line"), std::string::npos);
   EXPECT_NE(explain_log("").find("The log is empty."), std::string::npos);

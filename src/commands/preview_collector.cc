@@ -125,8 +125,8 @@ void PreviewCollector::fonts_matched(const DriverRecord& record, bool first_pass
     size_t earlier = static_cast<size_t>(font.ordinal) - 1;
     bool known = font.ordinal > 0 && earlier < first.size();
     bool replaced = font.matched || (known && first[earlier].replaced);
-    watched->fonts.push_back({known ? first[earlier].original : name,
-                              replaced ? name : std::nullopt});
+    watched->fonts.push_back(
+        {known ? first[earlier].original : name, replaced ? name : std::nullopt});
   });
 }
 

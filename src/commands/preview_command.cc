@@ -24,12 +24,11 @@ void run_preview(Platform& platform, const Command& command) {
   view.on_exit = [&](int status) {
     PreviewReport report =
         collector.report(status, run.driver_dir_path, run.diskette_root.substr(0, 2));
-    platform.print_text(command.json ? format_preview_json(report)
-                                       : format_preview_text(report));
+    platform.print_text(command.json ? format_preview_json(report) : format_preview_text(report));
     return status;
   };
-  run_upgrade(run, {"prtupg", std::string(1, command.drive) + ":",
-                    std::string(1, command.diskette) + ":"});
+  run_upgrade(
+      run, {"prtupg", std::string(1, command.drive) + ":", std::string(1, command.diskette) + ":"});
 }
 
 }  // namespace prtupg

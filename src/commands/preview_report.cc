@@ -18,9 +18,7 @@ std::string exit_meaning(int status) {
   return explanation ? std::string(explanation->summary) : "";
 }
 
-std::string shown(const std::optional<std::string>& value) {
-  return value ? *value : "(none)";
-}
+std::string shown(const std::optional<std::string>& value) { return value ? *value : "(none)"; }
 
 std::string driver_text(const DriverPreview& driver) {
   std::string out = driver.name + ": ";
@@ -48,9 +46,8 @@ std::string driver_text(const DriverPreview& driver) {
 }
 
 std::string fetch_text(const FetchPreview& fetch) {
-  std::string out = "  " + fetch.file + (fetch.stale ? " (stale)" : " (missing)") +
-                    ": diskette " + fetch.diskette + ", archive " + fetch.archive + ": " +
-                    fetch.outcome;
+  std::string out = "  " + fetch.file + (fetch.stale ? " (stale)" : " (missing)") + ": diskette " +
+                    fetch.diskette + ", archive " + fetch.archive + ": " + fetch.outcome;
   if (fetch.outcome == "diskette not in drive") {
     out += " (the run would ask for it; the preview goes on as if X was answered)";
   }

@@ -25,9 +25,9 @@ struct FontChange {
 };
 
 struct DriverPreview {
-  std::string name;         // as the directory search gives it
-  std::optional<int> code;  // its outcome; nullopt: the run ends before it
-  bool ended_run = false;   // its code ends the whole run
+  std::string name;                    // as the directory search gives it
+  std::optional<int> code;             // its outcome; nullopt: the run ends before it
+  bool ended_run = false;              // its code ends the whole run
   std::optional<std::string> printer;  // MFG and MOD as looked up (once read)
   std::optional<std::string> model;
   bool second_pass = false;

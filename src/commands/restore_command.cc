@@ -89,7 +89,7 @@ int run_restore(Platform& platform, const Command& command) {
   for (const std::string& line : plan.lines) list += "  " + line + "\n";
   if (plan.renames.empty()) {
     platform.print_text(list + (plan.lines.empty() ? "  no driver to put back\n" : "") +
-                          "Nothing was changed.\n");
+                        "Nothing was changed.\n");
     return plan.something_stays ? 1 : 0;
   }
   platform.print_text(list);
@@ -104,7 +104,7 @@ int run_restore(Platform& platform, const Command& command) {
       platform.report("prtupg: " + rename.from + " could not be renamed to " + rename.to + " (" +
                       platform.last_error().describe() + "); the restore stopped there");
       platform.print_text(std::to_string(done) + " of " + std::to_string(plan.renames.size()) +
-                            " renames were done.\n");
+                          " renames were done.\n");
       return 1;
     }
     if (!platform.sync_directory("")) {
@@ -113,8 +113,7 @@ int run_restore(Platform& platform, const Command& command) {
     }
     ++done;
   }
-  platform.print_text("Done: " + std::to_string(done) +
-                        (done == 1 ? " rename.\n" : " renames.\n"));
+  platform.print_text("Done: " + std::to_string(done) + (done == 1 ? " rename.\n" : " renames.\n"));
   return plan.something_stays ? 1 : 0;
 }
 

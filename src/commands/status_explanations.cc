@@ -63,27 +63,24 @@ constexpr std::array kStatusCodes = {
         -17, kEndsRun, "a driver has nothing after its main section",
         "The driver's main section ends at an END line or at the end of the file: it has "
         "no symbol sets and no fonts.",
-        "A truncated driver.",
-        "Recreate the driver with the word processor."},
+        "A truncated driver.", "Recreate the driver with the word processor."},
     StatusExplanation{
         -18, kEndsRun, "a driver's main section holds no known keyword",
         "The first section of the file holds none of the driver keywords (S-MFG, S-MOD, "
         "S-TBL, ...).",
         "A file that is not a printer driver but carries the extension .DRV.",
         "Move the file out of \\QUILLDIR or give it another extension."},
-    StatusExplanation{
-        -32, kEndsRun, "no memory for a driver's symbol set",
-        "The memory guard refused the block for a symbol-set section.",
-        kMemoryCause, kMemoryRemedy},
+    StatusExplanation{-32, kEndsRun, "no memory for a driver's symbol set",
+                      "The memory guard refused the block for a symbol-set section.", kMemoryCause,
+                      kMemoryRemedy},
     StatusExplanation{
         -33, kGoesOn, "no memory for a font",
         "The memory guard refused the block for a font, of the driver (the run ends) or of "
         "a font file a font-name list names (only that driver fails and is logged).",
         kMemoryCause, kMemoryRemedy},
-    StatusExplanation{
-        -34, kEndsRun, "no memory for a driver's font group",
-        "The memory guard refused the block for a group of fonts of one typeface.",
-        kMemoryCause, kMemoryRemedy},
+    StatusExplanation{-34, kEndsRun, "no memory for a driver's font group",
+                      "The memory guard refused the block for a group of fonts of one typeface.",
+                      kMemoryCause, kMemoryRemedy},
     StatusExplanation{
         -98, kGoesOn, "the catalogue PRTUPG.001 is missing",
         "The diskette catalogue could not be opened, so the run ended before it entered "
@@ -135,12 +132,11 @@ constexpr std::array kStatusCodes = {
         "and not obtainable, or holds a section without a known keyword.",
         "A missing or damaged font file, or one whose diskette was not inserted.",
         "prtupg --check D: A: names the file and its faults. Install a good copy."},
-    StatusExplanation{
-        -112, kGoesOn, "the catalogue has no end line",
-        "PRTUPG.001 ended without its END line, so the run ended before it entered "
-        "\\QUILLDIR; nothing was renamed.",
-        "A truncated or damaged catalogue.",
-        "Copy PRTUPG.001 again from the distribution diskette."},
+    StatusExplanation{-112, kGoesOn, "the catalogue has no end line",
+                      "PRTUPG.001 ended without its END line, so the run ended before it entered "
+                      "\\QUILLDIR; nothing was renamed.",
+                      "A truncated or damaged catalogue.",
+                      "Copy PRTUPG.001 again from the distribution diskette."},
     StatusExplanation{
         -114, kGoesOn, "a font needs a font-name list that the driver does not name",
         "A font has a source name (S-SRCN), but the driver names no CLST list (for a font "
@@ -170,10 +166,9 @@ constexpr std::array kStatusCodes = {
         "written back in place and converted a second time. The code is never logged.",
         "No new font has the font's orientation and character set.",
         "Nothing; prtupg --preview D: A: shows which fonts keep their old names."},
-    StatusExplanation{
-        -118, kEndsRun, "memory ran short",
-        "An allocation would have left less than 4096 bytes of the memory budget.",
-        kMemoryCause, kMemoryRemedy},
+    StatusExplanation{-118, kEndsRun, "memory ran short",
+                      "An allocation would have left less than 4096 bytes of the memory budget.",
+                      kMemoryCause, kMemoryRemedy},
     StatusExplanation{
         -120, kGoesOn, "a converted driver cannot be created",
         "The file NAME.$$$ for the converted driver could not be created. Only this driver "
@@ -229,23 +224,21 @@ constexpr std::array kStatusCodes = {
         "Not enough free space on the hard disk for the converted drivers.",
         "Make room on the disk, bring the drivers back with prtupg --restore D: and run "
         "the upgrade again."},
-    StatusExplanation{
-        -999, kEndsRun, "a memory block that was never obtained was released",
-        "An internal fault of the program.",
-        "A fault in the program, not in your files.",
-        "Report it with the drivers that show it."},
-    StatusExplanation{
-        -9998, kEndsRun, "the null device cannot be opened",
-        "The extractor's output could not be sent to the null device before it ran.",
-        "/dev/null is missing or not accessible (a broken container or chroot).",
-        "Repair /dev/null."},
+    StatusExplanation{-999, kEndsRun, "a memory block that was never obtained was released",
+                      "An internal fault of the program.",
+                      "A fault in the program, not in your files.",
+                      "Report it with the drivers that show it."},
+    StatusExplanation{-9998, kEndsRun, "the null device cannot be opened",
+                      "The extractor's output could not be sent to the null device before it ran.",
+                      "/dev/null is missing or not accessible (a broken container or chroot).",
+                      "Repair /dev/null."},
 };
 
 constexpr std::array kExitStatuses = {
     StatusExplanation{
         0, kGoesOn, "the upgrade completed",
-        "The run's code was 0 and STANDARD.DRV is present in \\QUILLDIR after the run.",
-        "", "Nothing."},
+        "The run's code was 0 and STANDARD.DRV is present in \\QUILLDIR after the run.", "",
+        "Nothing."},
     StatusExplanation{
         2, kGoesOn, "the upgrade failed, or STANDARD.DRV is absent",
         "The run ended with a failure code, or STANDARD.DRV is not in \\QUILLDIR after the "

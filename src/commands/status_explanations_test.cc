@@ -47,8 +47,9 @@ TEST(StatusExplanationsTest, EveryCodeOfTheProgramAndOfTheManualIsExplained) {
 
 TEST(StatusExplanationsTest, TheTextHasItsHeadingsWrappedLinesAndTheWayOnAfterAnEndedRun) {
   std::string text = format_explanation(*find_status_explanation(-3), "Status code");
-  EXPECT_TRUE(text.starts_with("Status code -3: a driver has no table string (TBL)\n"
-                               "What it means:\n  The driver's main section"));
+  EXPECT_TRUE(
+      text.starts_with("Status code -3: a driver has no table string (TBL)\n"
+                       "What it means:\n  The driver's main section"));
   EXPECT_NE(text.find("Usual cause:\n  "), std::string::npos);
   std::string flowed = std::regex_replace(text, std::regex("\n  "), " ");
   EXPECT_NE(flowed.find("stand as NAME.OLD"), std::string::npos);

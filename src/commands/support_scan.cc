@@ -33,9 +33,9 @@ void find_unread_rest(LineCountingStream& lines, const std::string& path, Findin
   std::string piece;
   while (lines.read_line(&piece, kLinePieceBytes)) {
     if (is_structure(piece)) continue;
-    findings.add(path, lines.line_number(),
-                 "never read: " + quoted_line(piece) + " and the lines after it: " +
-                     std::string(why));
+    findings.add(
+        path, lines.line_number(),
+        "never read: " + quoted_line(piece) + " and the lines after it: " + std::string(why));
     return;
   }
 }
@@ -144,7 +144,8 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
   auto note = [&](std::string text) { findings.add(path, lines.line_number(), std::move(text)); };
   while (lines.read_line(&piece, kLinePieceBytes)) {
     std::string_view text = catalogue_line_text(piece);
-    if (text.size() < piece.size()) note("a NUL byte ends the line's text: what follows is ignored");
+    if (text.size() < piece.size())
+      note("a NUL byte ends the line's text: what follows is ignored");
     if (piece.size() == kLinePieceBytes && piece.back() != '\n') {
       note("longer than 253 characters: the rest is read as a line of its own");
     }
@@ -172,7 +173,8 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
       if (word.size() > kArchiveNameMax) note("the archive name is cut to 31 characters");
       std::string archive = fit_to_field(word, kArchiveNameMax);
       if (!is_valid_dos_name(archive)) {
-        note("unsafe name: the archive \"" + archive + "\" is not a plain 8.3 file name: it is "
+        note("unsafe name: the archive \"" + archive +
+             "\" is not a plain 8.3 file name: it is "
              "never looked for, so the files of its group cannot be fetched");
       }
     } else if (group_line == 3) {
@@ -185,7 +187,8 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
       std::string name = fit_to_field(word, kCatalogueFileNameMax);
       if (word.size() > kCatalogueFileNameMax) note("the file name is cut to 13 characters");
       if (!is_valid_dos_name(name)) {
-        note("unsafe name: \"" + name + "\" is not a plain 8.3 file name: no support file is "
+        note("unsafe name: \"" + name +
+             "\" is not a plain 8.3 file name: no support file is "
              "ever fetched by it");
       }
       std::string_view stamp = take_word(&rest);

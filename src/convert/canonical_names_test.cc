@@ -23,15 +23,15 @@ TEST(CanonicaliseName, ReplacesVariantsOnlyWhenExactlyEqual) {
       {"\"292/293 IBM\"", 0, 1, "\"292/293/294 IBM\""},
       {"\"292/293/294 IBM\"", 0, 0, "\"292/293/294 IBM\""},
       {"\"P9 XL Pinwriters (P 960/965)\"", 0, 1, "\"P9XL Pinwriters (P 960/965)\""},
-      {"Epson X", 0, 0, "Epson X"},              // without its quotes
-      {"\"epson x\"", 0, 0, "\"epson x\""},      // other case
-      {"\"Epson X \"", 0, 0, "\"Epson X \""},    // a blank more
+      {"Epson X", 0, 0, "Epson X"},            // without its quotes
+      {"\"epson x\"", 0, 0, "\"epson x\""},    // other case
+      {"\"Epson X \"", 0, 0, "\"Epson X \""},  // a blank more
       {"\"Pluggable No. 1318040\"", 1, 1, "\"Pluggable Cartridge No. 1318040\""},
       {"\"Pluggable No. 1318060\"", 1, 1, "\"Pluggable Cartridge No. 1318060\""},
       {"\"Pluggable No. 1318020\"", 1, 0, "\"Pluggable No. 1318020\""},
-      {"\"Epson X\"", 1, 0, "\"Epson X\""},      // tables are not mixed
+      {"\"Epson X\"", 1, 0, "\"Epson X\""},  // tables are not mixed
       {"\"Pluggable No. 1318010\"", 0, 0, "\"Pluggable No. 1318010\""},
-      {"\"Epson X\"", 2, 0, "\"Epson X\""},      // no such table
+      {"\"Epson X\"", 2, 0, "\"Epson X\""},  // no such table
       {"\"Epson X\"", -1, 0, "\"Epson X\""},
   };
   for (const RenameCase& c : cases) {

@@ -25,7 +25,7 @@ struct ModelTransfer {
   int record_slot;
 };
 constexpr ModelTransfer kModelTransfers[] = {
-    {kModelTBL, kTBL}, {kModelCLST, kCLST}, {kModelSLST, kSLST},
+    {kModelTBL, kTBL},     {kModelCLST, kCLST}, {kModelSLST, kSLST},
     {kModelFF, kDriverFF}, {kModelDOWN, kDOWN},
 };
 

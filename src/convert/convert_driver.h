@@ -15,8 +15,7 @@ struct Conversion;
 // directory), reusing the record, and writes it as NAME.$$$ (removing
 // NAME.DRV). Returns 0, or the code that ended this driver's conversion;
 // some failures end the run instead.
-StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
-                          std::string_view file_name);
+StatusCode convert_driver(Conversion& conversion, DriverRecord& record, std::string_view file_name);
 
 }  // namespace prtupg
 

@@ -212,12 +212,11 @@ TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
   // The Script font finds no candidate of its typeface. The font without a
   // typeface takes the Bold candidate's, so the second pass reads it into
   // the Roman group; the symbol set's TSI follows the Script font.
-  put("EPSON.DRV",
-      driver("\"Epson\"", "\"FX-80\"",
-             dos_text({"#1####", "S-TF: :\"Roman\"", "S-FS: :\"Pica\"", "#2####",
-                       "S-TF: :\"Script\"", "S-FS: :\"Fancy\"", "V-HT: :9", "#3####",
-                       "S-FS: :\"Bold\"", "V-HT: :3", "END"}),
-             "", 2));
+  put("EPSON.DRV", driver("\"Epson\"", "\"FX-80\"",
+                          dos_text({"#1####", "S-TF: :\"Roman\"", "S-FS: :\"Pica\"", "#2####",
+                                    "S-TF: :\"Script\"", "S-FS: :\"Fancy\"", "V-HT: :9", "#3####",
+                                    "S-FS: :\"Bold\"", "V-HT: :3", "END"}),
+                          "", 2));
 
   EXPECT_EQ(convert("EPSON.DRV"), kOk);
   EXPECT_FALSE(has("EPSON.DRV"));
@@ -234,8 +233,8 @@ TEST_F(ConvertDriverTest, FontWithoutCandidateAsksForASecondPass) {
 }
 
 TEST_F(ConvertDriverTest, FailedInPlaceWriteKeepsTheDriverAndRunsNoSecondPass) {
-  const std::string text = driver("\"Epson\"", "\"FX-80\"",
-                                  dos_text({"#1####", "S-TF: :\"Script\"", "END"}));
+  const std::string text =
+      driver("\"Epson\"", "\"FX-80\"", dos_text({"#1####", "S-TF: :\"Script\"", "END"}));
   put("EPSON.DRV", text);
   platform().set_disk_capacity(platform().disk_used() + 16);
   EXPECT_EQ(convert("EPSON.DRV"), kWriteFailed);
@@ -254,9 +253,13 @@ TEST_F(ConvertDriverTest, NameListsNameTheFontFiles) {
   put("SOFTF.FFF", dos_text({"S-FS: :\"FromSoft\"", "END"}));
   put("LQF.FFF", dos_text({"S-FS: :\"FromDefault\"", "END"}));
   const std::string fonts = dos_text({
-      "#1####", "S-SRCN: :\"Cart\"",
-      "-2----", "S-SRCN: :\"Soft\"", "S-SRCF: :\"X\"",
-      "-3----", "S-FS: :\"Plain\"",
+      "#1####",
+      "S-SRCN: :\"Cart\"",
+      "-2----",
+      "S-SRCN: :\"Soft\"",
+      "S-SRCF: :\"X\"",
+      "-3----",
+      "S-FS: :\"Plain\"",
       "END",
   });
   put("A.DRV", driver("\"Epson\"", "\"LQ-800\"", fonts));
@@ -289,8 +292,8 @@ TEST_F(ConvertDriverTest, SpinnerRestartsInEveryGroup) {
       {dos_text({"#1####", "S-TF: :\"A\"", "-2----", "S-TF: :\"A\"", "-3----", "S-TF: :\"A\"",
                  "#4####", "S-TF: :\"B\"", "-5----", "S-TF: :\"B\"", "END"}),
        "working...    *      "},
-      {dos_text({"#1####", "S-TF: :\"A\"", "-2----", "S-TF: :\"A\"", "#3####", "S-TF: :\"B\"",
-                 "END"}),
+      {dos_text(
+           {"#1####", "S-TF: :\"A\"", "-2----", "S-TF: :\"A\"", "#3####", "S-TF: :\"B\"", "END"}),
        "working...    +      "},
   };
   for (const Case& c : cases) {
@@ -355,13 +358,20 @@ TEST_F(ConvertDriverTest, FailuresThatEndTheRun) {
   } cases[] = {
       {"driver without TBL",
        dos_text({"S-MFG: :\"Epson\"", "######", "V-TSI: :1", "#", "S-FS: :\"A\"", "END"}),
-       {}, kDriverNoTable},
-      {"default font file missing", driver("\"Star\"", "\"LX-80\"", "#\r\nS-FS: :\"A\"\r\n"), {},
+       {},
+       kDriverNoTable},
+      {"default font file missing",
+       driver("\"Star\"", "\"LX-80\"", "#\r\nS-FS: :\"A\"\r\n"),
+       {},
        kDefaultFontFileFailed},
-      {"CLST list missing", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-FS: :\"A\"\r\n"),
-       {"LQF.FFF", "LQSOFT.LST"}, kClstListUnavailable},
-      {"SLST list missing", driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-FS: :\"A\"\r\n"),
-       {"LQF.FFF", "LQCART.LST"}, kSlstListUnavailable},
+      {"CLST list missing",
+       driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-FS: :\"A\"\r\n"),
+       {"LQF.FFF", "LQSOFT.LST"},
+       kClstListUnavailable},
+      {"SLST list missing",
+       driver("\"Epson\"", "\"LQ-800\"", "#\r\nS-FS: :\"A\"\r\n"),
+       {"LQF.FFF", "LQCART.LST"},
+       kSlstListUnavailable},
   };
   for (const Case& c : cases) {
     fresh_world();
@@ -384,8 +394,8 @@ TEST_F(ConvertDriverTest, ManufacturersFileThatCannotBeRewoundEndsTheRun) {
   const std::string text =
       driver("\"Epson\"", "\"FX-80\"", dos_text({"#1####", "S-TF: :\"Roman\"", "END"}));
   for (const Case& c : cases) {
-    std::string label = (c.indexed ? "indexed, rewind " : "rewind ") +
-                        std::to_string(c.failed_rewind);
+    std::string label =
+        (c.indexed ? "indexed, rewind " : "rewind ") + std::to_string(c.failed_rewind);
     fresh_world_with_faults(c.indexed);
     world().faults.fail(FaultKind::kRewind, c.failed_rewind, false);
     put("FIRST.DRV", text);
@@ -485,9 +495,9 @@ TEST_F(ConvertDriverTest, NamesFromDataFilesMustBePlainBaseNames) {
     open_mfg_file();
     std::string ff = c.keyword == "FF" ? c.name : "\"EPSONF\"";
     std::string list = c.keyword == "FF" ? "" : "S-" + c.keyword + ": :" + c.name + "\r\n";
-    put("PATH.DRV", dos_text({"S-MFG: :\"Epson\"", "S-MOD: :\"FX-80\"", "S-TBL: :\"T\"",
-                              "S-FF: :" + ff}) +
-                        list + dos_text({"######", "V-TSI: :1", "#1####", "S-FS: :\"A\"", "END"}));
+    put("PATH.DRV",
+        dos_text({"S-MFG: :\"Epson\"", "S-MOD: :\"FX-80\"", "S-TBL: :\"T\"", "S-FF: :" + ff}) +
+            list + dos_text({"######", "V-TSI: :1", "#1####", "S-FS: :\"A\"", "END"}));
     std::string label = c.keyword + " " + c.name;
     EXPECT_EQ(exit_of_convert("PATH.DRV"), kExitFailed) << label;
     EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << label;

@@ -112,8 +112,8 @@ TEST_F(FontListsTest, CanonicalCartridgeNameIsLookedUpAndKept) {
   auto missing = font("\"Pluggable No. 1318050\"", nullptr);
   EXPECT_EQ(find_font_file(run.conversion, lists, *missing, &font_file), kFontNameNotInList);
   EXPECT_EQ(missing->strings[kSRCN]->str(), "\"Pluggable Cartridge No. 1318050\"");
-  EXPECT_EQ(log(), dos_text({"Font name failure on  : 0",
-                             "\"Pluggable Cartridge No. 1318050\" : 0"}));
+  EXPECT_EQ(log(),
+            dos_text({"Font name failure on  : 0", "\"Pluggable Cartridge No. 1318050\" : 0"}));
 
   auto refused = font("\"Pluggable No. 1318030\"", nullptr);
   run.memory.refuse_allocations_after(0);
@@ -149,11 +149,12 @@ TEST(FindFontFileTest, ListThatCannotBeRewoundEndsTheRun) {
     if (soft) font.strings[kSRCF] = make_text(run.memory, "\"SOFT\"");
     world.faults.fail(FaultKind::kRewind, 1, false);
     std::string font_file;
-    EXPECT_EQ(world.exit_status_of([&] { find_font_file(run.conversion, lists, font, &font_file); }),
-              kExitFailed);
-    EXPECT_NE(world.driver_file("DRVERR.LST").find(
-                  "Terminated with  : " +
-                  std::to_string(soft ? kSlstListUnavailable : kClstListUnavailable)),
+    EXPECT_EQ(
+        world.exit_status_of([&] { find_font_file(run.conversion, lists, font, &font_file); }),
+        kExitFailed);
+    EXPECT_NE(world.driver_file("DRVERR.LST")
+                  .find("Terminated with  : " +
+                        std::to_string(soft ? kSlstListUnavailable : kClstListUnavailable)),
               std::string::npos);
   }
 }
@@ -172,11 +173,13 @@ class LoadFontFileTest : public FontListsTest {
 
 TEST_F(LoadFontFileTest, OneEntryPerSectionWithOrdinals) {
   put("NEW.FFF", dos_text({
-                     "S-FS: :\"A\"", "V-HT: :12",
+                     "S-FS: :\"A\"",
+                     "V-HT: :12",
                      "-1----",
                      "S-FS: :\"B\"",
                      "#2####",
-                     "S-FS: :\"C\"", "V-OR: :1",
+                     "S-FS: :\"C\"",
+                     "V-OR: :1",
                      "END",
                  }));
   ASSERT_EQ(load_font_file(run.diskettes, list, "NEW"), kOk);
@@ -204,8 +207,8 @@ TEST_F(LoadFontFileTest, FileThatCannotBeHadLeavesTheListInPlace) {
   world.platform.put_file("C:\\NEW.FFF", dos_text({"S-FS: :\"Outside\"", "END"}));
   ASSERT_EQ(load_font_file(run.diskettes, list, "NEW"), kOk);
   FontEntry* held = list.get();
-  for (std::string_view name : {"MISSING", "", "..\\NEW", "C:NEW", "/etc/passwd", "NEW.FFF",
-                                "NEWNAMEISLONG", "NE W"}) {
+  for (std::string_view name :
+       {"MISSING", "", "..\\NEW", "C:NEW", "/etc/passwd", "NEW.FFF", "NEWNAMEISLONG", "NE W"}) {
     EXPECT_EQ(load_font_file(run.diskettes, list, name), kFontFileUnavailable) << name;
     EXPECT_EQ(list.get(), held) << name;
   }
@@ -224,7 +227,8 @@ TEST(LoadFontFileReadTest, ReadErrorFailsAsAFileThatCannotBeHad) {
   const long reads = world.faults.count(FaultKind::kRead);
   for (long nth = 1; nth <= reads; ++nth) {
     world.faults.fail(FaultKind::kRead, world.faults.count(FaultKind::kRead) + nth, false);
-    EXPECT_EQ(load_font_file(world.run->diskettes, list, "NEW"), kFontFileUnavailable) << "read " << nth;
+    EXPECT_EQ(load_font_file(world.run->diskettes, list, "NEW"), kFontFileUnavailable)
+        << "read " << nth;
     EXPECT_FALSE(list) << "read " << nth;
   }
 }

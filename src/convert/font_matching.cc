@@ -34,7 +34,8 @@ long font_score(const FontEntry& font, const FontEntry& candidate) {
   score += difference(font.values[kWD], candidate.values[kWD]);
   if (font.values[kST] != candidate.values[kST]) score += 10;
   score += difference(font.values[kWT], candidate.values[kWT]);
-  if (font.strings[kStringSS] && !same_text(candidate.strings[kStringSS], font.strings[kStringSS])) {
+  if (font.strings[kStringSS] &&
+      !same_text(candidate.strings[kStringSS], font.strings[kStringSS])) {
     score += 80;
   }
   return score;
@@ -42,8 +43,10 @@ long font_score(const FontEntry& font, const FontEntry& candidate) {
 
 StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry** choice) {
   if (font.strings[kFS]) {
-    for (FontEntry* candidate = candidates; candidate != nullptr; candidate = candidate->next.get()) {
-      if (available_for(font, *candidate) && same_text(candidate->strings[kFS], font.strings[kFS])) {
+    for (FontEntry* candidate = candidates; candidate != nullptr;
+         candidate = candidate->next.get()) {
+      if (available_for(font, *candidate) &&
+          same_text(candidate->strings[kFS], font.strings[kFS])) {
         *choice = candidate;
         return kOk;
       }

@@ -189,8 +189,7 @@ TEST_F(FontMatchingTest, TransferWithoutMemoryEndsTheRun) {
   auto font = make_font({});
   run.memory.refuse_allocations_after(0);
   EXPECT_EQ(world.exit_status_of([&] { transfer_font(run.memory, *chosen, *font); }), kExitFailed);
-  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -115\r\n"),
-            std::string::npos);
+  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -115\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -26,14 +26,14 @@ class FontsByText {
  private:
   struct Entry {
     uint32_t hash = 0;
-    uint32_t text = 0;    // where the text starts in texts_
+    uint32_t text = 0;  // where the text starts in texts_
     uint32_t length = 0;
-    uint32_t first = 0;   // where its fonts start in fonts_
-    uint32_t count = 0;   // 0: an empty entry
+    uint32_t first = 0;  // where its fonts start in fonts_
+    uint32_t count = 0;  // 0: an empty entry
   };
 
-  std::vector<Entry> entries_;    // a power of two of them, at most half in use
-  std::string texts_;             // every distinct text, one after another
+  std::vector<Entry> entries_;     // a power of two of them, at most half in use
+  std::string texts_;              // every distinct text, one after another
   std::vector<FontEntry*> fonts_;  // the fonts of each text, text by text
 };
 

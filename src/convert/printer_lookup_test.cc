@@ -20,8 +20,8 @@ class PrinterLookupTest : public ::testing::TestWithParam<Lookups> {
 
   void use_mfg_file(const std::string& text) {
     world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", text);
-    run.conversion.mfg_file = world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG",
-                                                       OpenMode::kRead, FileMode::kBinary);
+    run.conversion.mfg_file =
+        world.platform.open_file("C:\\QUILLDIR\\PRINTER.MFG", OpenMode::kRead, FileMode::kBinary);
     ASSERT_TRUE(run.conversion.mfg_file);
   }
 
@@ -102,8 +102,7 @@ TEST_P(PrinterLookupTest, ComparesWholeNamesWithinTheirOwnManufacturer) {
     std::string_view mfg, mod;
     bool found;
   } cases[] = {
-      {"\"Star\"", "\"LX-80\"", true},
-      {"\"Epson\"", "\"MX-100\"", true},
+      {"\"Star\"", "\"LX-80\"", true},       {"\"Epson\"", "\"MX-100\"", true},
       {"\"Epson\"", "\"LX-80\"", false},      // a model of another manufacturer only
       {"\"EPSON\"", "\"FX-80\"", false},      // case counts
       {"Epson", "\"FX-80\"", false},          // quotes count

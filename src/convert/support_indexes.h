@@ -39,7 +39,7 @@ struct Conversion;
 
 // One model section of the manufacturers file as the lookup reads it.
 struct IndexedModel {
-  std::optional<std::string> maker;                  // its block's MFG text
+  std::optional<std::string> maker;                   // its block's MFG text
   std::array<std::optional<std::string>, 6> strings;  // MOD, TBL, CLST, SLST, FF, DOWN
   int16_t cart = 0;
   ChargeTrace::Mark found;  // the charges of a lookup that stops here
@@ -119,7 +119,7 @@ struct CandidateList {
   std::unique_ptr<FontEntry> owned;
   FontEntry* first = nullptr;
   IndexedFontFile* indexed = nullptr;  // the index whose copy it is
-  Block charge;  // an index's copy: the blocks of the list it stands for
+  Block charge;                        // an index's copy: the blocks of the list it stands for
 
   void clear(MemoryBudget& memory);
 };

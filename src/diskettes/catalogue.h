@@ -46,8 +46,8 @@ struct FileEntry {
   ~FileEntry() { release_list_tail(next); }
 
   Block block;
-  std::string name;                   // e.g. PRINTER.MFG, as callers spell it
-  uint16_t stamp = 0;                 // stamp of the file's current version
+  std::string name;                         // e.g. PRINTER.MFG, as callers spell it
+  uint16_t stamp = 0;                       // stamp of the file's current version
   const DisketteEntry* diskette = nullptr;  // the diskette whose archive holds it
   std::unique_ptr<FileEntry> next;
 };

@@ -73,7 +73,8 @@ TEST_F(CatalogueTest, ReadsGroupsInCatalogueOrder) {
                  "HPLASER.FFF ffff\r\n"
                  "END\r\n"),
             kOk);
-  EXPECT_EQ(diskettes(), (std::vector<LoadedDiskette>{{"PRTUPG1.ARC", "1"}, {"PRTUPG2.ARC", "2A"}}));
+  EXPECT_EQ(diskettes(),
+            (std::vector<LoadedDiskette>{{"PRTUPG1.ARC", "1"}, {"PRTUPG2.ARC", "2A"}}));
   EXPECT_EQ(files(), (std::vector<LoadedFile>{{"PRINTER.MFG", 0x1A2B, "PRTUPG1.ARC"},
                                               {"HPLASER.LST", 0, "PRTUPG1.ARC"},
                                               {"HPLASER.FFF", 0xFFFF, "PRTUPG2.ARC"}}));
@@ -91,8 +92,7 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
 
-class CatalogueEndLineTest : public CatalogueTest,
-                             public ::testing::WithParamInterface<EndCase> {};
+class CatalogueEndLineTest : public CatalogueTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(CatalogueEndLineTest, ReadingStopsAtTheFirstEndLine) {
   const EndCase& c = GetParam();
@@ -107,26 +107,35 @@ constexpr const char* kGroup = "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n";
 INSTANTIATE_TEST_SUITE_P(
     EndLines, CatalogueEndLineTest,
     ::testing::Values(
-        EndCase{"lower-case end line first", "\r\n\r\nend\r\n#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n",
-                kOk, {}},
-        EndCase{"no end line", "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nF2.LST 2\r\n",
-                kCatalogueNoEndLine, {"F1.LST", "F2.LST"}},
+        EndCase{
+            "lower-case end line first", "\r\n\r\nend\r\n#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n", kOk, {}},
+        EndCase{"no end line",
+                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nF2.LST 2\r\n",
+                kCatalogueNoEndLine,
+                {"F1.LST", "F2.LST"}},
         EndCase{"empty catalogue", "", kCatalogueNoEndLine, {}},
         EndCase{"lines after the end are never read",
-                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nEnD\r\nF2.LST 2\r\n#\r\nB.ARC\r\n", kOk,
+                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nEnD\r\nF2.LST 2\r\n#\r\nB.ARC\r\n",
+                kOk,
                 {"F1.LST"}},
         EndCase{"ENDxxx in the first column ends",
-                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nENDFONT.FFF 2\r\nF3.LST 3\r\nEND\r\n", kOk,
+                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nENDFONT.FFF 2\r\nF3.LST 3\r\nEND\r\n",
+                kOk,
                 {"F1.LST"}},
         EndCase{"ENDxxx indented is a file line",
-                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n ENDFONT.FFF 2\r\nEND\r\n", kOk,
+                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n ENDFONT.FFF 2\r\nEND\r\n",
+                kOk,
                 {"F1.LST", "ENDFONT.FFF"}},
-        EndCase{"E N D with the high bit set", "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n\xC5\xEE\xC4\r\n",
-                kOk, {"F1.LST"}},
-        EndCase{"EN and a NUL is no end line", "#\r\nA.ARC\r\n1\r\nEN\0D 1\r\n"s, kCatalogueNoEndLine,
+        EndCase{"E N D with the high bit set",
+                "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\n\xC5\xEE\xC4\r\n",
+                kOk,
+                {"F1.LST"}},
+        EndCase{"EN and a NUL is no end line",
+                "#\r\nA.ARC\r\n1\r\nEN\0D 1\r\n"s,
+                kCatalogueNoEndLine,
                 {"EN"}},
-        EndCase{"end line without a line end", "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nEND", kOk,
-                {"F1.LST"}}));
+        EndCase{
+            "end line without a line end", "#\r\nA.ARC\r\n1\r\nF1.LST 1\r\nEND", kOk, {"F1.LST"}}));
 
 TEST_F(CatalogueTest, MarkersCountOnlyInTheFirstColumn) {
   // Two markers in a row make one group; an indented marker is a group line
@@ -144,8 +153,8 @@ TEST_F(CatalogueTest, GroupWithoutFilesAndFileListedTwice) {
                  "#\r\nB.ARC\r\n2\r\nSAME.FFF 20\r\nEND\r\n"),
             kOk);
   EXPECT_EQ(diskettes().size(), 3u);
-  EXPECT_EQ(files(), (std::vector<LoadedFile>{{"SAME.FFF", 0x10, "A.ARC"},
-                                              {"SAME.FFF", 0x20, "B.ARC"}}));
+  EXPECT_EQ(files(),
+            (std::vector<LoadedFile>{{"SAME.FFF", 0x10, "A.ARC"}, {"SAME.FFF", 0x20, "B.ARC"}}));
   const FileEntry* first = find_file_entry(catalogue().file_list.get(), "SAME.FFF");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->diskette->archive, "A.ARC");
@@ -173,7 +182,8 @@ TEST_F(CatalogueTest, GroupLinesWithoutTheirWords) {
   // text after the first non-digit are ignored.
   EXPECT_EQ(load("#\r\n   \r\n \t\r\n"
                  "NOSTAMP.LST\r\nBADSTAMP.LST xyz\r\nLONG.LST 123456\r\nPART.LST 1g2\r\n"
-                 "NUL.LST 1\0" "2\r\nEND\r\n"s),
+                 "NUL.LST 1\0"
+                 "2\r\nEND\r\n"s),
             kOk);
   EXPECT_EQ(diskettes(), (std::vector<LoadedDiskette>{{"", ""}}));
   EXPECT_EQ(files(), (std::vector<LoadedFile>{{"NOSTAMP.LST", 0, ""},
@@ -193,8 +203,8 @@ TEST_F(CatalogueTest, OverlongLineIsReadAsTwoLines) {
   // 254 bytes are one line; the rest of the line is the next one.
   std::string line = "FIRST.LST" + std::string(245, ' ') + "SECOND.LST 2\r\n";
   EXPECT_EQ(load("#\r\nA.ARC\r\n1\r\n" + line + "END\r\n"), kOk);
-  EXPECT_EQ(files(), (std::vector<LoadedFile>{{"FIRST.LST", 0, "A.ARC"},
-                                              {"SECOND.LST", 2, "A.ARC"}}));
+  EXPECT_EQ(files(),
+            (std::vector<LoadedFile>{{"FIRST.LST", 0, "A.ARC"}, {"SECOND.LST", 2, "A.ARC"}}));
 }
 
 TEST_F(CatalogueTest, LoadingAgainStartsFromEmptyLists) {
@@ -207,8 +217,7 @@ TEST_F(CatalogueTest, LoadingAgainStartsFromEmptyLists) {
 TEST_F(CatalogueTest, MemoryShortEndsTheRun) {
   // The allocator refusing a block is a shortage like the budget's own.
   run().memory.refuse_allocations_after(1);
-  std::optional<int> status =
-      world_.exit_status_of([&] { load(std::string(kGroup) + "END\r\n"); });
+  std::optional<int> status = world_.exit_status_of([&] { load(std::string(kGroup) + "END\r\n"); });
   EXPECT_EQ(status, kExitFailed);
   EXPECT_EQ(diskettes().size(), 1u);
   EXPECT_TRUE(files().empty());

@@ -49,8 +49,8 @@ void report_extractor_failure(RunContext& context, const DisketteEntry& diskette
                               const std::string& archive_path, int status) {
   if (status < 0) {
     PlatformError error = context.platform.last_error();
-    std::string cause = error.reason == "not found in PATH" ? "pkxarc: not found in PATH"
-                                                              : error.describe();
+    std::string cause =
+        error.reason == "not found in PATH" ? "pkxarc: not found in PATH" : error.describe();
     context.reports.send(context.platform, cause + "; " + archive_path + " was not unpacked");
     return;
   }

@@ -163,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutcomeCase{"unpacked", {ChildOutcome::Kind::kExited, 0}, kOk, false},
         OutcomeCase{"not started", {ChildOutcome::Kind::kNotStarted, 0}, kExtractorFailed, false},
-        OutcomeCase{"disk full (status 7)", {ChildOutcome::Kind::kExited, 7}, kExtractorFailed,
-                    true},
+        OutcomeCase{
+            "disk full (status 7)", {ChildOutcome::Kind::kExited, 7}, kExtractorFailed, true},
         OutcomeCase{"failed (status 1)", {ChildOutcome::Kind::kExited, 1}, kExtractorFailed, false},
-        OutcomeCase{"killed (status 255)", {ChildOutcome::Kind::kExited, 255}, kExtractorFailed,
-                    false}));
+        OutcomeCase{
+            "killed (status 255)", {ChildOutcome::Kind::kExited, 255}, kExtractorFailed, false}));
 
 TEST_F(DisketteFetchTest, NullDeviceFailureEndsTheRun) {
   insert_diskette();

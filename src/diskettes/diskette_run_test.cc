@@ -10,8 +10,7 @@
 namespace prtupg {
 namespace {
 
-constexpr std::string_view kCatalogue =
-    "#\r\nPRTUPG1.ARC\r\n1\r\nPRINTER.MFG 1234\r\nEND\r\n";
+constexpr std::string_view kCatalogue = "#\r\nPRTUPG1.ARC\r\n1\r\nPRINTER.MFG 1234\r\nEND\r\n";
 
 class DisketteRunTest : public ::testing::Test {
  protected:

@@ -28,8 +28,8 @@ std::unique_ptr<Stream> fetch_and_open(Diskettes& diskettes, const FileEntry& en
                                        bool stale) {
   RunContext& context = diskettes.context;
   if (entry.diskette == nullptr) {
-    context.reports.send(context.platform,
-                         entry.name + ": " + before + ", and the catalogue names no diskette for it");
+    context.reports.send(context.platform, entry.name + ": " + before +
+                                               ", and the catalogue names no diskette for it");
     return nullptr;
   }
   if (diskettes.observer) diskettes.observer->fetch_started(entry, stale);
@@ -42,7 +42,8 @@ std::unique_ptr<Stream> fetch_and_open(Diskettes& diskettes, const FileEntry& en
   }
   std::unique_ptr<Stream> file = open_for_update(context, path);
   if (!file) {
-    context.reports.send(context.platform, entry.name + ": " + context.platform.last_error().describe() +
+    context.reports.send(context.platform, entry.name + ": " +
+                                               context.platform.last_error().describe() +
                                                ", after unpacking " + archive_text(context, entry));
     return nullptr;
   }
@@ -68,7 +69,8 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
     // taken as unpacked, without a stamp test.
     std::string why = context.platform.last_error().describe();
     if (entry == nullptr) {
-      context.reports.send(context.platform, key + ": " + why + ", and the catalogue does not list it");
+      context.reports.send(context.platform,
+                           key + ": " + why + ", and the catalogue does not list it");
       return nullptr;
     }
     return fetch_and_open(diskettes, *entry, path, why, false);
@@ -78,9 +80,9 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
   if (entry == nullptr || entry->stamp == file_stamp(file->date_time())) return file;
   file->close();
   file.reset();
-  return fetch_and_open(diskettes, *entry, path, "the copy in " + context.driver_dir_path +
-                                                     " is not the catalogue's version",
-                        true);
+  return fetch_and_open(
+      diskettes, *entry, path,
+      "the copy in " + context.driver_dir_path + " is not the catalogue's version", true);
 }
 
 }  // namespace prtupg

@@ -14,7 +14,6 @@
 
 namespace prtupg {
 
-
 // The stamp of a file: its DOS time word plus its DOS date word, modulo
 // 65536.
 uint16_t file_stamp(DosDateTime date_time);

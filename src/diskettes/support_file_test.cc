@@ -161,10 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         stamp_case("stamp equal", "8A99", false),
         stamp_case("stamp equal in small letters", "8a99", false),
-        stamp_case("stamp one less", "8A98", true),
-        stamp_case("stamp one more", "8A9A", true),
-        stamp_case("stamp 0", "0", true),
-        stamp_case("stamp FFFF", "FFFF", true),
+        stamp_case("stamp one less", "8A98", true), stamp_case("stamp one more", "8A9A", true),
+        stamp_case("stamp 0", "0", true), stamp_case("stamp FFFF", "FFFF", true),
         OpenCase{"unlisted files are opened as they are, or not at all",
                  fonts_catalogue({"HP.LST 1"}),
                  {{"PRINTER.MFG", "old"}},
@@ -189,12 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"FONTS.ARC", {{"PRINTER.MFG", "new"}, {"HP.LST", "new"}}}},
                  {{"PRINTER", ".MFG", "old"}, {"HP", ".LST", std::nullopt}},
                  {}},
-        OpenCase{"the first entry of a file listed twice decides",
-                 dos_text({"#", "A.ARC", "1", "HP.FFF 10", "#", "B.ARC", "2", "HP.FFF 8A99", "END"}),
-                 {{"HP.FFF", "old"}},
-                 {{"A.ARC", {{"HP.FFF", "from A"}}}, {"B.ARC", {{"HP.FFF", "from B"}}}},
-                 {{"HP", ".FFF", "from A"}},
-                 {"A.ARC"}}));
+        OpenCase{
+            "the first entry of a file listed twice decides",
+            dos_text({"#", "A.ARC", "1", "HP.FFF 10", "#", "B.ARC", "2", "HP.FFF 8A99", "END"}),
+            {{"HP.FFF", "old"}},
+            {{"A.ARC", {{"HP.FFF", "from A"}}}, {"B.ARC", {{"HP.FFF", "from B"}}}},
+            {{"HP", ".FFF", "from A"}},
+            {"A.ARC"}}));
 
 TEST_F(SupportFileTest, PathIsInTheDriverDirectoryInTheRunsFileMode) {
   catalogue("END\r\n");

@@ -19,10 +19,10 @@ TEST(Cp437, ShowsFrameControlAndAccentedCharacters) {
     const char* shown;
   };
   const Case cases[] = {
-      {0xC9, "╔"}, {0xCD, "═"}, {0xBB, "╗"}, {0xBA, "║"}, {0xC8, "╚"}, {0xBC, "╝"},
-      {0x00, " "}, {0x01, "☺"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"}, {0x1B, "←"},
-      {0x7F, "⌂"}, {0x41, "A"}, {0x7E, "~"}, {0x81, "ü"}, {0x9E, "₧"}, {0xE1, "ß"},
-      {0xFB, "√"}, {0xFF, "\u00A0"},
+      {0xC9, "╔"}, {0xCD, "═"}, {0xBB, "╗"}, {0xBA, "║"}, {0xC8, "╚"},
+      {0xBC, "╝"}, {0x00, " "}, {0x01, "☺"}, {0x07, "•"}, {0x0A, "◙"},
+      {0x0D, "♪"}, {0x1B, "←"}, {0x7F, "⌂"}, {0x41, "A"}, {0x7E, "~"},
+      {0x81, "ü"}, {0x9E, "₧"}, {0xE1, "ß"}, {0xFB, "√"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8(c.byte), c.shown) << "byte " << int{c.byte};
 }
@@ -40,7 +40,8 @@ TEST(Cp437, EveryByteIsAVisibleCharacter) {
 TEST(Cp437, UpperHalfIsOneToOne) {
   for (int a = 0x80; a < 256; ++a) {
     for (int b = a + 1; b < 256; ++b) {
-      EXPECT_NE(cp437_to_unicode(static_cast<uint8_t>(a)), cp437_to_unicode(static_cast<uint8_t>(b)))
+      EXPECT_NE(cp437_to_unicode(static_cast<uint8_t>(a)),
+                cp437_to_unicode(static_cast<uint8_t>(b)))
           << a << " " << b;
     }
   }

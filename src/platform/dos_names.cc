@@ -32,7 +32,8 @@ bool matches_part(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_name = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -113,8 +114,7 @@ std::optional<DosPath> parse_dos_path(std::string_view path) {
   return result;
 }
 
-std::vector<std::string> resolve_dos_path(const DosPath& path,
-                                          std::string_view current_directory) {
+std::vector<std::string> resolve_dos_path(const DosPath& path, std::string_view current_directory) {
   std::vector<std::string> result;
   auto add = [&result](const std::string& part) {
     if (part == ".") return;

@@ -54,8 +54,7 @@ std::optional<DosPath> parse_dos_path(std::string_view path);
 // The absolute components of the path on its drive, taking a relative path
 // from the drive's current directory ("" or "QUILLDIR\SUB") and resolving
 // "." and ".." (".." at the root stays at the root).
-std::vector<std::string> resolve_dos_path(const DosPath& path,
-                                          std::string_view current_directory);
+std::vector<std::string> resolve_dos_path(const DosPath& path, std::string_view current_directory);
 
 // The components joined with backslashes: "QUILLDIR\SUB", "" for the root.
 std::string join_dos_components(const std::vector<std::string>& components);

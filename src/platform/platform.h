@@ -62,7 +62,7 @@ struct PlatformError {
 // the host folder of its root and where that came from, or why the drive
 // is not ready.
 struct DriveMapping {
-  int drive = 0;               // 0 for A
+  int drive = 0;  // 0 for A
   bool ready = false;
   std::string folder;          // the host folder of its root; "" when not ready
   std::string current_folder;  // the host folder of its current directory
@@ -236,9 +236,7 @@ class Platform {
   // commit_pending(), after the renames it makes durable. Returns false
   // when there is no such file now; a deletion that fails later leaves the
   // file, unreported. Without group commit, remove_file().
-  virtual bool remove_file_after_commit(std::string_view dos_path) {
-    return remove_file(dos_path);
-  }
+  virtual bool remove_file_after_commit(std::string_view dos_path) { return remove_file(dos_path); }
   // Has the system write the directory's entries (the names that renames
   // and removals gave) to the disk, so that they survive a power loss.
   // Returns false when that failed. A platform whose renames are durable

@@ -57,7 +57,8 @@ void TranscriptLine::put(uint8_t character, int position, std::string* out) {
   end(out);
   begin(prefix_start);
   for (int column = prefix_start; column < position; ++column) {
-    write_character(static_cast<uint8_t>(prefix[static_cast<size_t>(column - prefix_start)]), column, out);
+    write_character(static_cast<uint8_t>(prefix[static_cast<size_t>(column - prefix_start)]),
+                    column, out);
   }
   write_character(character, position, out);
 }

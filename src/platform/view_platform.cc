@@ -262,8 +262,8 @@ std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenM
   return std::make_unique<ViewStream>(file, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> ViewPlatform::create_replacement(
-    std::string_view dos_path, std::string_view permissions_of) {
+std::unique_ptr<ReplacementFile> ViewPlatform::create_replacement(std::string_view dos_path,
+                                                                  std::string_view permissions_of) {
   std::optional<std::string> key = absolute_path(dos_path);
   std::optional<std::string> model = absolute_path(permissions_of);
   if (!key || !folder_exists(folder_of(*key)) || folder_exists(*key)) {

@@ -78,9 +78,8 @@ TEST_F(ViewPlatformTest, ChangesLandInTheViewAndTheDrivesStayAsTheyWere) {
   EXPECT_EQ(read_file(view, "BETA.OLD"), "new beta");
   EXPECT_EQ(read_file(view, "BETA.DRV"), "<none>");
   EXPECT_EQ(read_file(view, "ALPHA.$$$"), "<none>");
-  EXPECT_EQ(view.find_files("*.*"),
-            (std::vector<std::string>{"ALPHA.DRV", "BETA.OLD", "DRVERR.LST", "LOCKED.DRV",
-                                      "PRINTER.MFG"}));
+  EXPECT_EQ(view.find_files("*.*"), (std::vector<std::string>{"ALPHA.DRV", "BETA.OLD", "DRVERR.LST",
+                                                              "LOCKED.DRV", "PRINTER.MFG"}));
   EXPECT_EQ(view.find_files("C:\\QUILLDIR\\*.DRV"),
             (std::vector<std::string>{"ALPHA.DRV", "LOCKED.DRV"}));
   EXPECT_EQ(view.contents("C:\\QUILLDIR\\BETA.OLD"), "new beta");
@@ -99,7 +98,8 @@ TEST_F(ViewPlatformTest, FailsWhereTheDrivesWould) {
       {"rename of a missing file", [](ViewPlatform& v) { return v.rename_file("NONE.DRV", "X"); }},
       {"rename into a missing folder",
        [](ViewPlatform& v) { return v.rename_file("ALPHA.DRV", "C:\\NOWHERE\\ALPHA.DRV"); }},
-      {"replace of a missing file", [](ViewPlatform& v) { return v.replace_file("NONE", "ALPHA.DRV"); }},
+      {"replace of a missing file",
+       [](ViewPlatform& v) { return v.replace_file("NONE", "ALPHA.DRV"); }},
       {"replace over a folder", [](ViewPlatform& v) { return v.replace_file("ALPHA.DRV", "SUB"); }},
       {"removal of a missing file", [](ViewPlatform& v) { return v.remove_file("NONE.DRV"); }},
       {"update of a read-only file",
@@ -135,8 +135,8 @@ TEST_F(ViewPlatformTest, FailsWhereTheDrivesWould) {
 }
 
 TEST_F(ViewPlatformTest, AnUpdateStreamReadsTheDriveUntilItsFirstWrite) {
-  std::unique_ptr<Stream> mfg = view.open_file("PRINTER.MFG", OpenMode::kReadUpdate,
-                                               FileMode::kBinary);
+  std::unique_ptr<Stream> mfg =
+      view.open_file("PRINTER.MFG", OpenMode::kReadUpdate, FileMode::kBinary);
   ASSERT_TRUE(mfg);
   std::string line;
   ASSERT_TRUE(mfg->read_line(&line, 100));
@@ -180,12 +180,13 @@ TEST_F(ViewPlatformTest, TheExtractorUnpacksIntoAPrivateFolderThatTheViewTakesIn
   EXPECT_EQ(fake.private_folders_alive, 0);
   EXPECT_EQ(fake.current_directory(2), "QUILLDIR");
   EXPECT_EQ(view.contents("PRINTER.MFG"), "fetched mfg\r\n");
-  std::unique_ptr<Stream> list = view.open_file("HPSOFT.LST", OpenMode::kReadUpdate,
-                                                FileMode::kBinary);
+  std::unique_ptr<Stream> list =
+      view.open_file("HPSOFT.LST", OpenMode::kReadUpdate, FileMode::kBinary);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->date_time().time, kOldTime.time);
   ASSERT_EQ(view.extractions().size(), 1u);
-  EXPECT_EQ(view.extractions()[0].unpacked, (std::vector<std::string>{"HPSOFT.LST", "PRINTER.MFG"}));
+  EXPECT_EQ(view.extractions()[0].unpacked,
+            (std::vector<std::string>{"HPSOFT.LST", "PRINTER.MFG"}));
 
   fake.private_folders_available = false;
   EXPECT_EQ(view.run_silenced("pkxarc", {{"pkxarc.exe"}}).kind, ChildOutcome::Kind::kNotStarted);

@@ -164,8 +164,7 @@ TEST_F(DriverReaderTest, FontsWithoutTfShareTheEmptyName) {
 TEST_F(DriverReaderTest, RefusedBlocks) {
   // Blocks in order: the TBL text, the symbol set, the font, its group, the
   // group's name.
-  const std::string text =
-      "S-TBL: :t\r\n######\r\nV-TSI: :1\r\n#1####\r\nV-HT: :10\r\nEND\r\n";
+  const std::string text = "S-TBL: :t\r\n######\r\nV-TSI: :1\r\n#1####\r\nV-HT: :10\r\nEND\r\n";
   const std::vector<std::pair<long, StatusCode>> cases = {{1, -32}, {2, -33}, {3, -34}};
   for (const auto& [blocks, code] : cases) {
     SCOPED_TRACE(blocks);

@@ -24,11 +24,11 @@ inline constexpr size_t kSymbolSetEntryBlock = 10;
 // One font section, of a driver or of a font file.
 struct FontEntry {
   Block block;
-  std::unique_ptr<FontEntry> next;  // next font of the group or of the font file
-  int16_t ordinal = 0;              // position of the section in its file, from 1
-  std::array<TextSlot, 9> strings;  // font_string_keywords
-  std::array<int16_t, 13> values{}; // font_value_keywords
-  bool matched = false;             // refreshed driver font, or the candidate used
+  std::unique_ptr<FontEntry> next;   // next font of the group or of the font file
+  int16_t ordinal = 0;               // position of the section in its file, from 1
+  std::array<TextSlot, 9> strings;   // font_string_keywords
+  std::array<int16_t, 13> values{};  // font_value_keywords
+  bool matched = false;              // refreshed driver font, or the candidate used
 
   FontEntry() = default;
   FontEntry(const FontEntry&) = delete;
@@ -70,7 +70,7 @@ struct DriverRecord {
   std::array<int16_t, 8> values{};  // driver_value_keywords
   std::unique_ptr<FontGroup> font_groups;
   std::unique_ptr<SymbolSetEntry> symbol_sets;
-  bool holds_driver = false;        // a completely read driver is held
+  bool holds_driver = false;  // a completely read driver is held
 };
 
 // New zero-filled records, each in a block from checked_alloc; null when no

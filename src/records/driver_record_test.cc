@@ -33,8 +33,8 @@ TEST_F(DriverRecordTest, NewRecordsAreZeroFilledAndCharged) {
   auto set = new_symbol_set_entry(run().memory);
   ASSERT_TRUE(set);
   for (int16_t value : set->values) EXPECT_EQ(value, 0);
-  EXPECT_EQ(charged(), before + static_cast<long>(kFontEntryBlock + kFontGroupBlock +
-                                                  kSymbolSetEntryBlock));
+  EXPECT_EQ(charged(),
+            before + static_cast<long>(kFontEntryBlock + kFontGroupBlock + kSymbolSetEntryBlock));
 }
 
 TEST_F(DriverRecordTest, RefusedBlockGivesNoRecord) {

@@ -48,8 +48,8 @@ std::string driver_text(const DriverRecord& record) {
   for (const SymbolSetEntry* set = record.symbol_sets.get(); set; set = set->next.get()) {
     out += first_set ? "######\r\n" : "------\r\n";
     first_set = false;
-    append_kept_section(out, symbol_set_string_keywords, symbol_set_value_keywords,
-                        set->strings, set->values);
+    append_kept_section(out, symbol_set_string_keywords, symbol_set_value_keywords, set->strings,
+                        set->values);
   }
   long position = 0;
   for (const FontGroup* group = record.font_groups.get(); group; group = group->next.get()) {

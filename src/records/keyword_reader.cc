@@ -110,7 +110,8 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
   }
   if (slot >= slots.value_slots.size()) return true;
   if (type == RecordType::kValue) {
-    slots.value_slots[slot] = static_cast<int16_t>(parse_number(value, NumberMode::kLettersAsDigits));
+    slots.value_slots[slot] =
+        static_cast<int16_t>(parse_number(value, NumberMode::kLettersAsDigits));
   } else if (yes_letters.find(value[0]) != std::string_view::npos) {
     slots.value_slots[slot] = 1;
   } else if (no_letters.find(value[0]) != std::string_view::npos) {

@@ -34,8 +34,7 @@ class KeywordReaderTest : public ::testing::Test {
     Section section;
     section.values.fill(kUntouched);
     section.result = read_keyword_section(memory, *file, driver_string_keywords,
-                                          driver_value_keywords, section.strings,
-                                          section.values);
+                                          driver_value_keywords, section.strings, section.values);
     return section;
   }
 
@@ -137,8 +136,9 @@ TEST_F(KeywordReaderTest, LongLineIsReadInPieces) {
 }
 
 TEST_F(KeywordReaderTest, SectionsFollowEachOther) {
-  open("S-MFG: :a\r\n------\r\nS-MFG: :b\r\n#1####\r\n-2----\r\n"
-       "S-MFG: :c\r\nEND\r\nS-MFG: :d");
+  open(
+      "S-MFG: :a\r\n------\r\nS-MFG: :b\r\n#1####\r\n-2----\r\n"
+      "S-MFG: :c\r\nEND\r\nS-MFG: :d");
   const std::vector<std::pair<int, std::optional<std::string>>> expected = {
       {1, "a"}, {2, "b"}, {-124, {}}, {0, "c"}, {0, "d"}, {-124, {}}};
   for (const auto& [result, mfg] : expected) {
@@ -154,8 +154,8 @@ TEST_F(KeywordReaderTest, SlotsNotMentionedKeepTheirContents) {
   strings[kMOD] = make_text(memory, "kept");
   std::array<int16_t, 8> values{};
   values[kACC] = 5;
-  EXPECT_EQ(read_keyword_section(memory, *file, driver_string_keywords,
-                                 driver_value_keywords, strings, values),
+  EXPECT_EQ(read_keyword_section(memory, *file, driver_string_keywords, driver_value_keywords,
+                                 strings, values),
             0);
   EXPECT_EQ(strings[kMOD]->str(), "kept");
   EXPECT_EQ(values[kACC], 5);
@@ -175,8 +175,7 @@ TEST(KeywordReaderRunTest, RefusedCopyEndsTheRunWithLowMemory) {
                          strings, values);
   });
   EXPECT_EQ(status, 2);
-  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -118\r\n"),
-            std::string::npos);
+  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -118\r\n"), std::string::npos);
 }
 
 TEST_F(KeywordReaderTest, ReplacedTextGivesItsBlockBack) {
@@ -205,8 +204,8 @@ TEST_F(KeywordReaderTest, FontTablesKeepBothSsSlots) {
   open("S-SS: :x\r\nV-SS: :3\r\n");
   std::array<TextSlot, 9> strings;
   std::array<int16_t, 13> values{};
-  EXPECT_EQ(read_keyword_section(memory, *file, font_string_keywords, font_value_keywords,
-                                 strings, values),
+  EXPECT_EQ(read_keyword_section(memory, *file, font_string_keywords, font_value_keywords, strings,
+                                 values),
             0);
   ASSERT_TRUE(strings[kStringSS]);
   EXPECT_EQ(strings[kStringSS]->str(), "x");
@@ -216,12 +215,12 @@ TEST_F(KeywordReaderTest, FontTablesKeepBothSsSlots) {
 TEST_F(KeywordReaderTest, EmptyValueTableMatchesNothing) {
   open("V-MFG: :1\r\nEND\r\nS-MFG: :Epson\r\n");
   std::array<TextSlot, 1> strings;
-  EXPECT_EQ(read_keyword_section(memory, *file, maker_string_keywords,
-                                 maker_value_keywords, strings, {}),
-            -124);
-  EXPECT_EQ(read_keyword_section(memory, *file, maker_string_keywords,
-                                 maker_value_keywords, strings, {}),
-            0);
+  EXPECT_EQ(
+      read_keyword_section(memory, *file, maker_string_keywords, maker_value_keywords, strings, {}),
+      -124);
+  EXPECT_EQ(
+      read_keyword_section(memory, *file, maker_string_keywords, maker_value_keywords, strings, {}),
+      0);
   ASSERT_TRUE(strings[0]);
   EXPECT_EQ(strings[0]->str(), "Epson");
 }

@@ -17,9 +17,9 @@
 namespace prtupg {
 
 // How a section ended (results of read_keyword_section other than -124).
-inline constexpr int kSectionEndedAtEnd = 0;        // END line or end of file
-inline constexpr int kSectionEndedAtDash = 1;       // marker line beginning with "-"
-inline constexpr int kSectionEndedAtHash = 2;       // marker line beginning with "#"
+inline constexpr int kSectionEndedAtEnd = 0;   // END line or end of file
+inline constexpr int kSectionEndedAtDash = 1;  // marker line beginning with "-"
+inline constexpr int kSectionEndedAtHash = 2;  // marker line beginning with "#"
 
 // The most bytes taken from a file as one line, the line end included.
 inline constexpr size_t kLinePieceBytes = 254;

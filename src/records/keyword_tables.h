@@ -31,8 +31,8 @@ inline constexpr std::array<std::string_view, 13> font_value_keywords = {
 // Manufacturers file: a manufacturer section, then its model sections.
 inline constexpr std::array<std::string_view, 1> maker_string_keywords = {"MFG"};
 inline constexpr std::array<std::string_view, 0> maker_value_keywords = {};
-inline constexpr std::array<std::string_view, 6> model_string_keywords = {
-    "MOD", "TBL", "CLST", "SLST", "FF", "DOWN"};
+inline constexpr std::array<std::string_view, 6> model_string_keywords = {"MOD",  "TBL", "CLST",
+                                                                          "SLST", "FF",  "DOWN"};
 inline constexpr std::array<std::string_view, 1> model_value_keywords = {"CART"};
 
 // Font-name list section.
@@ -49,9 +49,7 @@ enum DriverValue { kPORT = 0, kACC, kWHERE, kDriverOR, kCART, kRESFNT, kLOAD, kF
 enum SymbolSetString { kTSN = 0 };
 enum SymbolSetValue { kTSI = 0, kTSA, kTSC };
 enum FontString { kTF = 0, kFS, kSMAP, kSRCF, kMAP, kKRN, kXLT, kSRCN, kStringSS };
-enum FontValue {
-  kOR = 0, kValueSS, kWD, kHT, kST, kWT, kRE, kDL, kSCI, kSC, kSSC, kUSED, kPT
-};
+enum FontValue { kOR = 0, kValueSS, kWD, kHT, kST, kWT, kRE, kDL, kSCI, kSC, kSSC, kUSED, kPT };
 enum ModelString { kModelMOD = 0, kModelTBL, kModelCLST, kModelSLST, kModelFF, kModelDOWN };
 enum FontListString { kNAM = 0, kListFF };
 

@@ -9,10 +9,10 @@ namespace {
 // entry with a character of 60 to 7F hexadecimal could never match.
 TEST(KeywordTablesTest, EveryKeywordCanMatch) {
   const KeywordTable tables[] = {
-      driver_string_keywords, driver_value_keywords,     symbol_set_string_keywords,
-      symbol_set_value_keywords, font_string_keywords,   font_value_keywords,
-      maker_string_keywords,  maker_value_keywords,      model_string_keywords,
-      model_value_keywords,   font_list_string_keywords, font_list_value_keywords,
+      driver_string_keywords,    driver_value_keywords,     symbol_set_string_keywords,
+      symbol_set_value_keywords, font_string_keywords,      font_value_keywords,
+      maker_string_keywords,     maker_value_keywords,      model_string_keywords,
+      model_value_keywords,      font_list_string_keywords, font_list_value_keywords,
   };
   for (KeywordTable table : tables) {
     for (std::string_view keyword : table) {

@@ -25,8 +25,8 @@ void append_keyword_section(std::string& out, KeywordTable string_keywords,
     out += value_keywords[i];
     out += ": :";
     char digits[8];
-    auto result = std::to_chars(digits, digits + sizeof digits,
-                                static_cast<uint16_t>(value_slots[i]));
+    auto result =
+        std::to_chars(digits, digits + sizeof digits, static_cast<uint16_t>(value_slots[i]));
     out.append(digits, result.ptr);
     out += "\r\n";
   }

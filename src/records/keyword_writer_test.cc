@@ -50,20 +50,21 @@ TEST_F(KeywordWriterTest, TableOrderStringsFirst) {
 }
 
 TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
-  TextStream in("; comment\r\n"
-                "v-fontid: :0x1B\r\n"
-                "F-LOAD: :Y\r\n"
-                "F-CART: :N\r\n"
-                "S-MFG: :{none}\r\n"
-                "S-NOPE: :x\r\n"
-                "  s -  mod junk:: \t Model 1  \r\n"
-                "V-WHERE: :40000\r\n"
-                "S-MFG: :first\r\n"
-                "S-MFG: :last\r\n"
-                "S-TBL: :\r\n"
-                "END\r\n");
-  ASSERT_EQ(read_keyword_section(memory, in, driver_string_keywords, driver_value_keywords,
-                                 strings, values),
+  TextStream in(
+      "; comment\r\n"
+      "v-fontid: :0x1B\r\n"
+      "F-LOAD: :Y\r\n"
+      "F-CART: :N\r\n"
+      "S-MFG: :{none}\r\n"
+      "S-NOPE: :x\r\n"
+      "  s -  mod junk:: \t Model 1  \r\n"
+      "V-WHERE: :40000\r\n"
+      "S-MFG: :first\r\n"
+      "S-MFG: :last\r\n"
+      "S-TBL: :\r\n"
+      "END\r\n");
+  ASSERT_EQ(read_keyword_section(memory, in, driver_string_keywords, driver_value_keywords, strings,
+                                 values),
             0);
   write();
   const std::string expected =
@@ -79,8 +80,8 @@ TEST_F(KeywordWriterTest, WhatWasReadIsWrittenNormalised) {
   TextStream back(expected);
   std::array<TextSlot, 7> again;
   std::array<int16_t, 8> again_values{};
-  ASSERT_EQ(read_keyword_section(memory, back, driver_string_keywords, driver_value_keywords,
-                                 again, again_values),
+  ASSERT_EQ(read_keyword_section(memory, back, driver_string_keywords, driver_value_keywords, again,
+                                 again_values),
             0);
   EXPECT_EQ(again_values, values);
   EXPECT_EQ(texts_of(again), texts_of(strings));

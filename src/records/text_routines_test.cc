@@ -33,11 +33,11 @@ TEST(ParseNumberTest, BasesAndWrapping) {
     uint16_t number;
   };
   const std::vector<Case> cases = {
-      {"0", kL, 0},          {"27", kL, 27},        {"0x1b", kL, 27},       {"0X1B", kL, 0},
-      {"1A", kL, 20},        {"12ab", kL, 1311},    {"0x1A", kL, 26},       {"-5", kL, 0},
-      {"70000", kL, 4464},   {"65535", kL, 65535},  {"12 34", kL, 12},      {"1A", kD, 1},
-      {"0xff", kD, 0},       {"ff", kH, 255},       {"0x10", kH, 16},       {"", kL, 0},
-      {"  5", kL, 0},        {"0x", kL, 0},
+      {"0", kL, 0},        {"27", kL, 27},       {"0x1b", kL, 27},  {"0X1B", kL, 0},
+      {"1A", kL, 20},      {"12ab", kL, 1311},   {"0x1A", kL, 26},  {"-5", kL, 0},
+      {"70000", kL, 4464}, {"65535", kL, 65535}, {"12 34", kL, 12}, {"1A", kD, 1},
+      {"0xff", kD, 0},     {"ff", kH, 255},      {"0x10", kH, 16},  {"", kL, 0},
+      {"  5", kL, 0},      {"0x", kL, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(static_cast<int>(c.mode)));
@@ -55,9 +55,9 @@ TEST(SkipBlanksTest, BlanksAndTabsOnly) {
 TEST(CopyTrimmedTest, TrimsBlanksAndLineEnds) {
   TestWorld world;
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"", std::nullopt},          {"Epson", "Epson"},      {"  Epson 123  \r\n", "  Epson 123"},
-      {"Epson\t\r\n", "Epson\t"},  {"\r\n", ""},            {" ", ""},
-      {"a\r\n \r\n", "a"},         {"\ta", "\ta"},
+      {"", std::nullopt},         {"Epson", "Epson"}, {"  Epson 123  \r\n", "  Epson 123"},
+      {"Epson\t\r\n", "Epson\t"}, {"\r\n", ""},       {" ", ""},
+      {"a\r\n \r\n", "a"},        {"\ta", "\ta"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);

@@ -72,7 +72,6 @@ void discard_waiting_keys(Platform& platform) {
   while (platform.key_waiting()) platform.read_key(true);
 }
 
-
 void show_not_updated_list(Run& run, const NotUpdatedEntry* entries) {
   Console& console = run.console;
   console.clear_window();
@@ -158,7 +157,8 @@ void finish_exchange(Run& run) {
   Platform& platform = run.platform;
   ExchangeResults& results = run.results.exchange;
   for (const std::string& name : platform.find_files("*.drv")) keep_as_old(platform, name, results);
-  for (const std::string& name : platform.find_files("*.$$$")) put_in_place(platform, name, results);
+  for (const std::string& name : platform.find_files("*.$$$"))
+    put_in_place(platform, name, results);
 }
 
 }  // namespace prtupg

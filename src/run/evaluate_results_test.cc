@@ -67,8 +67,7 @@ TEST_F(EvaluateResultsTest, LowMemoryDuringTheExchangeStillFinishesIt) {
   for (const char* name : {"A.DRV", "B.DRV", "C.DRV", "D.$$$", "E.$$$"}) {
     EXPECT_FALSE(has(name)) << name;
   }
-  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -118\r\n"),
-            std::string::npos);
+  EXPECT_NE(world.driver_file("DRVERR.LST").find("Terminated with  : -118\r\n"), std::string::npos);
 }
 
 TEST_F(EvaluateResultsTest, QuestionRowsWithAndWithoutTheWriteFailure) {

@@ -21,11 +21,13 @@ std::string plural(size_t count, std::string_view one, std::string_view more) {
 }
 
 // The command that gives the .OLD files their .DRV names back.
-std::string rename_back_command(const std::string& folder, const std::vector<std::string>& old_names) {
+std::string rename_back_command(const std::string& folder,
+                                const std::vector<std::string>& old_names) {
   std::string command = "(cd " + shell_quoted(folder) + " && ";
   if (old_names.size() == 1) {
     std::string base = base_name(old_names.front());
-    return command + "mv -- " + shell_quoted(base + ".OLD") + " " + shell_quoted(base + ".DRV") + ")";
+    return command + "mv -- " + shell_quoted(base + ".OLD") + " " + shell_quoted(base + ".DRV") +
+           ")";
   }
   command += "for n in";
   for (const std::string& name : old_names) command += " " + shell_quoted(base_name(name));
@@ -53,8 +55,8 @@ std::string converted_line(const DriverResults& results, StatusCode code) {
 
 std::string shell_quoted(std::string_view text) {
   bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-' || c == '/' || c == ':';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/' || c == ':';
   });
   if (plain) return std::string(text);
   std::string quoted = "'";
@@ -105,7 +107,8 @@ void report_summary(Run& run, StatusCode code) {
   }
 
   std::string fetched;
-  for (const std::string& entry : run.diskettes.fetched) fetched += (fetched.empty() ? "" : ", ") + entry;
+  for (const std::string& entry : run.diskettes.fetched)
+    fetched += (fetched.empty() ? "" : ", ") + entry;
   reports.send(platform, fetched.empty() ? "nothing was fetched from the diskettes"
                                          : "fetched from the diskettes: " + fetched);
 
@@ -115,14 +118,16 @@ void report_summary(Run& run, StatusCode code) {
                                joined(exchange.not_renamed) + " (" + exchange.first_failure + ")");
   }
   if (!exchange.not_placed.empty()) {
-    reports.send(platform, plural(exchange.not_placed.size(), "converted driver", "converted drivers") +
-                               " could not take the name NAME.DRV and stay NAME.$$$: " +
-                               joined(exchange.not_placed) + " (" + exchange.first_failure + ")");
+    reports.send(platform,
+                 plural(exchange.not_placed.size(), "converted driver", "converted drivers") +
+                     " could not take the name NAME.DRV and stay NAME.$$$: " +
+                     joined(exchange.not_placed) + " (" + exchange.first_failure + ")");
   }
   if (exchange.kept_as_old.empty()) return;
-  reports.send(platform, "the drivers not converted are kept unchanged in " + folder + " as " +
-                             joined(exchange.kept_as_old) +
-                             (drivers.converted > 0 ? "; the converted drivers replaced theirs" : ""));
+  reports.send(platform,
+               "the drivers not converted are kept unchanged in " + folder + " as " +
+                   joined(exchange.kept_as_old) +
+                   (drivers.converted > 0 ? "; the converted drivers replaced theirs" : ""));
   std::string command = rename_back_command(folder, exchange.kept_as_old);
   if (stopped) {
     std::string again = "prtupg " + shell_quoted(run.driver_dir_path.substr(0, 2)) + " " +

@@ -14,8 +14,8 @@
 #include "platform/dos_names.h"
 #include "records/driver_record.h"
 #include "run/command_line.h"
-#include "run/run_summary.h"
 #include "run/run_state.h"
+#include "run/run_summary.h"
 #include "run/terminate_run.h"
 
 namespace prtupg {
@@ -75,19 +75,19 @@ void show_updating(Platform& platform, Console& console, const std::vector<std::
 // Why the driver directory cannot be entered.
 void report_driver_directory_missing(Run& run, int hard_disk) {
   DriveMapping mapping = run.platform.drive_mapping(hard_disk);
-  std::string cause = mapping.ready ? "no folder QUILLDIR in " + mapping.folder + "; " +
-                                          mapping.describe()
-                                    : mapping.describe();
-  run.reports.send(run.platform, "the driver directory " + run.driver_dir_path +
-                                     " cannot be entered: " + cause);
+  std::string cause = mapping.ready
+                          ? "no folder QUILLDIR in " + mapping.folder + "; " + mapping.describe()
+                          : mapping.describe();
+  run.reports.send(run.platform,
+                   "the driver directory " + run.driver_dir_path + " cannot be entered: " + cause);
 }
 
 // The cause of a driver's failure on a file operation, once for each code:
 // a folder that cannot be written fails every driver the same way.
 void report_driver_failure(Run& run, const std::string& name, StatusCode code) {
   if (!is_platform_failure(code) || !run.reported_codes.insert(code).second) return;
-  run.reports.send(run.platform, name + " not converted (" + std::to_string(code) + "): " +
-                                     run.platform.last_error().describe());
+  run.reports.send(run.platform, name + " not converted (" + std::to_string(code) +
+                                     "): " + run.platform.last_error().describe());
 }
 
 }  // namespace
@@ -135,7 +135,8 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
       const std::string& wrong = names_a_drive(designators[0]) ? designators[1] : designators[0];
       problem = "the drive designator \"" + wrong + "\" does not begin with a letter";
     }
-    platform.report("prtupg: " + problem + "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
+    platform.report("prtupg: " + problem +
+                    "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
     platform.exit_process(kExitUsage);
   }
 
@@ -147,8 +148,8 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   std::unique_ptr<Stream> catalogue =
       platform.open_file(catalogue_file, OpenMode::kRead, run.default_file_mode);
   if (!catalogue) {
-    run.reports.send(platform, "the catalogue " + catalogue_file + " cannot be read: " +
-                                   failure_cause(platform, catalogue_file));
+    run.reports.send(platform, "the catalogue " + catalogue_file +
+                                   " cannot be read: " + failure_cause(platform, catalogue_file));
     console.show_message_list(console.message_line, kCatalogueMissingMessage);
     terminate_run(run, kCatalogueMissing);
   }

@@ -64,8 +64,8 @@ struct StartFailure {
   StatusCode code;
   std::vector<std::string> message;
   std::string log_path;
-  std::string log_lines;  // what the log holds
-  bool whole_log;         // and nothing else
+  std::string log_lines;          // what the log holds
+  bool whole_log;                 // and nothing else
   std::vector<std::string> kept;  // files there after the run
 };
 
@@ -81,8 +81,9 @@ TEST_P(RunUpgradeStartFailureTest, ShowsWhyAndEndsWithItsCode) {
   EXPECT_EQ(world.run_program(c.args), kExitFailed);
   for (size_t i = 0; i < c.message.size(); ++i) {
     const std::string& line = c.message[i];
-    EXPECT_EQ(world.platform.screen_text(6, 18 + static_cast<int>(i), static_cast<int>(line.size())),
-              line);
+    EXPECT_EQ(
+        world.platform.screen_text(6, 18 + static_cast<int>(i), static_cast<int>(line.size())),
+        line);
   }
   const std::string code = " (" + std::to_string(c.code) + ") ";
   EXPECT_EQ(world.platform.screen_text(6, 17, static_cast<int>(code.size())), code);
@@ -202,7 +203,8 @@ TEST_F(RunUpgradeTest, DesignatorsUseTheirFirstCharacterOnly) {
 TEST_F(RunUpgradeTest, UpdatingLineShowsEachDriver) {
   world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", "S-MFG: :\"Epson\"\r\n");
   // Drivers of a printer PRINTER.MFG lacks: each fails alone with -122.
-  const char* driver = "S-MFG: :\"Nobody\"\r\nS-TBL: :t\r\n######\r\nS-TSN: :a\r\n#1####\r\nS-FS: :f\r\nEND\r\n";
+  const char* driver =
+      "S-MFG: :\"Nobody\"\r\nS-TBL: :t\r\n######\r\nS-TSN: :a\r\n#1####\r\nS-FS: :f\r\nEND\r\n";
   world.platform.put_file("C:\\QUILLDIR\\LONGNAME.DRV", driver);
   world.platform.put_file("C:\\QUILLDIR\\B.DRV", driver);
   world.run_program();

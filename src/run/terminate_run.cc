@@ -8,8 +8,8 @@
 #include "base/commit_points.h"
 #include "base/error_log.h"
 #include "run/evaluate_results.h"
-#include "run/run_summary.h"
 #include "run/run_state.h"
+#include "run/run_summary.h"
 
 namespace prtupg {
 
@@ -27,9 +27,7 @@ constexpr std::array<std::string_view, 1> kTerminated = {
 
 }  // namespace
 
-bool file_exists(Run& run, std::string_view path) {
-  return !run.platform.find_files(path).empty();
-}
+bool file_exists(Run& run, std::string_view path) { return !run.platform.find_files(path).empty(); }
 
 void terminate_run(Run& run, StatusCode code) {
   Console& console = run.console;
@@ -61,7 +59,8 @@ void terminate_run(Run& run, StatusCode code) {
   if (not_updated != 0) log_error(run, not_updated, "_was_good returned");
   log_error(run, code, "MYEXIT = ");
   const MemoryBudget& memory = run.memory;
-  log_error(run, static_cast<int>(memory.start_free_memory() / 16), "        starting free memory: ");
+  log_error(run, static_cast<int>(memory.start_free_memory() / 16),
+            "        starting free memory: ");
   log_error(run, static_cast<int>(memory.min_free_memory() / 16), "minimum available during run: ");
   log_error(run, static_cast<int>(memory.free_memory() / 16), "         free memory at exit: ");
   report_summary(run, code);

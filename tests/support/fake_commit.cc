@@ -83,8 +83,8 @@ void FakePlatform::name_file(const std::string& key, std::shared_ptr<FakeFile> f
   commits.emplace_back(key, file->data);
 }
 
-bool FakePlatform::commit_file(const std::string& key, const std::string& contents,
-                               bool read_only, bool now) {
+bool FakePlatform::commit_file(const std::string& key, const std::string& contents, bool read_only,
+                               bool now) {
   if (!disk_step("commit " + key)) return false;
   auto file = std::make_shared<FakeFile>();
   file->data = contents;

@@ -29,8 +29,7 @@ std::pair<std::string, std::string> split_key(const std::string& key) {
 
 class FakeStream : public Stream {
  public:
-  FakeStream(FakePlatform* platform, std::string key, std::shared_ptr<FakeFile> file,
-             FileMode mode)
+  FakeStream(FakePlatform* platform, std::string key, std::shared_ptr<FakeFile> file, FileMode mode)
       : platform_(platform),
         key_(std::move(key)),
         file_(std::move(file)),
@@ -143,9 +142,7 @@ class FakePrivateFolder : public PrivateFolder {
     platform_.select_drive(drive);
     return outcome;
   }
-  std::vector<std::string> find_files() override {
-    return platform_.find_files(folder_ + "\\*.*");
-  }
+  std::vector<std::string> find_files() override { return platform_.find_files(folder_ + "\\*.*"); }
   std::unique_ptr<Stream> open_file(std::string_view name) override {
     return platform_.open_file(folder_ + "\\" + std::string(name), OpenMode::kRead,
                                FileMode::kBinary);
@@ -188,8 +185,7 @@ void FakePlatform::add_directory(std::string_view path) {
   }
 }
 
-void FakePlatform::put_file(std::string_view path, std::string_view data,
-                            DosDateTime date_time) {
+void FakePlatform::put_file(std::string_view path, std::string_view data, DosDateTime date_time) {
   std::optional<std::string> key = key_of(path);
   if (!key) return;
   add_directory(split_key(*key).first);
@@ -318,7 +314,7 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
 }
 
 std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path,
-                                                                 std::string_view permissions_of) {
+                                                                  std::string_view permissions_of) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key || !directory_exists(split_key(*key).first)) return nullptr;
   opened_.push_back(*key);
@@ -451,8 +447,7 @@ std::optional<uint8_t> FakePlatform::read_key(bool echo) {
   return key;
 }
 
-ChildOutcome FakePlatform::run_silenced(std::string_view,
-                                        const std::vector<ChildArgument>& argv) {
+ChildOutcome FakePlatform::run_silenced(std::string_view, const std::vector<ChildArgument>& argv) {
   child_runs.push_back(argv);
   if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
   // The extractor syncs every member it writes: it is one step here.

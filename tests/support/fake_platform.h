@@ -61,8 +61,8 @@ class FakePlatform : public Platform {
 
   // ---- Set-up and inspection of the file system. Paths are "C:\DIR\NAME";
   // names are stored in capitals.
-  void add_drive(char letter);                   // a ready drive with an empty root
-  void add_directory(std::string_view path);     // and its parents
+  void add_drive(char letter);                // a ready drive with an empty root
+  void add_directory(std::string_view path);  // and its parents
   void put_file(std::string_view path, std::string_view data, DosDateTime date_time = {});
   std::optional<std::string> file(std::string_view path) const;  // contents, if present
   FakeFile* file_entry(std::string_view path);
@@ -107,9 +107,11 @@ class FakePlatform : public Platform {
   void stream_closed() { --open_streams_; }
 
   // ---- Console model.
-  std::string screen_row(int row) const;                   // 80 columns as bytes
+  std::string screen_row(int row) const;  // 80 columns as bytes
   std::string screen_text(int column, int row, int length) const;
-  uint8_t cell(int column, int row) const { return screen_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  uint8_t cell(int column, int row) const {
+    return screen_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  }
   int cursor_column() const { return cursor_column_; }
   int cursor_row() const { return cursor_row_; }
   const std::string& printed() const { return printed_; }  // every text printed, in order
@@ -218,8 +220,7 @@ class FakePlatform : public Platform {
   // The group commit, for the replacements: takes a completed file (its
   // absolute key, contents and read-only flag); without group commit, or
   // `now`, it is given its name at once, durably.
-  bool commit_file(const std::string& key, const std::string& contents, bool read_only,
-                   bool now);
+  bool commit_file(const std::string& key, const std::string& contents, bool read_only, bool now);
   // The newest pending contents of a file, if any.
   std::shared_ptr<FakeFile> pending_file(const std::string& key) const;
   size_t pending_files() const;

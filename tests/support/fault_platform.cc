@@ -24,9 +24,7 @@ class FaultStreamBase : public Interface {
     }
     return inner_->read_line(line, max_bytes);
   }
-  bool read_failed() const override {
-    return read_failed_ || (inner_ && inner_->read_failed());
-  }
+  bool read_failed() const override { return read_failed_ || (inner_ && inner_->read_failed()); }
   bool write(std::string_view bytes) override {
     if (faults_.should_fail(FaultKind::kWrite, path_) || !inner_) return false;
     return inner_->write(bytes);
@@ -77,19 +75,32 @@ class FaultReplacement final : public FaultStreamBase<ReplacementFile> {
 
 std::string_view fault_kind_name(FaultKind kind) {
   switch (kind) {
-    case FaultKind::kOpen: return "open";
-    case FaultKind::kCreate: return "create";
-    case FaultKind::kRead: return "read";
-    case FaultKind::kWrite: return "write";
-    case FaultKind::kRewind: return "rewind";
-    case FaultKind::kFlush: return "flush";
-    case FaultKind::kClose: return "close";
-    case FaultKind::kCommit: return "commit";
-    case FaultKind::kRename: return "rename";
-    case FaultKind::kRemove: return "remove";
-    case FaultKind::kFindFiles: return "find_files";
-    case FaultKind::kChild: return "child";
-    case FaultKind::kDirectory: return "directory";
+    case FaultKind::kOpen:
+      return "open";
+    case FaultKind::kCreate:
+      return "create";
+    case FaultKind::kRead:
+      return "read";
+    case FaultKind::kWrite:
+      return "write";
+    case FaultKind::kRewind:
+      return "rewind";
+    case FaultKind::kFlush:
+      return "flush";
+    case FaultKind::kClose:
+      return "close";
+    case FaultKind::kCommit:
+      return "commit";
+    case FaultKind::kRename:
+      return "rename";
+    case FaultKind::kRemove:
+      return "remove";
+    case FaultKind::kFindFiles:
+      return "find_files";
+    case FaultKind::kChild:
+      return "child";
+    case FaultKind::kDirectory:
+      return "directory";
   }
   return "?";
 }
@@ -110,7 +121,8 @@ bool FaultPlatform::should_fail(FaultKind kind, std::string_view path) {
   operations_.push_back(FaultOperation{kind, std::string(path), failed});
   last_injected_ = failed;
   if (failed) {
-    injected_ = PlatformError{std::string(fault_kind_name(kind)), std::string(path), 0, "injected fault"};
+    injected_ =
+        PlatformError{std::string(fault_kind_name(kind)), std::string(path), 0, "injected fault"};
   }
   return failed;
 }
@@ -135,8 +147,8 @@ std::unique_ptr<Stream> FaultPlatform::open_file(std::string_view dos_path, Open
   return std::make_unique<FaultStream>(*this, std::move(inner), std::string(dos_path));
 }
 
-std::unique_ptr<ReplacementFile> FaultPlatform::create_replacement(std::string_view dos_path,
-                                                                  std::string_view permissions_of) {
+std::unique_ptr<ReplacementFile> FaultPlatform::create_replacement(
+    std::string_view dos_path, std::string_view permissions_of) {
   if (should_fail(FaultKind::kCreate, dos_path)) return nullptr;
   std::unique_ptr<ReplacementFile> inner = base_.create_replacement(dos_path, permissions_of);
   if (!inner) return nullptr;

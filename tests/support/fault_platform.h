@@ -38,9 +38,9 @@ enum class FaultKind {
 };
 inline constexpr size_t kFaultKindCount = 13;
 inline constexpr std::array<FaultKind, kFaultKindCount> kAllFaultKinds = {
-    FaultKind::kOpen,   FaultKind::kCreate, FaultKind::kRead,      FaultKind::kWrite,
-    FaultKind::kRewind, FaultKind::kFlush,  FaultKind::kClose,     FaultKind::kCommit,
-    FaultKind::kRename, FaultKind::kRemove, FaultKind::kFindFiles, FaultKind::kChild,
+    FaultKind::kOpen,      FaultKind::kCreate, FaultKind::kRead,      FaultKind::kWrite,
+    FaultKind::kRewind,    FaultKind::kFlush,  FaultKind::kClose,     FaultKind::kCommit,
+    FaultKind::kRename,    FaultKind::kRemove, FaultKind::kFindFiles, FaultKind::kChild,
     FaultKind::kDirectory,
 };
 
@@ -97,13 +97,9 @@ class FaultPlatform : public Platform {
   void remove_stale_temporaries() override { base_.remove_stale_temporaries(); }
   bool lock_current_directory() override { return base_.lock_current_directory(); }
   // The injected fault when the latest failure was one, else the base's.
-  PlatformError last_error() override {
-    return last_injected_ ? injected_ : base_.last_error();
-  }
+  PlatformError last_error() override { return last_injected_ ? injected_ : base_.last_error(); }
   long initial_free_memory() override { return base_.initial_free_memory(); }
-  void console_set_cursor(int column, int row) override {
-    base_.console_set_cursor(column, row);
-  }
+  void console_set_cursor(int column, int row) override { base_.console_set_cursor(column, row); }
   void console_print(std::string_view text) override { base_.console_print(text); }
   void console_put_char_repeat(uint8_t character, int count) override {
     base_.console_put_char_repeat(character, count);

@@ -29,8 +29,7 @@ void draw_frame(prtupg::Platform& platform, int top, int left, int bottom, int r
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<prtupg::Platform> platform =
-      prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
+  std::unique_ptr<prtupg::Platform> platform = prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
   platform->console_blank(0, 0, platform->console_last_row(), 79);
   draw_frame(*platform, 2, 4, 8, 40);
   platform->console_set_cursor(6, 3);

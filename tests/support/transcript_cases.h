@@ -96,12 +96,10 @@ std::vector<TranscriptCase<Console>> transcript_cases() {
          c.put_char_repeat(0xBA, 1);
        },
        ""},
-      {"trailing blanks are removed, leading ones kept",
-       [](Console& c) { c.print("  Hi   "); },
+      {"trailing blanks are removed, leading ones kept", [](Console& c) { c.print("  Hi   "); },
        "  Hi\n"},
       {"line ends in the text end lines, empty lines are left out",
-       [](Console& c) { c.print("A\n\n\nB\n"); },
-       "A\nB\n"},
+       [](Console& c) { c.print("A\n\n\nB\n"); }, "A\nB\n"},
       {"prompt and echoed key share the line",
        [](Console& c) {
          c.set_cursor(6, 10);
@@ -111,8 +109,7 @@ std::vector<TranscriptCase<Console>> transcript_cases() {
          c.print("Again? ");
        },
        "Retry (R) or exit (X)? R\nAgain?\n"},
-      {"bytes show as their glyphs",
-       [](Console& c) { c.print("\x01\xc9\xcd\x1b[0m\x07"); },
+      {"bytes show as their glyphs", [](Console& c) { c.print("\x01\xc9\xcd\x1b[0m\x07"); },
        "☺╔═←[0m•\n"},
       {"wrapping past column 79 does not end the line",
        [](Console& c) { c.print(std::string(100, 'x')); },

@@ -33,9 +33,9 @@ class ScratchDirectory {
     // lie on a drive.
     do {
       char name[16];
-      std::snprintf(name, sizeof name, "PT%06lX",
-                    (GetCurrentProcessId() * 4096ul + static_cast<unsigned long>(++serial)) &
-                        0xFFFFFFul);
+      std::snprintf(
+          name, sizeof name, "PT%06lX",
+          (GetCurrentProcessId() * 4096ul + static_cast<unsigned long>(++serial)) & 0xFFFFFFul);
       path = base / name;
     } while (!std::filesystem::create_directory(path));
     path_ = final_host_path(path.wstring()).value_or(path.wstring());
@@ -108,8 +108,8 @@ class TestPlatform {
     EXPECT_TRUE(CreatePipe(&keys_, &key_writer, nullptr, 0));
     DWORD written = 0;
     if (!keys.empty()) {
-      EXPECT_TRUE(WriteFile(key_writer, keys.data(), static_cast<DWORD>(keys.size()), &written,
-                            nullptr));
+      EXPECT_TRUE(
+          WriteFile(key_writer, keys.data(), static_cast<DWORD>(keys.size()), &written, nullptr));
     }
     CloseHandle(key_writer);
     EXPECT_TRUE(CreatePipe(&transcript_, &screen_, nullptr, 1 << 20));
@@ -168,7 +168,8 @@ class TestConsole {
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           CONSOLE_TEXTMODE_BUFFER, nullptr)),
         input_(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr)) {}
   ~TestConsole() {
     if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
     if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
@@ -176,7 +177,9 @@ class TestConsole {
   TestConsole(const TestConsole&) = delete;
   TestConsole& operator=(const TestConsole&) = delete;
 
-  bool available() const { return output_ != INVALID_HANDLE_VALUE && input_ != INVALID_HANDLE_VALUE; }
+  bool available() const {
+    return output_ != INVALID_HANDLE_VALUE && input_ != INVALID_HANDLE_VALUE;
+  }
   HANDLE output() const { return output_; }
   HANDLE input() const { return input_; }
 

@@ -122,9 +122,11 @@ TEST_F(FaultPlatformTest, StreamOperationsAreCountedAndFailed) {
   EXPECT_FALSE(file->close());
   EXPECT_EQ(fake.open_streams(), 0);
   EXPECT_EQ(fake.file(kPath), "one\r\ntwo\r\nfour\r\n");
-  for (FaultKind kind : {FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite,
-                         FaultKind::kRewind, FaultKind::kFlush, FaultKind::kClose}) {
-    EXPECT_EQ(faults.count(kind), kind == FaultKind::kRead ? 4 : kind == FaultKind::kWrite ? 2 : 1)
+  for (FaultKind kind : {FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite, FaultKind::kRewind,
+                         FaultKind::kFlush, FaultKind::kClose}) {
+    EXPECT_EQ(faults.count(kind), kind == FaultKind::kRead    ? 4
+                                  : kind == FaultKind::kWrite ? 2
+                                                              : 1)
         << fault_kind_name(kind);
   }
   for (const FaultOperation& operation : faults.operations()) EXPECT_EQ(operation.path, kPath);

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "run/run_state.h"
 #include "run/run_upgrade.h"
-#include "base/status_codes.h"
+#include "support/dos_text.h"
 #include "support/fault_platform.h"
 #include "support/lookups.h"
-#include "support/dos_text.h"
 #include "support/sample_world.h"
 
 namespace prtupg {
@@ -135,7 +135,7 @@ struct Outcome {
   std::optional<std::string> log;
   int open_streams = 0;
   std::vector<FaultOperation> operations;
-  std::optional<size_t> first_failure;  // its position in operations
+  std::optional<size_t> first_failure;         // its position in operations
   std::map<std::string, std::string> commits;  // the contents each committed file took last
   std::map<std::string, std::optional<std::string>> files;  // the drivers' files at the end
 
@@ -163,13 +163,10 @@ struct Outcome {
     }
     return false;
   }
-  const std::optional<std::string>& file(const std::string& name) const {
-    return files.at(name);
-  }
+  const std::optional<std::string>& file(const std::string& name) const { return files.at(name); }
 };
 
-const std::vector<std::string> kDrivers = {"DIABLO", "LASERJET", "LQ1500", "PROPRINT",
-                                           "STANDARD"};
+const std::vector<std::string> kDrivers = {"DIABLO", "LASERJET", "LQ1500", "PROPRINT", "STANDARD"};
 
 Outcome run_once(bool indexed, std::optional<FaultKind> kind, long nth, bool persistent) {
   FakePlatform fake;
@@ -317,8 +314,8 @@ class FaultSweep {
     EXPECT_EQ(has("Terminated with  : " + std::to_string(outcome.code)), outcome.code != 0)
         << context;
     if (effect.kind == Effect::kLogged) {
-      EXPECT_TRUE(has(effect.driver + " : " + std::to_string(effect.code)))
-          << context << ":\n" << *outcome.log;
+      EXPECT_TRUE(has(effect.driver + " : " + std::to_string(effect.code))) << context << ":\n"
+                                                                            << *outcome.log;
     }
     if (outcome.touched(FaultKind::kFindFiles, "*.$$$") && !outcome.exchange_search_failed()) {
       int not_updated = 0;
@@ -329,7 +326,8 @@ class FaultSweep {
         }
       }
       EXPECT_EQ(has("_was_good returned : " + std::to_string(not_updated)), not_updated != 0)
-          << context << ":\n" << *outcome.log;
+          << context << ":\n"
+          << *outcome.log;
     }
   }
 

@@ -38,13 +38,16 @@ Outcome run_world(const std::function<void(FakePlatform&)>& make, bool indexes) 
   Run run(world.platform);
   run.conversion.indexes.enabled = indexes;
   Outcome outcome;
-  outcome.status =
-      world.exit_status_of([&] { run_upgrade(run, {"PRTUPG", "C:", "A:"}); }).value_or(-1);
+  outcome.status = world.exit_status_of([&] {
+                          run_upgrade(run, {"PRTUPG", "C:", "A:"});
+                        })
+                       .value_or(-1);
   for (const std::string& name : world.platform.list_files("C:\\QUILLDIR")) {
     outcome.files[name] = world.driver_file(name);
   }
   outcome.log = outcome.files["DRVERR.LST"];
-  outcome.log_without_memory = outcome.log.substr(0, outcome.log.find("        starting free memory"));
+  outcome.log_without_memory =
+      outcome.log.substr(0, outcome.log.find("        starting free memory"));
   outcome.files.erase("DRVERR.LST");
   outcome.printed = world.platform.printed();
   outcome.extractor_runs = world.platform.child_runs.size();
@@ -61,22 +64,46 @@ void expect_same_with_and_without_indexes(const std::function<void(FakePlatform&
   EXPECT_EQ(plain.extractor_runs, indexed.extractor_runs);
 }
 
-TEST(IndexEquivalenceTest, SampleDrives) { expect_same_with_and_without_indexes(load_sample_world); }
+TEST(IndexEquivalenceTest, SampleDrives) {
+  expect_same_with_and_without_indexes(load_sample_world);
+}
 
 // Lookups that stop early, repeat names and meet the same font file in two
 // roles, on a world the run changes through a fetch half-way.
 void tricky_world(FakePlatform& platform) {
   load_sample_world(platform);
   platform.put_file("C:\\QUILLDIR\\PRINTER.MFG",
-                    dos_text({"S-MFG: :\"Epson\"", "-", "S-MOD: :\"FX-80\"", "S-TBL: :\"FIRST\"",
-                              "S-FF: :\"EPSFONT\"", "S-CLST: :\"EPSLIST\"", "#",
-                              "S-MFG: :\"Epson\"", "-", "S-MOD: :\"FX-80\"", "S-TBL: :\"SECOND\"",
-                              "-", "S-MOD: :\"LQ-1500\"", "S-FF: :\"EPSFONT\"", "#",
-                              "S-MFG: :{none}", "-", "S-MOD: :\"292/293/294 IBM\"",
-                              "S-FF: :\"IBMFONT\"", "#", "S-MFG: :\"IBM\"", "-",
-                              "S-MOD: :\"292/293/294 IBM\"", "S-FF: :\"IBMFONT\"", "#",
-                              "-", "S-MFG: :\"Hewlett-Packard\"", "-",
-                              "S-MOD: :\"LaserJet II\"", "S-FF: :\"HPFONT\"", "END"}),
+                    dos_text({"S-MFG: :\"Epson\"",
+                              "-",
+                              "S-MOD: :\"FX-80\"",
+                              "S-TBL: :\"FIRST\"",
+                              "S-FF: :\"EPSFONT\"",
+                              "S-CLST: :\"EPSLIST\"",
+                              "#",
+                              "S-MFG: :\"Epson\"",
+                              "-",
+                              "S-MOD: :\"FX-80\"",
+                              "S-TBL: :\"SECOND\"",
+                              "-",
+                              "S-MOD: :\"LQ-1500\"",
+                              "S-FF: :\"EPSFONT\"",
+                              "#",
+                              "S-MFG: :{none}",
+                              "-",
+                              "S-MOD: :\"292/293/294 IBM\"",
+                              "S-FF: :\"IBMFONT\"",
+                              "#",
+                              "S-MFG: :\"IBM\"",
+                              "-",
+                              "S-MOD: :\"292/293/294 IBM\"",
+                              "S-FF: :\"IBMFONT\"",
+                              "#",
+                              "-",
+                              "S-MFG: :\"Hewlett-Packard\"",
+                              "-",
+                              "S-MOD: :\"LaserJet II\"",
+                              "S-FF: :\"HPFONT\"",
+                              "END"}),
                     kSampleTime);
   // A list whose names repeat and which sends fonts to the default font
   // file itself, and to a font file the catalogue holds a newer version of.
@@ -87,20 +114,20 @@ void tricky_world(FakePlatform& platform) {
                               "S-NAM: :\"Hidden source\"", "S-FF: :\"EPSFONT\"", "END"}));
   platform.put_file("C:\\QUILLDIR\\NEWFONT.FFF",
                     dos_text({"S-TF: :\"Roman\"", "S-FS: :\"Old Roman\"", "V-HT: :12", "END"}));
-  platform.put_file("A:\\PRTUPG.001",
-                    dos_text({"#", "DISK1.ARC", "1", "PRINTER.MFG 76C1", "EPSFONT.FFF 76C1",
-                              "NEWFONT.FFF 76C1", "END"}));
+  platform.put_file("A:\\PRTUPG.001", dos_text({"#", "DISK1.ARC", "1", "PRINTER.MFG 76C1",
+                                                "EPSFONT.FFF 76C1", "NEWFONT.FFF 76C1", "END"}));
   auto unpack = platform.child;
   platform.child = [unpack](FakePlatform& p, const std::vector<ChildArgument>& argv) {
-    p.put_file(".\\NEWFONT.FFF",
-               dos_text({"S-TF: :\"Roman\"", "S-FS: :\"New Roman\"", "V-HT: :12", "-",
-                         "S-TF: :\"Roman\"", "S-FS: :\"New Roman Bold\"", "V-HT: :12",
-                         "V-WT: :3", "END"}),
-               kSampleTime);
+    p.put_file(
+        ".\\NEWFONT.FFF",
+        dos_text({"S-TF: :\"Roman\"", "S-FS: :\"New Roman\"", "V-HT: :12", "-", "S-TF: :\"Roman\"",
+                  "S-FS: :\"New Roman Bold\"", "V-HT: :12", "V-WT: :3", "END"}),
+        kSampleTime);
     return unpack(p, argv);
   };
-  const char* driver_head = "S-MFG: :\"Epson X\"\r\nS-MOD: :\"FX-80\"\r\nS-TBL: :\"T\"\r\n######\r\n"
-                            "S-TSN: :\"A\"\r\nV-TSI: :2\r\n";
+  const char* driver_head =
+      "S-MFG: :\"Epson X\"\r\nS-MOD: :\"FX-80\"\r\nS-TBL: :\"T\"\r\n######\r\n"
+      "S-TSN: :\"A\"\r\nV-TSI: :2\r\n";
   auto font = [](const char* tf, const char* fs, const char* source, int ht) {
     std::string text = std::string("S-TF: :\"") + tf + "\"\r\nS-FS: :\"" + fs + "\"\r\n";
     if (source) text += std::string("S-SRCN: :\"") + source + "\"\r\n";
@@ -142,7 +169,8 @@ TEST(IndexEquivalenceTest, TrickyWorld) {
 // figures are then shown.
 TEST(IndexEquivalenceTest, GeneratedWorld) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / ("prtupg-index-world-" + std::to_string(::getpid()));
+  fs::path folder =
+      fs::temp_directory_path() / ("prtupg-index-world-" + std::to_string(::getpid()));
   const char* options = std::getenv("PRTUPG_INDEX_WORLD");
   std::string command = std::string("python3 ") + PRTUPG_SOURCE_DIR + "/bench/generate_world.py " +
                         (options != nullptr ? options

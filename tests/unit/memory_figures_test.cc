@@ -51,13 +51,12 @@ std::string mfg(const std::vector<std::string>& model_lines) {
 
 const std::string kDefaultFonts = dos_text({"S-FS: :\"B\"", "END"});
 // A name list whose one section holds a NAM text of 200 characters.
-const std::string kLongNameList =
-    dos_text({"S-NAM: :" + long_text('N'), "S-FF: :\"NF\"", "END"});
+const std::string kLongNameList = dos_text({"S-NAM: :" + long_text('N'), "S-FF: :\"NF\"", "END"});
 
 struct Case {
   std::string name;
   std::vector<std::pair<std::string, std::string>> files;  // of the driver directory
-  std::string log;  // the lines before the memory figures
+  std::string log;                                         // the lines before the memory figures
   int start;
   int minimum;
   int exit;
@@ -77,9 +76,11 @@ std::vector<Case> cases() {
   //   exit 480000 - 160 = 479840 -> 29990.
   table.push_back({"one driver not updated",
                    {{"PRINTER.MFG", no_models}, {"D00.DRV", driver()}},
-                   dos_text({"D00.DRV : -122", "Terminated with  : -122",
-                             "_was_good returned : 1", "MYEXIT =  : -122"}),
-                   30000, 29991, 29990});
+                   dos_text({"D00.DRV : -122", "Terminated with  : -122", "_was_good returned : 1",
+                             "MYEXIT =  : -122"}),
+                   30000,
+                   29991,
+                   29990});
   //   Fifty drivers: min 480000 - (144 + 16 * 49) = 479072 -> 29942,
   //   exit 480000 - (144 + 16 * 50) = 479056 -> 29941: 49 units below one.
   Case fifty{"fifty drivers not updated", {{"PRINTER.MFG", no_models}}, "", 30000, 29942, 29941};
@@ -110,7 +111,10 @@ std::vector<Case> cases() {
                     {"NF.FFF", dos_text({"S-FS: :\"B\"", "END"})},
                     {"D1.DRV", driver(long_source)},
                     {"D2.DRV", driver(long_source)}},
-                   dos_text({"MYEXIT =  : 0"}), 30000, 29961, 29977});
+                   dos_text({"MYEXIT =  : 0"}),
+                   30000,
+                   29961,
+                   29977});
 
   // 3. A font that needs the SLST list, which the driver does not name,
   // ends with -114 before any list is read: the CLST list's 200-character
@@ -125,9 +129,11 @@ std::vector<Case> cases() {
                     {"DEF.FFF", kDefaultFonts},
                     {"CL.LST", kLongNameList},
                     {"X.DRV", driver({"S-SRCN: :\"S\"", "S-SRCF: :\"Y\""})}},
-                   dos_text({"X.DRV : -114", "Terminated with  : -114",
-                             "_was_good returned : 1", "MYEXIT =  : -114"}),
-                   30000, 29986, 29988});
+                   dos_text({"X.DRV : -114", "Terminated with  : -114", "_was_good returned : 1",
+                             "MYEXIT =  : -114"}),
+                   30000,
+                   29986,
+                   29988});
 
   // 4. The copies of the transfer are made while the candidate list is
   // held: a default font with a MAP text of 200 characters (201).
@@ -140,7 +146,10 @@ std::vector<Case> cases() {
                    {{"PRINTER.MFG", mfg({})},
                     {"DEF.FFF", dos_text({"S-FS: :\"B\"", "S-MAP: :" + long_text('M'), "END"})},
                     {"X.DRV", driver()}},
-                   dos_text({"MYEXIT =  : 0"}), 30000, 29974, 29978});
+                   dos_text({"MYEXIT =  : 0"}),
+                   30000,
+                   29974,
+                   29978});
 
   // 5. What the run holds when a failure ends it stays in the exit figure.
   //   record 50; driver 90: 140; maker 4, MOD 4, FF 6: 154, and CLST 5 and
@@ -153,37 +162,41 @@ std::vector<Case> cases() {
   //     min 480000 - 204 = 479796 -> 29987, exit 480000 - 220 = 479780 -> 29986.
   //     (The second entry, which nothing can reach, is released; kept, it
   //     would hold 50 bytes more: min 479746 -> 29984, exit 479730 -> 29983.)
-  table.push_back({"-124 in the default font file, -111",
-                   {{"PRINTER.MFG", mfg({})},
-                    {"DEF.FFF", dos_text({"S-FS: :\"B\"", "-", "END"})},
-                    {"X.DRV", driver()}},
-                   dos_text({"Terminated with  : -111", "_was_good returned : 1",
-                             "MYEXIT =  : -111"}),
-                   30000, 29987, 29986});
+  table.push_back(
+      {"-124 in the default font file, -111",
+       {{"PRINTER.MFG", mfg({})},
+        {"DEF.FFF", dos_text({"S-FS: :\"B\"", "-", "END"})},
+        {"X.DRV", driver()}},
+       dos_text({"Terminated with  : -111", "_was_good returned : 1", "MYEXIT =  : -111"}),
+       30000,
+       29987,
+       29986});
   //   A CLST list that cannot be had: the default font list stays (-109).
   //     CLST 5: 159; copies 11: 170; model strings go: 155; DEF.FFF 54, its
   //     FS held 205: 209; the exchange: 16 held 209, 225.
   //     min 480000 - 209 = 479791 -> 29986, exit 480000 - 225 = 479775 -> 29985.
-  table.push_back({"CLST list missing, -109",
-                   {{"PRINTER.MFG", mfg({"S-CLST: :\"CL\""})},
-                    {"DEF.FFF", kDefaultFonts},
-                    {"X.DRV", driver()}},
-                   dos_text({"Terminated with  : -109", "_was_good returned : 1",
-                             "MYEXIT =  : -109"}),
-                   30000, 29986, 29985});
+  table.push_back(
+      {"CLST list missing, -109",
+       {{"PRINTER.MFG", mfg({"S-CLST: :\"CL\""})}, {"DEF.FFF", kDefaultFonts}, {"X.DRV", driver()}},
+       dos_text({"Terminated with  : -109", "_was_good returned : 1", "MYEXIT =  : -109"}),
+       30000,
+       29986,
+       29985});
   //   An SLST list that cannot be had, after the CLST list was opened and
   //   not read (-110).
   //     CLST 5, SLST 5: 164; copies 16: 180; model strings go: 160; DEF.FFF
   //     54, its FS held 210: 214; the exchange: 16 held 214, 230.
   //     min 480000 - 214 = 479786 -> 29986, exit 480000 - 230 = 479770 -> 29985.
-  table.push_back({"SLST list missing, -110",
-                   {{"PRINTER.MFG", mfg({"S-CLST: :\"CL\"", "S-SLST: :\"SL\""})},
-                    {"DEF.FFF", kDefaultFonts},
-                    {"CL.LST", kLongNameList},
-                    {"X.DRV", driver()}},
-                   dos_text({"Terminated with  : -110", "_was_good returned : 1",
-                             "MYEXIT =  : -110"}),
-                   30000, 29986, 29985});
+  table.push_back(
+      {"SLST list missing, -110",
+       {{"PRINTER.MFG", mfg({"S-CLST: :\"CL\"", "S-SLST: :\"SL\""})},
+        {"DEF.FFF", kDefaultFonts},
+        {"CL.LST", kLongNameList},
+        {"X.DRV", driver()}},
+       dos_text({"Terminated with  : -110", "_was_good returned : 1", "MYEXIT =  : -110"}),
+       30000,
+       29986,
+       29985});
 
   // The texts that nothing can reach any more are released: a maker name
   // once the next maker section is read, a slot's text once a second line of
@@ -197,16 +210,19 @@ std::vector<Case> cases() {
   //   min 480000 - 263 = 479737 -> 29983, exit 480000 - 159 = 479841 -> 29990.
   //   (Kept to the end, the "Z", "X", NAM and FF texts would hold 17 bytes
   //   more from where each is read: min 479720 -> 29982, exit 479824 -> 29989.)
-  table.push_back({"unreachable texts released",
-                   {{"PRINTER.MFG",
-                     dos_text({"S-MFG: :\"Z\"", "-", "S-MOD: :\"Q\"", "#", "S-MFG: :\"X\"",
-                               "S-MFG: :\"E\"", "-", "S-MOD: :\"M\"", "S-FF: :\"DEF\"",
-                               "S-CLST: :\"CL\"", "END"})},
-                    {"DEF.FFF", kDefaultFonts},
-                    {"CL.LST", dos_text({"S-NAM: :\"S\"", "S-FF: :\"NF\"", "END"})},
-                    {"NF.FFF", dos_text({"S-FS: :\"B\"", "END"})},
-                    {"X.DRV", driver({"S-SRCN: :\"S\""})}},
-                   dos_text({"MYEXIT =  : 0"}), 30000, 29983, 29990});
+  table.push_back(
+      {"unreachable texts released",
+       {{"PRINTER.MFG",
+         dos_text({"S-MFG: :\"Z\"", "-", "S-MOD: :\"Q\"", "#", "S-MFG: :\"X\"", "S-MFG: :\"E\"",
+                   "-", "S-MOD: :\"M\"", "S-FF: :\"DEF\"", "S-CLST: :\"CL\"", "END"})},
+        {"DEF.FFF", kDefaultFonts},
+        {"CL.LST", dos_text({"S-NAM: :\"S\"", "S-FF: :\"NF\"", "END"})},
+        {"NF.FFF", dos_text({"S-FS: :\"B\"", "END"})},
+        {"X.DRV", driver({"S-SRCN: :\"S\""})}},
+       dos_text({"MYEXIT =  : 0"}),
+       30000,
+       29983,
+       29990});
   return table;
 }
 

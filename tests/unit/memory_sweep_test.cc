@@ -204,9 +204,9 @@ TEST_P(MemorySweepTest, EveryBudgetShortfallEndsWithLowMemory) {
   EXPECT_EQ(completed.status, kExitCompleted);
   drivers.expect_same_without_indexes(completed, needed, -1, "the budget the run needs");
   drivers.expect_in_place(world.platform, "the budget the run needs");
-  std::cout << "budget steps tried: " << steps << " (" << needed - 1 << " down to "
-            << kSafetyMargin << " bytes), distinct failing allocations: "
-            << failing_allocations.size() << ", drivers lost: 0\n";
+  std::cout << "budget steps tried: " << steps << " (" << needed - 1 << " down to " << kSafetyMargin
+            << " bytes), distinct failing allocations: " << failing_allocations.size()
+            << ", drivers lost: 0\n";
 }
 
 // An allocator that gives no block, at each of the run's allocations in

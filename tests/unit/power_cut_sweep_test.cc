@@ -51,8 +51,9 @@ std::string big_driver() {
     text += i == 1 ? "######\r\n" : "------\r\n";
     text += "S-TSN: :\"Symbol set " + std::to_string(i) + " of a big driver\"\r\nV-TSI: :1\r\n";
   }
-  return text + "#1####\r\nS-TF: :\"Courier\"\r\nS-FS: :\"Courier 10 cpi\"\r\nV-WD: :10\r\n"
-                "V-HT: :12\r\n\r\nEND\r\n";
+  return text +
+         "#1####\r\nS-TF: :\"Courier\"\r\nS-FS: :\"Courier 10 cpi\"\r\nV-WD: :10\r\n"
+         "V-HT: :12\r\n\r\nEND\r\n";
 }
 
 void load_world(FakePlatform& platform) {
@@ -144,7 +145,7 @@ struct Reference {
   KnownDrivers known;
   long steps = 0;
   int code = 0;
-  std::vector<std::string> in_place;  // what the end of the uncut run left out of place
+  std::vector<std::string> in_place;           // what the end of the uncut run left out of place
   std::map<std::string, std::string> files;    // left by the uncut run
   std::map<std::string, std::string> settled;  // after a run to the end and the recommendation
 };
@@ -230,13 +231,14 @@ TEST_P(PowerCutSweepTest, EveryDriverSurvivesACutAtEveryStep) {
       load_world(world.platform);
       ASSERT_TRUE(run_under(world, uncut.limits, step)) << "step " << step;
       const std::string context = std::string(param.name) + ", power cut at step " +
-                                  std::to_string(step) + " (" +
-                                  world.platform.disk_steps().back() + "), " + model_name(model);
+                                  std::to_string(step) + " (" + world.platform.disk_steps().back() +
+                                  "), " + model_name(model);
       world.platform.restore_power(model);
       ++cuts;
       KnownDrivers::Faults faults =
           uncut.known.check(world.platform, KnownDrivers::Places::kAnywhere);
-      for (const std::string& problem : faults.problems) ADD_FAILURE() << context << ": " << problem;
+      for (const std::string& problem : faults.problems)
+        ADD_FAILURE() << context << ": " << problem;
       // The earlier run's log is kept as DRVERR.BAK before this run's
       // first line empties it.
       const std::string log_dir = kDriverDir;

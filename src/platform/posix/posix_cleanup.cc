@@ -120,8 +120,7 @@ extern "C" void on_window_change(int) { window_changed = 1; }
 
 extern "C" void restore_terminal_at_exit() { restore_terminal(); }
 
-void install(int signal_number, void (*handler)(int), bool keep_ignored,
-             int flags = SA_RESTART) {
+void install(int signal_number, void (*handler)(int), bool keep_ignored, int flags = SA_RESTART) {
   struct sigaction previous = {};
   if (sigaction(signal_number, nullptr, &previous) != 0) return;
   if (keep_ignored && previous.sa_handler == SIG_IGN) return;
@@ -220,7 +219,8 @@ void write_farewell() {
   if (farewell_cursor_set.load(std::memory_order_acquire)) {
     write_fully(farewell_fd, farewell_cursor, farewell_cursor_length);
   }
-  write_fully(STDERR_FILENO, farewell_reports, farewell_reports_length.load(std::memory_order_acquire));
+  write_fully(STDERR_FILENO, farewell_reports,
+              farewell_reports_length.load(std::memory_order_acquire));
   if (farewell_reports_dropped.load(std::memory_order_acquire)) {
     write_fully(STDERR_FILENO, kReportsDropped, sizeof kReportsDropped - 1);
   }

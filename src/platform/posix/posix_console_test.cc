@@ -65,8 +65,8 @@ class ScreenModel {
       return i + 1;
     }
     size_t end = i + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) ||
-                                  bytes[end] == ';')) {
+    while (end < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) {
       ++end;
     }
     if (end >= bytes.size()) {
@@ -79,8 +79,7 @@ class ScreenModel {
       size_t semicolon = parameters.find(';');
       cursor_row = std::stoi(parameters.substr(0, semicolon)) - 1;
       cursor_column = std::stoi(parameters.substr(semicolon + 1)) - 1;
-      if (cursor_row < 0 || cursor_row >= rows_ || cursor_column < 0 ||
-          cursor_column >= columns_) {
+      if (cursor_row < 0 || cursor_row >= rows_ || cursor_column < 0 || cursor_column >= columns_) {
         faults.push_back("cursor outside the screen");
       }
       pending_wrap_ = false;

@@ -39,9 +39,9 @@ std::optional<std::string> real_host_path(const std::string& path);
 
 // Where a DOS file name leads on the host.
 struct HostEntry {
-  std::string folder;    // the host folder that holds the entry
-  std::string dos_name;  // the name in capitals
-  std::string name;      // the existing entry's spelling, else dos_name
+  std::string folder;               // the host folder that holds the entry
+  std::string dos_name;             // the name in capitals
+  std::string name;                 // the existing entry's spelling, else dos_name
   HostKind kind = HostKind::kNone;  // the existing entry's kind
 
   bool exists() const { return kind != HostKind::kNone; }

@@ -47,8 +47,10 @@ TEST(PosixDrives, MapsLettersFromTheEnvironmentAndTheWorkingDirectory) {
     const char* mark;
   };
   const Case cases[] = {
-      {'A', "folder A"}, {'B', "folder b"}, {'C', "absolute"}, {'D', "relative"},
-      {'E', "-"},        {'F', "-"},        {'G', "-"},        {'H', "-"},
+      {'A', "folder A"}, {'B', "folder b"},
+      {'C', "absolute"}, {'D', "relative"},
+      {'E', "-"},        {'F', "-"},
+      {'G', "-"},        {'H', "-"},
       {'Y', "-"},        {'Z', "working directory"},
   };
   for (const Case& c : cases) {
@@ -69,8 +71,8 @@ TEST(PosixDrives, TakesTheStartDirectoryFromTheWorkingDirectory) {
     const char* name;
     const char* working_directory;  // below the scratch folder
     std::vector<std::string> settings;
-    int drive;                // the current drive at the start
-    const char* directory;    // its current directory
+    int drive;              // the current drive at the start
+    const char* directory;  // its current directory
   };
   const Case cases[] = {
       {"inside a drive", "c/work/Sub", {"DOSDRIVE_C=c", "DOSDRIVE_D=d"}, 2, "WORK\\SUB"},
@@ -82,8 +84,8 @@ TEST(PosixDrives, TakesTheStartDirectoryFromTheWorkingDirectory) {
   };
   for (const Case& c : cases) {
     ScratchDirectory scratch;
-    for (const char* folder : {"c/work/Sub", "c/WORK", "c/long_folder_name", "c/d/x", "d",
-                               "elsewhere"}) {
+    for (const char* folder :
+         {"c/work/Sub", "c/WORK", "c/long_folder_name", "c/d/x", "d", "elsewhere"}) {
       fs::create_directories(scratch / folder);
     }
     if (std::string(c.name) != "a spelling the name does not stand for") {
@@ -103,8 +105,7 @@ TEST(PosixDrives, TakesTheStartDirectoryFromTheWorkingDirectory) {
     auto log = platform->open_file("DRVERR.LST", OpenMode::kWrite, FileMode::kText);
     ASSERT_NE(log, nullptr) << c.name;
     EXPECT_TRUE(log->close());
-    EXPECT_TRUE(fs::exists(scratch / (std::string(c.working_directory) + "/DRVERR.LST")))
-        << c.name;
+    EXPECT_TRUE(fs::exists(scratch / (std::string(c.working_directory) + "/DRVERR.LST"))) << c.name;
   }
 }
 

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <initializer_list>
 #include <cerrno>
+#include <initializer_list>
 
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/posix_cleanup.h"
@@ -111,7 +111,8 @@ bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
   if (model == nullptr) return fchmod(fd, new_file_mode()) == 0 || fail("chmod", temporary);
   if (user == 0 && (info.st_uid != user || info.st_gid != group)) {
     // Best effort: a file system without owners keeps the process's own.
-    if (fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) return fail("chown", temporary);
+    if (fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM)
+      return fail("chown", temporary);
   }
   return fchmod(fd, info.st_mode & 07777) == 0 || fail("chmod", temporary);
 }
@@ -188,8 +189,8 @@ DosDateTime dos_date_time(time_t time) {
     return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
   }
   DosDateTime result;
-  result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                      (local.tm_sec / 2));
+  result.time =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
                                       ((local.tm_mon + 1) << 5) | local.tm_mday);
   return result;

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <filesystem>
 #include <string>
 
 #include "platform/posix/posix_errors.h"
@@ -297,10 +297,14 @@ TEST_F(PosixFilesTest, FailuresKeepTheirCause) {
   };
   const Case cases[] = {
       {"missing file",
-       [](PosixPlatform& p) { return !p.open_file("C:\\MISSING.DRV", OpenMode::kRead, FileMode::kBinary); },
+       [](PosixPlatform& p) {
+         return !p.open_file("C:\\MISSING.DRV", OpenMode::kRead, FileMode::kBinary);
+       },
        {"open", c + "/MISSING.DRV", ENOENT, "No such file or directory"}},
       {"folder",
-       [](PosixPlatform& p) { return !p.open_file("C:\\FOLDER.DRV", OpenMode::kRead, FileMode::kBinary); },
+       [](PosixPlatform& p) {
+         return !p.open_file("C:\\FOLDER.DRV", OpenMode::kRead, FileMode::kBinary);
+       },
        {"open", c + "/FOLDER.DRV", 0, "not a regular file"}},
       {"read-only",
        [](PosixPlatform& p) {
@@ -311,17 +315,21 @@ TEST_F(PosixFilesTest, FailuresKeepTheirCause) {
       {"rename onto a file",
        [](PosixPlatform& p) { return !p.rename_file("C:\\OLD.DRV", "C:\\TAKEN.DRV"); },
        {"rename", c + "/TAKEN.DRV", 0, "the target exists"}},
-      {"remove missing", [](PosixPlatform& p) { return !p.remove_file("C:\\GONE.DRV"); },
+      {"remove missing",
+       [](PosixPlatform& p) { return !p.remove_file("C:\\GONE.DRV"); },
        {"remove", c + "/GONE.DRV", ENOENT, "No such file or directory"}},
       {"replacement of a folder",
        [](PosixPlatform& p) { return !p.create_replacement("C:\\FOLDER.DRV"); },
        {"create", c + "/FOLDER.DRV", 0, "a folder has that name"}},
       {"drive not ready",
-       [](PosixPlatform& p) { return !p.open_file("Q:\\X.DRV", OpenMode::kRead, FileMode::kBinary); },
+       [](PosixPlatform& p) {
+         return !p.open_file("Q:\\X.DRV", OpenMode::kRead, FileMode::kBinary);
+       },
        {"open", "", 0, "Q:\\X.DRV: no such drive or folder, or not a valid name"}},
       {"extractor missing",
        [](PosixPlatform& p) {
-         return p.run_silenced("pkxarc", {{"pkxarc", false}}).kind == ChildOutcome::Kind::kNotStarted;
+         return p.run_silenced("pkxarc", {{"pkxarc", false}}).kind ==
+                ChildOutcome::Kind::kNotStarted;
        },
        {"start", "pkxarc", 0, "not found in PATH"}},
   };
@@ -422,11 +430,12 @@ TEST_F(DosDateTimeTest, ConvertsAndClampsToTheYearsMsDosCanHold) {
     uint16_t time_word;
   };
   const Case cases[] = {
-      {981173106, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},         // 2001-02-03 04:05:06
-      {315532800, (0 << 9) | (1 << 5) | 1, 0},                                  // 1980-01-01 00:00:00
-      {315532799, 0x21, 0},                                                     // 1979-12-31 23:59:59
-      {0, 0x21, 0},                                                             // 1970
-      {4354819199, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2107-12-31 23:59:59
+      {981173106, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},  // 2001-02-03 04:05:06
+      {315532800, (0 << 9) | (1 << 5) | 1, 0},                          // 1980-01-01 00:00:00
+      {315532799, 0x21, 0},                                             // 1979-12-31 23:59:59
+      {0, 0x21, 0},                                                     // 1970
+      {4354819199, (127 << 9) | (12 << 5) | 31,
+       (23 << 11) | (59 << 5) | 29},  // 2107-12-31 23:59:59
       {4354819200, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108-01-01
   };
   for (const Case& c : cases) {

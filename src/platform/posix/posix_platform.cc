@@ -114,8 +114,9 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
   if (console_.mode() == PosixConsole::Mode::kTerminal &&
       (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
     report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
-           std::to_string(console_.rows()) + " is smaller than the " + std::to_string(kScreenColumns) +
-           "x" + std::to_string(kScreenRows) + " screen; the rest is not shown");
+           std::to_string(console_.rows()) + " is smaller than the " +
+           std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+           " screen; the rest is not shown");
   }
 }
 
@@ -128,9 +129,7 @@ int PosixPlatform::current_drive() { return drives_.current(); }
 
 bool PosixPlatform::select_drive(int drive) { return drives_.select(drive); }
 
-std::string PosixPlatform::current_directory(int drive) {
-  return drives_.current_directory(drive);
-}
+std::string PosixPlatform::current_directory(int drive) { return drives_.current_directory(drive); }
 
 bool PosixPlatform::change_directory(std::string_view dos_path) {
   return drives_.change_directory(dos_path);
@@ -171,8 +170,8 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
   return open_host_file(*entry, mode, file_mode, drives_.listings());
 }
 
-std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(std::string_view dos_path,
-                                                                  std::string_view permissions_of) {
+std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(
+    std::string_view dos_path, std::string_view permissions_of) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   // No file can take the name of a folder, as under MS-DOS: the replacement
   // could never be committed.
@@ -217,8 +216,7 @@ bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
   moved(*source, *target);
   HostListings& listings = drives_.listings();
   for (const std::string& other : listings.spellings(target->folder, target->dos_name)) {
-    if (other != target->dos_name &&
-        listings.kind(target->folder, other) == HostKind::kRegular &&
+    if (other != target->dos_name && listings.kind(target->folder, other) == HostKind::kRegular &&
         unlink(join_host_path(target->folder, other).c_str()) == 0) {
       listings.removed(target->folder, other);
     }
@@ -417,8 +415,7 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
     roots.push_back(root.value_or(drives_.root(drive)));
   }
   return PosixPrivateFolder::create(
-      candidates, roots,
-      [this](std::string_view program, const std::vector<ChildArgument>& argv) {
+      candidates, roots, [this](std::string_view program, const std::vector<ChildArgument>& argv) {
         return run_silenced(program, argv);
       });
 }

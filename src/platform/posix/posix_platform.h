@@ -19,7 +19,7 @@ namespace prtupg {
 
 // What a PosixPlatform is built from; main() takes the process's own.
 struct PosixSetup {
-  std::vector<std::string> environment;  // "NAME=value", passed on to children
+  std::vector<std::string> environment;       // "NAME=value", passed on to children
   std::string executable = "/proc/self/exe";  // the program's file (links allowed)
   std::string argv0;                          // used when the executable is not known
   int input_fd = 0;                           // the keyboard

@@ -26,12 +26,9 @@ TEST(PosixPlatform, KnowsItsOwnPathWhenItLiesOnADrive) {
     std::optional<std::string> path;
   };
   const Case cases[] = {
-      {"A/prtupg", "A:\\PRTUPG"},
-      {"A/Bin/prtupg.exe", "A:\\BIN\\PRTUPG.EXE"},
-      {"outside/prtupg", std::nullopt},
-      {"A/long_name_program", std::nullopt},
-      {"link-to-A-program", "A:\\PRTUPG"},
-      {"missing", std::nullopt},
+      {"A/prtupg", "A:\\PRTUPG"},          {"A/Bin/prtupg.exe", "A:\\BIN\\PRTUPG.EXE"},
+      {"outside/prtupg", std::nullopt},    {"A/long_name_program", std::nullopt},
+      {"link-to-A-program", "A:\\PRTUPG"}, {"missing", std::nullopt},
   };
   ScratchDirectory scratch;
   write_file(scratch / "A/prtupg", "");

@@ -18,8 +18,7 @@ class PosixPrivateFolder final : public PrivateFolder {
  public:
   // Runs a program as the platform does, in the process's working
   // directory.
-  using Runner =
-      std::function<ChildOutcome(std::string_view, const std::vector<ChildArgument>&)>;
+  using Runner = std::function<ChildOutcome(std::string_view, const std::vector<ChildArgument>&)>;
 
   // Makes the folder "prtupg-view.XXXXXX" in the first of the candidate
   // directories that lies outside every one of the drive folders (real

@@ -51,8 +51,9 @@ TEST(Win32Child, SearchesThePathForComThenExeButNeverTheCurrentDirectory) {
 }
 
 TEST(Win32Child, QuotesArgumentsAsTheRuntimeSplitsThem) {
-  const std::vector<std::wstring> argv = {L"pkxarc.exe", L"-r", L"C:\\With Space\\A.ARC",
-                                          L"",          L"say \"hi\"", L"end\\\\", L"tail\\ x\\"};
+  const std::vector<std::wstring> argv = {L"pkxarc.exe", L"-r",         L"C:\\With Space\\A.ARC",
+                                          L"",           L"say \"hi\"", L"end\\\\",
+                                          L"tail\\ x\\"};
   int count = 0;
   LPWSTR* parsed = CommandLineToArgvW(command_line(argv).c_str(), &count);
   ASSERT_NE(parsed, nullptr);
@@ -97,13 +98,13 @@ TEST(Win32Child, PlatformRunsTheExtractorOnAnArchiveInTheCurrentDirectory) {
   std::filesystem::create_directories(scratch / L"bin");
   ASSERT_TRUE(CopyFileW(pkxarc_binary().c_str(), (scratch / L"bin\\PKXARC.EXE").c_str(), FALSE));
   // An archive of one stored member, FILE.TXT holding "hi\n".
-  const unsigned char archive[] = {
-      0x1A, 0x02, 'F', 'I', 'L', 'E', '.', 'T', 'X', 'T', 0, 0, 0, 0, 0,  // method 2, name
-      3,    0,    0,   0,                                                 // stored size
-      0x21, 0x00, 0x00, 0x60,                                             // 1980-01-01 12:00
-      0x2F, 0x8B,                                                         // CRC-16
-      3,    0,    0,   0,                                                 // original size
-      'h',  'i',  '\n', 0x1A, 0x00};
+  const unsigned char archive[] = {0x1A, 0x02, 'F',  'I',  'L', 'E', '.', 'T',
+                                   'X',  'T',  0,    0,    0,   0,   0,  // method 2, name
+                                   3,    0,    0,    0,                  // stored size
+                                   0x21, 0x00, 0x00, 0x60,               // 1980-01-01 12:00
+                                   0x2F, 0x8B,                           // CRC-16
+                                   3,    0,    0,    0,                  // original size
+                                   'h',  'i',  '\n', 0x1A, 0x00};
   write_file(scratch / L"C\\DISK1.ARC",
              std::string(reinterpret_cast<const char*>(archive), sizeof archive));
   Win32Setup setup;
@@ -111,8 +112,8 @@ TEST(Win32Child, PlatformRunsTheExtractorOnAnArchiveInTheCurrentDirectory) {
   TestPlatform platform(std::move(setup));
   ASSERT_TRUE(platform->select_drive(2));
   ASSERT_TRUE(platform->change_directory("C:\\QUILLDIR"));
-  ChildOutcome outcome = platform->run_silenced(
-      "pkxarc", {{"pkxarc.exe"}, {"-r"}, {"C:\\DISK1.ARC", true}, {"*.*"}});
+  ChildOutcome outcome =
+      platform->run_silenced("pkxarc", {{"pkxarc.exe"}, {"-r"}, {"C:\\DISK1.ARC", true}, {"*.*"}});
   EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kExited);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(testing::read_file(scratch / L"C\\QUILLDIR\\FILE.TXT"), "hi\n");

@@ -48,7 +48,8 @@ std::atomic<bool> farewell_written{false};
 void write_fully(HANDLE handle, const char* data, size_t size) {
   while (size > 0) {
     DWORD written = 0;
-    if (!WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr) || written == 0)
+      return;
     data += written;
     size -= written;
   }

@@ -174,8 +174,8 @@ void Win32Console::flush() {
     // The cursor where the program left it, or as near as the window allows.
     int column = std::clamp(column_, 0, std::min(columns_, kScreenColumns) - 1);
     int row = std::clamp(row_, 0, rows_ - 1);
-    SetConsoleCursorPosition(output_, {static_cast<SHORT>(origin_.X + column),
-                                       static_cast<SHORT>(origin_.Y + row)});
+    SetConsoleCursorPosition(
+        output_, {static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)});
     keep_farewell_place();
     return;
   }

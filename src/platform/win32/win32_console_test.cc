@@ -25,7 +25,8 @@ std::string transcript_of(Operations operations) {
   std::string output;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(reader, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  while (ReadFile(reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    output.append(buffer, got);
   CloseHandle(reader);
   return output;
 }

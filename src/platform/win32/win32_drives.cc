@@ -31,7 +31,8 @@ Win32Drives::Win32Drives(const std::array<std::optional<std::wstring>, kDriveCou
     origin = "no " + variable + ", no .\\" + letter + " or .\\" + static_cast<char>(letter + 32) +
              ", no drive " + letter + ":";
     for (char name : {letter, static_cast<char>(letter + 32)}) {
-      std::wstring path = join_host_path(working_directory, std::wstring(1, static_cast<wchar_t>(name)));
+      std::wstring path =
+          join_host_path(working_directory, std::wstring(1, static_cast<wchar_t>(name)));
       if (is_host_folder(path)) {
         root = path;
         origin = std::string(".\\") + name;

@@ -26,8 +26,8 @@ namespace prtupg {
 
 // Where a DOS file name leads on the host.
 struct HostEntry {
-  std::wstring folder;    // the host folder that holds the entry
-  std::string dos_name;   // the name in capitals (code page 437)
+  std::wstring folder;                         // the host folder that holds the entry
+  std::string dos_name;                        // the name in capitals (code page 437)
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // of the existing entry
 
   bool exists() const { return attributes != INVALID_FILE_ATTRIBUTES; }

@@ -5,8 +5,8 @@
 #include <cwctype>
 
 #include "platform/dos_names.h"
-#include "support/win32_testing.h"
 #include "platform/win32/win32_text.h"
+#include "support/win32_testing.h"
 
 namespace prtupg {
 namespace {
@@ -28,9 +28,9 @@ TEST(Win32Drives, MapsSettingsFoldersAndRealDrives) {
   write_file(scratch / L"F", "a file, not a folder");
   Settings settings;
   settings[static_cast<size_t>(letter('E'))] = L"elsewhere\\dos";  // relative
-  settings[static_cast<size_t>(letter('D'))] = L"";                 // set empty: not ready
+  settings[static_cast<size_t>(letter('D'))] = L"";                // set empty: not ready
   settings[static_cast<size_t>(letter('G'))] = scratch / L"missing";
-  settings[static_cast<size_t>(letter('H'))] = scratch / L"C";      // absolute
+  settings[static_cast<size_t>(letter('H'))] = scratch / L"C";  // absolute
   const DWORD real = (1u << letter('Q')) | (1u << letter('R'));
   Win32Drives drives(settings, scratch.path(), real);
 
@@ -41,7 +41,7 @@ TEST(Win32Drives, MapsSettingsFoldersAndRealDrives) {
   EXPECT_FALSE(drives.ready(letter('D')));  // its folder is not used
   EXPECT_FALSE(drives.ready(letter('F')));
   EXPECT_FALSE(drives.ready(letter('G')));
-  EXPECT_EQ(drives.root(letter('Q')), L"Q:\\");     // a real drive
+  EXPECT_EQ(drives.root(letter('Q')), L"Q:\\");         // a real drive
   EXPECT_EQ(drives.root(letter('R')), scratch / L"R");  // the folder comes first
   // The working directory lies on no drive: the highest letter nothing maps.
   EXPECT_EQ(drives.current(), letter('Z'));

@@ -18,8 +18,8 @@ std::string describe_error(DWORD number) {
       nullptr, number, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = size > 0 && text != nullptr ? std::wstring(text, size) : L"";
   if (text != nullptr) LocalFree(text);
-  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' ||
-                            words.back() == L' ')) {
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                            words.back() == L'.' || words.back() == L' ')) {
     words.pop_back();
   }
   if (words.empty()) return "error " + std::to_string(number);
@@ -30,8 +30,8 @@ std::string describe_error(DWORD number) {
 
 std::string utf8(std::wstring_view text) {
   if (text.empty()) return "";
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                 0, nullptr, nullptr);
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
   std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
                       nullptr, nullptr);

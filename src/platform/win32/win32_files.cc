@@ -31,7 +31,8 @@ UniqueHandle accept_regular(HANDLE handle, OpenMode mode, const std::wstring& pa
   } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
              0) {
     fail_because("open", path, "not a regular file");
-  } else if (mode == OpenMode::kReadUpdate && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  } else if (mode == OpenMode::kReadUpdate &&
+             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     fail_because("open", path, "read-only file");
   } else {
     return file;
@@ -83,9 +84,7 @@ std::wstring temporary_name() {
   return name;
 }
 
-bool name_taken(DWORD error) {
-  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
+bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 // Creates a new temporary file in the folder; returns its handle (invalid
 // when none could be made).
@@ -175,8 +174,8 @@ DosDateTime dos_date_time(time_t time) {
   }
   if (!converted || local.tm_year + 1900 < 1980) return DosDateTime{0, (1 << 5) | 1};
   DosDateTime result;
-  result.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                      (local.tm_sec / 2));
+  result.time =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
                                       ((local.tm_mon + 1) << 5) | local.tm_mday);
   return result;
@@ -262,8 +261,7 @@ bool FileBuffer::close() {
   return flushed && closed;
 }
 
-std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode,
-                                       FileMode file_mode) {
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode) {
   UniqueHandle file;
   std::wstring path = entry.path();
   if (mode == OpenMode::kWrite) {
@@ -388,7 +386,8 @@ void remove_host_temporaries(const std::wstring& folder) {
       continue;
     }
     std::wstring path = extended_path(join_host_path(folder, entry.name));
-    if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
   }

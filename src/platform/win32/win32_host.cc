@@ -43,8 +43,8 @@ DWORD host_attributes(const std::wstring& path) {
 bool is_regular_host_file(const std::wstring& path) {
   DWORD attributes = host_attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                        FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+         (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
 bool is_host_folder(const std::wstring& path) {
@@ -56,13 +56,14 @@ bool is_host_folder(const std::wstring& path) {
 std::vector<HostListing> list_host_folder(const std::wstring& folder) {
   std::vector<HostListing> entries;
   WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileExW(extended_path(join_host_path(folder, L"*")).c_str(),
-                                   FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search =
+      FindFirstFileExW(extended_path(join_host_path(folder, L"*")).c_str(), FindExInfoBasic, &data,
+                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return entries;
   do {
     std::wstring_view name = data.cFileName;
-    if (name != L"." && name != L"..") entries.push_back({std::wstring(name), data.dwFileAttributes});
+    if (name != L"." && name != L"..")
+      entries.push_back({std::wstring(name), data.dwFileAttributes});
   } while (FindNextFileW(search, &data));
   FindClose(search);
   return entries;
@@ -83,8 +84,8 @@ std::optional<std::wstring> final_host_path(const std::wstring& path) {
   std::optional<std::wstring> full = full_host_path(path);
   if (!full) return std::nullopt;
   UniqueHandle entry(CreateFileW(extended_path(*full).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (entry.get() == INVALID_HANDLE_VALUE) return std::nullopt;
   DWORD size = GetFinalPathNameByHandleW(entry.get(), nullptr, 0, VOLUME_NAME_DOS);
   if (size == 0) return std::nullopt;

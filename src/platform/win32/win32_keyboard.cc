@@ -53,9 +53,8 @@ Win32Keyboard::Win32Keyboard(HANDLE input) : input_(input) {
   console_ = GetConsoleMode(input_, &mode) != 0;
   if (!console_) return;
   remember_console_mode(input_, mode, true);
-  DWORD raw = (mode | ENABLE_PROCESSED_INPUT) &
-              ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
-                     ENABLE_MOUSE_INPUT};
+  DWORD raw = (mode | ENABLE_PROCESSED_INPUT) & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                       ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT};
   changed_mode_ = SetConsoleMode(input_, raw) != 0;
   if (!changed_mode_) forget_console();
 }

@@ -18,7 +18,7 @@ TEST(Win32Keyboard, TakesEachByteOfPipedInputAsAKeyAndEndsWithTheInput) {
   CloseHandle(writer);
   {
     Win32Keyboard keyboard(reader);
-    EXPECT_FALSE(keyboard.key_waiting());  // never typed ahead
+    EXPECT_FALSE(keyboard.key_waiting());            // never typed ahead
     for (int expected : {0x79, 0x20, 0x0D, 0xE1}) {  // y, blank, CR, sharp s
       EXPECT_EQ(keyboard.read_key(), static_cast<uint8_t>(expected));
     }

@@ -107,8 +107,9 @@ Win32Platform::Win32Platform(Win32Setup setup)
   if (console_.mode() == Win32Console::Mode::kConsole &&
       (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
     report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
-           std::to_string(console_.rows()) + " is smaller than the " + std::to_string(kScreenColumns) +
-           "x" + std::to_string(kScreenRows) + " screen; the rest is not shown");
+           std::to_string(console_.rows()) + " is smaller than the " +
+           std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+           " screen; the rest is not shown");
   }
 }
 
@@ -118,9 +119,7 @@ int Win32Platform::current_drive() { return drives_.current(); }
 
 bool Win32Platform::select_drive(int drive) { return drives_.select(drive); }
 
-std::string Win32Platform::current_directory(int drive) {
-  return drives_.current_directory(drive);
-}
+std::string Win32Platform::current_directory(int drive) { return drives_.current_directory(drive); }
 
 bool Win32Platform::change_directory(std::string_view dos_path) {
   return drives_.change_directory(dos_path);
@@ -154,8 +153,8 @@ std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, Open
   return open_host_file(*entry, mode, file_mode);
 }
 
-std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(std::string_view dos_path,
-                                                                  std::string_view permissions_of) {
+std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(
+    std::string_view dos_path, std::string_view permissions_of) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   // No file can take the name of a folder, as under MS-DOS: the replacement
   // could never be committed.

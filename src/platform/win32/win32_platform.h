@@ -24,10 +24,10 @@ namespace prtupg {
 struct Win32Setup {
   // The values of DOSDRIVE_A to DOSDRIVE_Z (nullopt when not set).
   std::array<std::optional<std::wstring>, kDriveCount> drive_settings;
-  DWORD real_drives = 0;   // the drives the system has, as GetLogicalDrives gives them
-  std::wstring path;       // the PATH value the extractor is looked for in
-  std::wstring executable; // the program's file
-  HANDLE input = INVALID_HANDLE_VALUE;   // the keyboard
+  DWORD real_drives = 0;                // the drives the system has, as GetLogicalDrives gives them
+  std::wstring path;                    // the PATH value the extractor is looked for in
+  std::wstring executable;              // the program's file
+  HANDLE input = INVALID_HANDLE_VALUE;  // the keyboard
   HANDLE output = INVALID_HANDLE_VALUE;  // the screen
   HANDLE error = INVALID_HANDLE_VALUE;   // for report()
 };
