@@ -89,13 +89,16 @@ bool PendingBatch::make_durable() {
     if (syncfs(fd) != 0) return fail("syncfs", step.file.folder);
   }
 #else
-  // Every file is written already; each is flushed in turn.
+  // Every file is written already; each is flushed in turn. A failure is
+  // told of the file it stands in for: the temporary name means nothing to
+  // a user.
   for (const Step& step : steps_) {
     if (!step.is_file) continue;
+    std::string target = join_host_path(step.file.folder, step.file.dos_name);
     int fd = ::open(step.file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("open", step.file.temporary);
-    bool synced = fsync(fd) == 0 || fail("fsync", step.file.temporary);
-    if (::close(fd) != 0) synced = fail("close", step.file.temporary);
+    if (fd < 0) return fail("open", target);
+    bool synced = fsync(fd) == 0 || fail("fsync", target);
+    if (::close(fd) != 0) synced = fail("close", target);
     if (!synced) return false;
   }
 #endif
