@@ -1,5 +1,6 @@
 #include "convert/support_indexes.h"
 
+#include <limits>
 #include <span>
 
 #include "base/run_context.h"
@@ -30,7 +31,9 @@ class IndexReading {
   MemoryBudget& memory() { return memory_; }
 
  private:
-  static constexpr long kUnbounded = 1L << 40;
+  // As much as a long holds, halved so that no charge can overflow it (a
+  // long has 32 bits on Windows).
+  static constexpr long kUnbounded = std::numeric_limits<long>::max() / 2;
   MemoryBudget memory_;
 };
 
