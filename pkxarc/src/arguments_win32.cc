@@ -1,5 +1,7 @@
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "arguments.h"
 #include "win32_text.h"
