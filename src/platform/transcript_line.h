@@ -29,6 +29,18 @@ class TranscriptLine {
   // Ends the line, with a line feed when it has written text.
   void end(std::string* out);
 
+  // The console's side: the cursor moved to another screen row, so the line
+  // ends and the next one starts on that row.
+  void end_for_row(int row, std::string* out) {
+    end(out);
+    row_ = row;
+  }
+  // The position of a screen cell on the line started on the current row:
+  // text that ran on to later rows counts on past column 79.
+  int position(int column, int row) const {
+    return column + kScreenColumns * (row > row_ ? row - row_ : 0);
+  }
+
  private:
   uint8_t cell(int position) const;
   void begin(int position);
@@ -36,6 +48,9 @@ class TranscriptLine {
   void write_blanks_to(int position, std::string* out);
   void write_character(uint8_t character, int position, std::string* out);
 
+  static constexpr int kScreenColumns = 80;
+
+  int row_ = 0;        // the screen row the line belongs to
   std::string cells_;  // the row's characters from column 0, ' ' where none
   int start_ = -1;     // the first position put on this line; -1 when none
   int written_ = 0;    // the positions before this one are written out

@@ -61,7 +61,7 @@ void PosixConsole::redraw() {
 }
 
 void PosixConsole::set_cursor(int column, int row) {
-  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line(row);
+  if (mode_ == Mode::kTranscript && row != row_) transcript_line_.end_for_row(row, &pending_);
   touched_ = true;
   column_ = column;
   row_ = row;
@@ -76,7 +76,7 @@ void PosixConsole::print(std::string_view text) {
     if (byte == '\n') {
       column_ = 0;
       ++row_;
-      if (mode_ == Mode::kTranscript) end_transcript_line(row_);
+      if (mode_ == Mode::kTranscript) transcript_line_.end_for_row(row_, &pending_);
       continue;
     }
     if (byte == '\r') {
@@ -86,7 +86,7 @@ void PosixConsole::print(std::string_view text) {
     if (mode_ == Mode::kTerminal) {
       draw(byte, column_, row_);
     } else {
-      transcript_line_.put(byte, transcript_position(), &pending_);
+      transcript_line_.put(byte, transcript_line_.position(column_, row_), &pending_);
     }
     if (++column_ >= kScreenColumns) {
       column_ = 0;
@@ -161,18 +161,9 @@ void PosixConsole::move_terminal_cursor(int column, int row) {
   terminal_row_ = row;
 }
 
-void PosixConsole::end_transcript_line(int next_row) {
-  transcript_line_.end(&pending_);
-  transcript_row_ = next_row;
-}
-
-int PosixConsole::transcript_position() const {
-  return column_ + kScreenColumns * std::max(row_ - transcript_row_, 0);
-}
-
 void PosixConsole::note(std::string_view text) {
   if (mode_ != Mode::kTranscript) return;
-  transcript_line_.note(text, transcript_position(), &pending_);
+  transcript_line_.note(text, transcript_line_.position(column_, row_), &pending_);
   flush_if_stale();
 }
 
@@ -210,7 +201,7 @@ std::string PosixConsole::farewell_sequence() const {
 }
 
 void PosixConsole::finish() {
-  if (mode_ == Mode::kTranscript) end_transcript_line(row_);
+  if (mode_ == Mode::kTranscript) transcript_line_.end_for_row(row_, &pending_);
   flush();
 }
 

@@ -73,11 +73,6 @@ class PosixConsole {
   void take_terminal_events();
   void draw(uint8_t character, int column, int row);
   void move_terminal_cursor(int column, int row);
-  // Ends the transcript's open line; the next one stands for that row.
-  void end_transcript_line(int next_row);
-  // The cursor's column on the transcript's open line (text that ran past
-  // column 79 stays on the line).
-  int transcript_position() const;
   void flush_if_stale();
   // The terminal's cursor to the start of the row below the lowest text on
   // the screen: where the shell goes on after the program.
@@ -95,9 +90,8 @@ class PosixConsole {
   int terminal_column_ = -1;
   int terminal_row_ = -1;
   bool attributes_reset_ = false;
-  // The transcript's open line and the row it stands for.
+  // The transcript's open line, which knows the row it stands for.
   TranscriptLine transcript_line_;
-  int transcript_row_ = 0;
   // Whether the program has used the screen, so that the terminal's cursor
   // is to be shown at the console's.
   bool touched_ = false;

@@ -35,7 +35,7 @@ void Win32Console::update_size() {
 }
 
 void Win32Console::set_cursor(int column, int row) {
-  if (mode_ == Mode::kTranscript && row != row_) end_transcript_line(row);
+  if (mode_ == Mode::kTranscript && row != row_) transcript_line_.end_for_row(row, &pending_);
   touched_ = true;
   column_ = column;
   row_ = row;
@@ -57,14 +57,14 @@ void Win32Console::print(std::string_view text) {
       column_ = run_column = 0;
       if (byte == '\n') {
         ++row_;
-        if (mode_ == Mode::kTranscript) end_transcript_line(row_);
+        if (mode_ == Mode::kTranscript) transcript_line_.end_for_row(row_, &pending_);
       }
       continue;
     }
     if (mode_ == Mode::kConsole) {
       run.push_back(static_cast<wchar_t>(cp437_to_unicode(byte)));
     } else {
-      transcript_line_.put(byte, transcript_position(), &pending_);
+      transcript_line_.put(byte, transcript_line_.position(column_, row_), &pending_);
     }
     if (++column_ >= kScreenColumns) {
       draw_run();
@@ -133,18 +133,9 @@ void Win32Console::fill(wchar_t character, int count, int column, int row) {
   FillConsoleOutputAttribute(output_, attributes_, cells, at, &done);
 }
 
-void Win32Console::end_transcript_line(int next_row) {
-  transcript_line_.end(&pending_);
-  transcript_row_ = next_row;
-}
-
-int Win32Console::transcript_position() const {
-  return column_ + kScreenColumns * std::max(row_ - transcript_row_, 0);
-}
-
 void Win32Console::note(std::string_view text) {
   if (mode_ != Mode::kTranscript) return;
-  transcript_line_.note(text, transcript_position(), &pending_);
+  transcript_line_.note(text, transcript_line_.position(column_, row_), &pending_);
   flush_if_stale();
 }
 
@@ -197,7 +188,7 @@ void Win32Console::flush() {
 }
 
 void Win32Console::finish() {
-  if (mode_ == Mode::kTranscript) end_transcript_line(row_);
+  if (mode_ == Mode::kTranscript) transcript_line_.end_for_row(row_, &pending_);
   flush();
 }
 

@@ -68,11 +68,6 @@ class Win32Console {
   // the window.
   void draw(std::wstring_view characters, int column, int row);
   void fill(wchar_t character, int count, int column, int row);
-  // Ends the transcript's open line; the next one stands for that row.
-  void end_transcript_line(int next_row);
-  // The cursor's column on the transcript's open line (text that ran past
-  // column 79 stays on the line).
-  int transcript_position() const;
   // Keeps the place below the lowest text of the screen for the end.
   void keep_farewell_place();
   void flush_if_stale();
@@ -87,9 +82,8 @@ class Win32Console {
   int column_ = 0;
   int row_ = 0;
   bool touched_ = false;
-  // The transcript's open line and the row it stands for.
+  // The transcript's open line, which knows the row it stands for.
   TranscriptLine transcript_line_;
-  int transcript_row_ = 0;
   std::string pending_;
   std::chrono::steady_clock::time_point last_flush_;
 };
