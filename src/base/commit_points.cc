@@ -16,7 +16,11 @@ void commit_point(RunContext& context) {
 }
 
 void commit_point_when_full(RunContext& context) {
-  if (context.platform.batch_fill() == Platform::BatchFill::kFull) commit_point(context);
+  if (context.platform.batch_fill() != Platform::BatchFill::kFull) return;
+  // The barrier goes on while the run converts the next drivers.
+  if (context.platform.begin_commit()) return;
+  context.disk_write_failed = true;
+  context.end_of_run.raise(kFinalWriteFailed);
 }
 
 }  // namespace prtupg

@@ -20,7 +20,9 @@ bool commit_pending_writes(RunContext& context);
 // when it fails.
 void commit_point(RunContext& context);
 
-// The same once the pending batch is full; nothing before.
+// The same once the pending batch is full, nothing before; the barrier may
+// go on while the run does (Platform::begin_commit), and a failure of it
+// ends the run with -129 at a later commit point.
 void commit_point_when_full(RunContext& context);
 
 }  // namespace prtupg

@@ -287,6 +287,15 @@ class Platform {
   // and their targets stay as they were. A folder sync that fails is not
   // a failure: the names are in place.
   virtual bool commit_pending() { return true; }
+  // A commit point that need not wait for the disk: begins the barrier of
+  // the pending batch, which may go on while the caller writes the next
+  // batch, and returns. The platform completes it before anything that
+  // concerns its files or their folders, and at the next commit_pending()
+  // or begin_commit(). Returns false when a barrier begun before failed,
+  // with the cause in last_error(): the files committed since are then
+  // given up, their targets as they were. A platform that cannot overlap
+  // the barrier with the caller's work makes it here.
+  virtual bool begin_commit() { return commit_pending(); }
 
   // Takes an exclusive lock on the current directory that lasts until the
   // process ends, so that no two runs work in one directory at once; no

@@ -1,10 +1,13 @@
 #include "platform/posix/posix_batch.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_drives.h"
@@ -12,10 +15,26 @@
 
 namespace prtupg {
 
-PendingBatch::~PendingBatch() {
-  for (const Step& step : steps_) {
-    if (step.is_file) discard(step.file);
+namespace {
+
+// The key of a name in a folder whatever its case.
+std::string name_key(const std::string& folder, std::string_view name) {
+  std::string key = join_host_path(folder, name);
+  for (size_t i = folder.size(); i < key.size(); ++i) {
+    if (key[i] >= 'a' && key[i] <= 'z') key[i] = static_cast<char>(key[i] - 'a' + 'A');
   }
+  return key;
+}
+
+// A folder sync that the file system cannot make (EINVAL, ENOTSUP) counts
+// as made.
+bool sync_failed(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP; }
+
+}  // namespace
+
+PendingBatch::~PendingBatch() {
+  settle();
+  discard_batch();
   for (const auto& [folder, fd] : folders_) {
     if (fd >= 0) ::close(fd);
   }
@@ -31,13 +50,28 @@ bool PendingBatch::add(PendingFile file) {
 }
 
 bool PendingBatch::name_now(const PendingFile& file) {
-  if (!give_name(file)) {
+  settle();
+  // The name keeps the spelling of the entry it replaces, else capitals.
+  std::string name = listings_.find(file.folder, file.dos_name).value_or(file.dos_name);
+  std::string target = join_host_path(file.folder, name);
+  if (rename(file.temporary.c_str(), target.c_str()) != 0) {
+    fail("rename", target);
     discard(file);
     return false;
   }
+  unregister_temporary(file.slot);
+  listings_.added(file.folder, name, HostKind::kRegular);
+  changed_.insert(file.folder);
   int fd = folder_descriptor(file.folder);
-  if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) fail("fsync", file.folder);
-  remove_other_spellings(file);
+  if (fd >= 0 && sync_failed(fd)) fail("fsync", file.folder);
+  // One file carries the name: the spelling it took.
+  for (const std::string& other : listings_.spellings(file.folder, file.dos_name)) {
+    // unlink() leaves a folder of the name alone.
+    if (other != name && unlink(join_host_path(file.folder, other).c_str()) == 0) {
+      listings_.removed(file.folder, other);
+      changed_.insert(file.folder);
+    }
+  }
   return true;
 }
 
@@ -46,6 +80,7 @@ void PendingBatch::remove_after(const std::string& folder, const std::string& na
     steps_.push_back(Step{false, PendingFile{folder, name, "", -1, 0}});
     return;
   }
+  if (in_flight(folder, name)) settle();
   if (listings_.kind(folder, name) == HostKind::kRegular &&
       unlink(join_host_path(folder, name).c_str()) == 0) {
     listings_.removed(folder, name);
@@ -65,6 +100,10 @@ std::optional<std::string> PendingBatch::pending_path(const std::string& folder,
   return steps_[newest->second].file.temporary;
 }
 
+bool PendingBatch::in_flight(const std::string& folder, std::string_view name) const {
+  return background_ && background_->names_in_flight.contains(name_key(folder, name));
+}
+
 int PendingBatch::folder_descriptor(const std::string& folder) {
   auto it = folders_.find(folder);
   if (it != folders_.end()) return it->second;
@@ -77,80 +116,151 @@ int PendingBatch::folder_descriptor(const std::string& folder) {
   return fd;
 }
 
-bool PendingBatch::make_durable() {
+PendingBatch::Barrier PendingBatch::prepare() {
+  Barrier barrier;
+  std::set<std::string> file_systems;
+  std::set<std::string> targets;  // host paths the renames give
+  for (const Step& step : steps_) {
+    const PendingFile& file = step.file;
+    if (!step.is_file) {
+      std::string path = join_host_path(file.folder, file.dos_name);
+      // A regular file, or one the renames before it give that name.
+      if (listings_.kind(file.folder, file.dos_name) == HostKind::kRegular ||
+          targets.contains(path)) {
+        barrier.deletions.push_back(Deletion{barrier.targets.size(), file.folder, file.dos_name});
+      }
+      barrier.names_in_flight.insert(name_key(file.folder, file.dos_name));
+      barrier.targets.emplace_back();
+      barrier.names.emplace_back();
+      continue;
+    }
+    if (file_systems.insert(file.folder).second) {
+      int fd = folder_descriptor(file.folder);
+      if (fd < 0 && !barrier.failure) barrier.failure = Barrier::Failure{"open", file.folder, errno};
+      barrier.file_systems.emplace_back(file.folder, fd);
+    }
+    std::string name = listings_.find(file.folder, file.dos_name).value_or(file.dos_name);
+    std::string target = join_host_path(file.folder, name);
+    targets.insert(target);
+    changed_.insert(file.folder);
+    // The other spellings go once the file has the name: one file carries it.
+    for (const std::string& other : listings_.spellings(file.folder, file.dos_name)) {
+      if (other != name) {
+        barrier.deletions.push_back(Deletion{barrier.targets.size(), file.folder, other});
+      }
+    }
+    barrier.names_in_flight.insert(name_key(file.folder, file.dos_name));
+    barrier.targets.push_back(std::move(target));
+    barrier.names.push_back(std::move(name));
+  }
+  for (const std::string& folder : changed_) {
+    barrier.folders.emplace_back(folder, folder_descriptor(folder));
+  }
+  changed_.clear();
+  barrier.steps = std::move(steps_);
+  steps_.clear();
+  newest_.clear();
+  files_ = bytes_ = 0;
+  return barrier;
+}
+
+void PendingBatch::Barrier::run() {
+  auto failed = [this](std::string_view operation, const std::string& path) {
+    failure = Failure{std::string(operation), path, errno};
+  };
+  // The data of every pending file made durable.
 #ifdef __linux__
   // One syncfs per file system writes out every file of the batch and
   // commits them in one go; the folders of a batch are all but always one.
-  std::set<std::string> synced;
-  for (const Step& step : steps_) {
-    if (!step.is_file || !synced.insert(step.file.folder).second) continue;
-    int fd = folder_descriptor(step.file.folder);
-    if (fd < 0) return false;
-    if (syncfs(fd) != 0) return fail("syncfs", step.file.folder);
+  done = !failure;  // a folder that could not be opened
+  for (size_t i = 0; i < file_systems.size() && done; ++i) {
+    if (syncfs(file_systems[i].second) != 0) {
+      failed("syncfs", file_systems[i].first);
+      done = false;
+    }
   }
 #else
   // Every file is written already; each is flushed in turn. A failure is
   // told of the file it stands in for: the temporary name means nothing to
   // a user.
-  for (const Step& step : steps_) {
-    if (!step.is_file) continue;
-    std::string target = join_host_path(step.file.folder, step.file.dos_name);
-    int fd = ::open(step.file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("open", target);
-    bool synced = fsync(fd) == 0 || fail("fsync", target);
-    if (::close(fd) != 0) synced = fail("close", target);
-    if (!synced) return false;
-  }
-#endif
-  return true;
-}
-
-bool PendingBatch::give_name(const PendingFile& file) {
-  // The name keeps the spelling of the entry it replaces, else capitals.
-  std::string name = listings_.find(file.folder, file.dos_name).value_or(file.dos_name);
-  std::string target = join_host_path(file.folder, name);
-  if (rename(file.temporary.c_str(), target.c_str()) != 0) return fail("rename", target);
-  unregister_temporary(file.slot);
-  listings_.added(file.folder, name, HostKind::kRegular);
-  changed_.insert(file.folder);
-  return true;
-}
-
-void PendingBatch::sync_changed_folders() {
-  for (const std::string& folder : changed_) {
-    int fd = folder_descriptor(folder);
-    // A file system that cannot sync a folder (EINVAL, ENOTSUP) counts as
-    // synced; any other failure is recorded, and the names stay in place.
-    if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) fail("fsync", folder);
-  }
-  changed_.clear();
-}
-
-void PendingBatch::take_deletions(size_t steps) {
-  for (size_t i = 0; i < steps; ++i) {
-    const PendingFile& file = steps_[i].file;
-    if (!steps_[i].is_file) {
-      if (listings_.kind(file.folder, file.dos_name) == HostKind::kRegular &&
-          unlink(join_host_path(file.folder, file.dos_name).c_str()) == 0) {
-        listings_.removed(file.folder, file.dos_name);
-        changed_.insert(file.folder);
-      }
+  done = true;
+  failure.reset();  // the folders are not needed here
+  for (size_t i = 0; i < steps.size() && done; ++i) {
+    if (!steps[i].is_file) continue;
+    int fd = ::open(steps[i].file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      failed("open", targets[i]);
+      done = false;
       continue;
     }
-    remove_other_spellings(file);
+    if (fsync(fd) != 0) {
+      failed("fsync", targets[i]);
+      done = false;
+    }
+    if (::close(fd) != 0 && done) {
+      failed("close", targets[i]);
+      done = false;
+    }
+  }
+#endif
+  // The renames in order; the steps up to the first that fails take effect.
+  named = 0;
+  while (done && named < steps.size()) {
+    if (steps[named].is_file &&
+        rename(steps[named].file.temporary.c_str(), targets[named].c_str()) != 0) {
+      failed("rename", targets[named]);
+      done = false;
+    } else {
+      ++named;
+    }
+  }
+  // The folders whose entries changed; a sync that fails is recorded, and
+  // the names stay in place.
+  for (const auto& [folder, fd] : folders) {
+    if (fd >= 0 && sync_failed(fd)) folder_failures.push_back(Failure{"fsync", folder, errno});
+  }
+  // Only then what the new files replace.
+  for (Deletion& deletion : deletions) {
+    if (deletion.step < named) {
+      deletion.done = unlink(join_host_path(deletion.folder, deletion.name).c_str()) == 0;
+    }
   }
 }
 
-void PendingBatch::remove_other_spellings(const PendingFile& file) {
-  // One file carries the name: the first spelling, which it took.
-  std::vector<std::string> spellings = listings_.spellings(file.folder, file.dos_name);
-  for (size_t other = 1; other < spellings.size(); ++other) {
-    // unlink() leaves a folder of the name alone.
-    if (unlink(join_host_path(file.folder, spellings[other]).c_str()) == 0) {
-      listings_.removed(file.folder, spellings[other]);
-      changed_.insert(file.folder);
+bool PendingBatch::take_in(Barrier& barrier) {
+  for (const Barrier::Failure& failure : barrier.folder_failures) {
+    errno = failure.number;
+    fail(failure.operation, failure.path);
+  }
+  for (size_t i = 0; i < barrier.steps.size(); ++i) {
+    if (!barrier.steps[i].is_file) continue;
+    const PendingFile& file = barrier.steps[i].file;
+    if (i < barrier.named) {
+      unregister_temporary(file.slot);
+      listings_.added(file.folder, barrier.names[i], HostKind::kRegular);
+    } else {
+      discard(file);
     }
   }
+  for (const Deletion& deletion : barrier.deletions) {
+    if (!deletion.done) continue;
+    listings_.removed(deletion.folder, deletion.name);
+    changed_.insert(deletion.folder);
+  }
+  if (barrier.failure) {
+    errno = barrier.failure->number;
+    fail(barrier.failure->operation, barrier.failure->path);
+  }
+  return barrier.done;
+}
+
+bool PendingBatch::settle() {
+  if (!background_) return true;
+  if (worker_.joinable()) worker_.join();
+  std::unique_ptr<Barrier> barrier = std::move(background_);
+  if (take_in(*barrier)) return true;
+  background_failed_ = true;
+  return false;
 }
 
 void PendingBatch::discard(const PendingFile& file) {
@@ -158,27 +268,52 @@ void PendingBatch::discard(const PendingFile& file) {
   unregister_temporary(file.slot);
 }
 
-bool PendingBatch::commit() {
-  if (steps_.empty() && changed_.empty()) return true;
-  bool done = make_durable();
-  // The steps up to the first rename that fails take effect.
-  size_t named = 0;
-  while (done && named < steps_.size()) {
-    if (steps_[named].is_file && !give_name(steps_[named].file)) {
-      done = false;
-    } else {
-      ++named;
-    }
-  }
-  sync_changed_folders();
-  take_deletions(named);
-  for (size_t i = named; i < steps_.size(); ++i) {
-    if (steps_[i].is_file) discard(steps_[i].file);
+void PendingBatch::discard_batch() {
+  for (const Step& step : steps_) {
+    if (step.is_file) discard(step.file);
   }
   steps_.clear();
   newest_.clear();
   files_ = bytes_ = 0;
-  return done;
+}
+
+bool PendingBatch::commit() {
+  settle();
+  if (background_failed_) {
+    // Reported here: what waited behind the failed barrier is given up.
+    background_failed_ = false;
+    discard_batch();
+    return false;
+  }
+  if (steps_.empty() && changed_.empty()) return true;
+  Barrier barrier = prepare();
+  barrier.run();
+  return take_in(barrier);
+}
+
+bool PendingBatch::commit_in_background() {
+  settle();
+  if (background_failed_) {
+    background_failed_ = false;
+    discard_batch();
+    return false;
+  }
+  if (steps_.empty() && changed_.empty()) return true;
+  background_ = std::make_unique<Barrier>(prepare());
+  Barrier* barrier = background_.get();
+  // Signals are the main thread's to handle: the thread starts with them
+  // all blocked.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  try {
+    worker_ = std::thread([barrier] { barrier->run(); });
+  } catch (const std::system_error&) {
+    barrier->run();  // no thread to be had: the barrier is made in place
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return true;
 }
 
 }  // namespace prtupg

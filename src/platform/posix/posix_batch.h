@@ -10,16 +10,28 @@
 // the deletions queued behind the files (and other spellings of the names
 // replaced), whose folders are synced at the next barrier. So a deletion
 // never reaches the disk before the file that replaces what it deletes.
+//
+// A barrier may also run on a thread of its own while the run writes the
+// next batch (commit_in_background): it then makes only system calls on
+// names it alone deals with, and what it did is taken into the listings,
+// the record of temporaries and the recorded failure when it is settled.
+// Whatever concerns those names, or the folders as a whole, settles it
+// first, so the run sees the folders as if the barrier had been made in
+// its place.
 #ifndef PRTUPG_PLATFORM_POSIX_POSIX_BATCH_H_
 #define PRTUPG_PLATFORM_POSIX_POSIX_BATCH_H_
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/posix/posix_listings.h"
@@ -43,11 +55,15 @@ class PendingBatch {
   // own; a cut loses at most one batch, which a run redoes in well under a
   // second; and the batch keeps the names of its files only, no data and
   // no descriptors: memory stays flat.
-  static constexpr size_t kMaxFiles = 1024;
+  // A barrier begun in the background overlaps the writing of the next
+  // batch; a smaller batch leaves less of the run's last barrier to wait
+  // for at its end.
+  static constexpr size_t kMaxFiles = 256;
   static constexpr size_t kMaxBytes = 16 << 20;
 
   explicit PendingBatch(HostListings& listings) : listings_(listings) {}
-  // Removes the temporary files still pending and closes the folders.
+  // Settles a barrier in the background, removes the temporary files still
+  // pending and closes the folders.
   ~PendingBatch();
   PendingBatch(const PendingBatch&) = delete;
   PendingBatch& operator=(const PendingBatch&) = delete;
@@ -78,6 +94,18 @@ class PendingBatch {
   // rename have their names and the deletions queued before it are taken;
   // the later files are removed.
   bool commit();
+  // Begins the barrier of the batch on a thread of its own and starts a new
+  // batch; the run goes on meanwhile. False when the barrier begun before
+  // failed (see settle): the batch is then discarded, as a failing barrier
+  // discards the files after its failure, and no barrier is begun.
+  bool commit_in_background();
+  // Waits for the barrier begun in the background, if any, and takes in
+  // what it did. False when it failed; the failure is recorded then, and
+  // reported once more by the next commit or commit_in_background.
+  bool settle();
+  // True when the barrier in the background renames or deletes an entry
+  // of that name (in any case) in the folder: settle before touching it.
+  bool in_flight(const std::string& folder, std::string_view name) const;
   // The host path holding the newest pending contents of the name.
   std::optional<std::string> pending_path(const std::string& folder,
                                           std::string_view dos_name) const;
@@ -87,14 +115,42 @@ class PendingBatch {
     bool is_file = true;
     PendingFile file;  // for a deletion: its folder and host name (in dos_name)
   };
+  // A host entry a barrier deletes once its files have their names.
+  struct Deletion {
+    size_t step = 0;  // taken when the steps up to this one took effect
+    std::string folder;
+    std::string name;
+    bool done = false;
+  };
+  // One barrier: what it is to do, worked out from the batch and the
+  // listings beforehand, and what it did. Running it makes system calls
+  // only, so that it may run on a thread of its own.
+  struct Barrier {
+    std::vector<Step> steps;
+    std::vector<std::string> targets;  // per file step: the host path it takes
+    std::vector<std::string> names;    // per file step: the spelling it takes
+    std::vector<std::pair<std::string, int>> file_systems;  // a folder and its descriptor, for syncfs
+    std::vector<std::pair<std::string, int>> folders;  // folders to sync after the renames
+    std::vector<Deletion> deletions;
+    std::unordered_set<std::string> names_in_flight;  // folder/NAME in capitals
+    // What it did.
+    bool done = false;
+    size_t named = 0;  // the steps that took effect
+    struct Failure {
+      std::string operation;
+      std::string path;
+      int number = 0;
+    };
+    std::optional<Failure> failure;  // why it did not get done
+    std::vector<Failure> folder_failures;
+    void run();
+  };
 
-  bool make_durable();
-  bool give_name(const PendingFile& file);
-  void take_deletions(size_t steps);
-  // Removes the other spellings of the name a file took.
-  void remove_other_spellings(const PendingFile& file);
-  void sync_changed_folders();
+  Barrier prepare();
+  // Takes in what the barrier did: true when it got done.
+  bool take_in(Barrier& barrier);
   void discard(const PendingFile& file);
+  void discard_batch();
   int folder_descriptor(const std::string& folder);
 
   HostListings& listings_;
@@ -106,6 +162,10 @@ class PendingBatch {
   std::unordered_map<std::string, size_t> newest_;
   std::set<std::string> changed_;       // folders to sync at the next barrier
   std::map<std::string, int> folders_;  // descriptors of the folders, open for syncs
+  // The barrier in the background, and its thread.
+  std::unique_ptr<Barrier> background_;
+  std::thread worker_;
+  bool background_failed_ = false;  // a failure not yet reported by a commit
 };
 
 }  // namespace prtupg

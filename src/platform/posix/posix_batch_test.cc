@@ -80,26 +80,66 @@ TEST_F(GroupCommitTest, FilesTakeTheirNamesAtTheBarrierAndRemovalsWaitForThem) {
   EXPECT_TRUE(platform().commit_pending());  // nothing left to do
 }
 
+// A barrier on a thread of its own while the next batch is written: what
+// concerns its names waits for it, and the run sees the folder as if it had
+// been made in place.
+TEST_F(GroupCommitTest, ABarrierInTheBackgroundIsCompletedBeforeItsNamesAreUsed) {
+  write_file(scratch_ / "C/DRIVER.DRV", "original");
+  write_file(scratch_ / "C/OTHER.DRV", "other");
+  ASSERT_TRUE(replace(platform(), "DRIVER.$$$", "converted"));
+  ASSERT_TRUE(platform().remove_file_after_commit("C:\\DRIVER.DRV"));
+  EXPECT_TRUE(platform().begin_commit());
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kEmpty);
+  // The next batch is written meanwhile.
+  ASSERT_TRUE(replace(platform(), "OTHER.$$$", "converted too"));
+  EXPECT_EQ(read_dos_file(platform(), "C:\\DRIVER.$$$"), "converted");
+  EXPECT_EQ(read_dos_file(platform(), "C:\\DRIVER.DRV"), "(none)");
+  EXPECT_EQ(platform().find_files("C:\\*.*"),
+            (std::vector<std::string>{"DRIVER.$$$", "OTHER.DRV"}));
+  EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kPending);
+  EXPECT_TRUE(platform().commit_pending());
+  EXPECT_EQ(folder_names(scratch_ / "C"),
+            (std::vector<std::string>{"DRIVER.$$$", "OTHER.$$$", "OTHER.DRV"}));
+}
+
 // A rename that fails at the barrier: the files before it have their names
 // and the removals queued before it are taken; the later ones are given up.
-TEST_F(GroupCommitTest, ARenameThatFailsEndsTheBarrierThere) {
-  const std::vector<std::string> bases = {"FIRST", "SECOND", "THIRD"};
+// A barrier in the background tells of it at the next commit point, and
+// the files written since are given up too.
+class FailingBarrierTest : public GroupCommitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailingBarrierTest, ARenameThatFailsEndsTheBarrierThere) {
+  const bool background = GetParam();
+  const std::vector<std::string> bases = {"FIRST", "SECOND", "THIRD", "LATER"};
   for (const std::string& base : bases) write_file(scratch_ / ("C/" + base + ".DRV"), "original");
-  for (const std::string& base : bases) {
-    ASSERT_TRUE(replace(platform(), base + ".$$$", "converted"));
-    ASSERT_TRUE(platform().remove_file_after_commit(on_c(base + ".DRV")));
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(replace(platform(), bases[i] + ".$$$", "converted"));
+    ASSERT_TRUE(platform().remove_file_after_commit(on_c(bases[i] + ".DRV")));
   }
   // A folder takes the second file's name before the barrier.
   fs::create_directories(scratch_ / "C/SECOND.$$$/inside");
 
+  if (background) {
+    EXPECT_TRUE(platform().begin_commit());
+    ASSERT_TRUE(replace(platform(), "LATER.$$$", "converted"));
+    ASSERT_TRUE(platform().remove_file_after_commit(on_c("LATER.DRV")));
+  }
   EXPECT_FALSE(platform().commit_pending());
   EXPECT_EQ(platform().last_error().operation, "rename");
   EXPECT_EQ(folder_names(scratch_ / "C"),
-            (std::vector<std::string>{"FIRST.$$$", "SECOND.$$$", "SECOND.DRV", "THIRD.DRV"}));
+            (std::vector<std::string>{"FIRST.$$$", "LATER.DRV", "SECOND.$$$", "SECOND.DRV",
+                                      "THIRD.DRV"}));
   EXPECT_EQ(read_file(scratch_ / "C/SECOND.DRV"), "original");
   EXPECT_EQ(read_file(scratch_ / "C/THIRD.DRV"), "original");
+  EXPECT_EQ(read_file(scratch_ / "C/LATER.DRV"), "original");
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kEmpty);
+  EXPECT_TRUE(platform().commit_pending());  // told once
 }
+
+INSTANTIATE_TEST_SUITE_P(Barriers, FailingBarrierTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "InTheBackground" : "InPlace";
+                         });
 
 TEST_F(GroupCommitTest, TheBatchIsFullAtItsBound) {
   for (size_t i = 0; i < PendingBatch::kMaxFiles; ++i) {

@@ -160,6 +160,14 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
     not_located("open", dos_path);
     return nullptr;
   }
+  if (batch_.in_flight(entry->folder, entry->dos_name)) {
+    batch_.settle();
+    entry = drives_.locate(dos_path);
+    if (!entry) {
+      not_located("open", dos_path);
+      return nullptr;
+    }
+  }
   // A file that waits in the batch for its name is read as it was written.
   if (mode != OpenMode::kWrite) {
     if (std::optional<std::string> pending = batch_.pending_path(entry->folder, entry->dos_name)) {
@@ -179,16 +187,29 @@ std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(
     not_located("create", dos_path);
     return nullptr;
   }
+  if (batch_.in_flight(entry->folder, entry->dos_name)) {
+    batch_.settle();
+    entry = drives_.locate(dos_path);
+    if (!entry) {
+      not_located("create", dos_path);
+      return nullptr;
+    }
+  }
   if (entry->kind == HostKind::kFolder) {
     fail_because("create", entry->path(), "a folder has that name");
     return nullptr;
   }
   std::optional<HostEntry> model = drives_.locate(permissions_of);
+  if (model && batch_.in_flight(model->folder, model->dos_name)) {
+    batch_.settle();
+    model = drives_.locate(permissions_of);
+  }
   return create_host_replacement(batch_, drives_.listings(), entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::string());
 }
 
 bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
+  batch_.settle();
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
   if (!source_and_target("rename", from, source, to, target)) return false;
@@ -201,6 +222,7 @@ bool PosixPlatform::rename_file(std::string_view from, std::string_view to) {
 }
 
 bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
+  batch_.settle();
   std::optional<HostEntry> source = drives_.locate(from);
   std::optional<HostEntry> target = drives_.locate(to);
   if (!source_and_target("rename", from, source, to, target)) return false;
@@ -225,6 +247,7 @@ bool PosixPlatform::replace_file(std::string_view from, std::string_view to) {
 }
 
 bool PosixPlatform::remove_file(std::string_view dos_path) {
+  batch_.settle();
   std::optional<HostEntry> entry = removable(dos_path);
   if (!entry) return false;
   if (unlink(entry->path().c_str()) != 0) return fail("remove", entry->path());
@@ -241,6 +264,10 @@ bool PosixPlatform::remove_file_after_commit(std::string_view dos_path) {
 
 std::optional<HostEntry> PosixPlatform::removable(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (entry && batch_.in_flight(entry->folder, entry->dos_name)) {
+    batch_.settle();
+    entry = drives_.locate(dos_path);
+  }
   if (!entry) {
     not_located("remove", dos_path);
     return std::nullopt;
@@ -258,12 +285,14 @@ void PosixPlatform::moved(const HostEntry& source, const HostEntry& target) {
 }
 
 bool PosixPlatform::sync_directory(std::string_view dos_path) {
+  batch_.settle();
   std::optional<std::string> folder = drives_.locate_folder(dos_path);
   if (!folder) return not_located("sync", dos_path);
   return sync_host_folder(*folder);
 }
 
 std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
+  batch_.settle();
   size_t split = pattern.find_last_of("\\/:");
   split = split == std::string_view::npos ? 0 : split + 1;
   std::string_view name = pattern.substr(split);
@@ -279,6 +308,7 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
 void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }
 
 void PosixPlatform::remove_stale_temporaries() {
+  batch_.settle();
   std::optional<std::string> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(drives_.listings(), *folder);
 }
@@ -292,7 +322,10 @@ Platform::BatchFill PosixPlatform::batch_fill() {
 
 bool PosixPlatform::commit_pending() { return batch_.commit(); }
 
+bool PosixPlatform::begin_commit() { return batch_.commit_in_background(); }
+
 bool PosixPlatform::lock_current_directory() {
+  batch_.settle();
   std::optional<std::string> folder = drives_.locate_folder("");
   if (!folder) return true;
   return lock_host_folder(*folder, &directory_locks_);
@@ -349,6 +382,7 @@ bool PosixPlatform::key_waiting() { return keyboard_.key_waiting(); }
 std::optional<uint8_t> PosixPlatform::read_key(bool echo) {
   // While the program waits, the user may change the folders (insert a
   // diskette): what is known of them is taken afresh after a key.
+  batch_.settle();
   drives_.forget_entries();
   console_.flush();
   std::optional<uint8_t> key = keyboard_.read_key([this] {
@@ -365,6 +399,7 @@ std::optional<uint8_t> PosixPlatform::read_key(bool echo) {
 
 ChildOutcome PosixPlatform::run_silenced(std::string_view program,
                                          const std::vector<ChildArgument>& argv) {
+  batch_.settle();  // the child may replace files the barrier names
   ChildOutcome outcome;
   int null_device = open_null_device();
   if (null_device < 0) {
@@ -421,6 +456,7 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
 }
 
 void PosixPlatform::exit_process(int status) {
+  batch_.settle();
   console_.finish();
   keyboard_.restore();
   write_farewell();

@@ -64,6 +64,7 @@ class PosixPlatform final : public Platform {
   void start_group_commit() override;
   BatchFill batch_fill() override;
   bool commit_pending() override;
+  bool begin_commit() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;
 
