@@ -277,14 +277,17 @@ void PendingBatch::discard_batch() {
   files_ = bytes_ = 0;
 }
 
-bool PendingBatch::commit() {
+bool PendingBatch::failed_before() {
   settle();
-  if (background_failed_) {
-    // Reported here: what waited behind the failed barrier is given up.
-    background_failed_ = false;
-    discard_batch();
-    return false;
-  }
+  if (!background_failed_) return false;
+  // Told once: what waited behind the failed barrier is given up.
+  background_failed_ = false;
+  discard_batch();
+  return true;
+}
+
+bool PendingBatch::commit() {
+  if (failed_before()) return false;
   if (steps_.empty() && changed_.empty()) return true;
   Barrier barrier = prepare();
   barrier.run();
@@ -292,12 +295,7 @@ bool PendingBatch::commit() {
 }
 
 bool PendingBatch::commit_in_background() {
-  settle();
-  if (background_failed_) {
-    background_failed_ = false;
-    discard_batch();
-    return false;
-  }
+  if (failed_before()) return false;
   if (steps_.empty() && changed_.empty()) return true;
   background_ = std::make_unique<Barrier>(prepare());
   Barrier* barrier = background_.get();

@@ -149,6 +149,9 @@ class PendingBatch {
   Barrier prepare();
   // Takes in what the barrier did: true when it got done.
   bool take_in(Barrier& barrier);
+  // Settles the barrier in the background; true, the batch discarded, when
+  // it or one settled before failed and no commit has told of it yet.
+  bool failed_before();
   void discard(const PendingFile& file);
   void discard_batch();
   int folder_descriptor(const std::string& folder);

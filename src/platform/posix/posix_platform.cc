@@ -153,21 +153,24 @@ DriveMapping PosixPlatform::drive_mapping(int drive) {
   return mapping;
 }
 
+std::optional<HostEntry> PosixPlatform::settled(std::optional<HostEntry> entry,
+                                                std::string_view dos_path) {
+  if (!entry || !batch_.in_flight(entry->folder, entry->dos_name)) return entry;
+  batch_.settle();
+  return drives_.locate(dos_path);
+}
+
+std::optional<HostEntry> PosixPlatform::located(std::string_view operation,
+                                                std::string_view dos_path) {
+  std::optional<HostEntry> entry = settled(drives_.locate(dos_path), dos_path);
+  if (!entry) not_located(operation, dos_path);
+  return entry;
+}
+
 std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
-  std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) {
-    not_located("open", dos_path);
-    return nullptr;
-  }
-  if (batch_.in_flight(entry->folder, entry->dos_name)) {
-    batch_.settle();
-    entry = drives_.locate(dos_path);
-    if (!entry) {
-      not_located("open", dos_path);
-      return nullptr;
-    }
-  }
+  std::optional<HostEntry> entry = located("open", dos_path);
+  if (!entry) return nullptr;
   // A file that waits in the batch for its name is read as it was written.
   if (mode != OpenMode::kWrite) {
     if (std::optional<std::string> pending = batch_.pending_path(entry->folder, entry->dos_name)) {
@@ -180,30 +183,15 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
 
 std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(
     std::string_view dos_path, std::string_view permissions_of) {
-  std::optional<HostEntry> entry = drives_.locate(dos_path);
   // No file can take the name of a folder, as under MS-DOS: the replacement
   // could never be committed.
-  if (!entry) {
-    not_located("create", dos_path);
-    return nullptr;
-  }
-  if (batch_.in_flight(entry->folder, entry->dos_name)) {
-    batch_.settle();
-    entry = drives_.locate(dos_path);
-    if (!entry) {
-      not_located("create", dos_path);
-      return nullptr;
-    }
-  }
+  std::optional<HostEntry> entry = located("create", dos_path);
+  if (!entry) return nullptr;
   if (entry->kind == HostKind::kFolder) {
     fail_because("create", entry->path(), "a folder has that name");
     return nullptr;
   }
-  std::optional<HostEntry> model = drives_.locate(permissions_of);
-  if (model && batch_.in_flight(model->folder, model->dos_name)) {
-    batch_.settle();
-    model = drives_.locate(permissions_of);
-  }
+  std::optional<HostEntry> model = settled(drives_.locate(permissions_of), permissions_of);
   return create_host_replacement(batch_, drives_.listings(), entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::string());
 }
@@ -263,15 +251,8 @@ bool PosixPlatform::remove_file_after_commit(std::string_view dos_path) {
 }
 
 std::optional<HostEntry> PosixPlatform::removable(std::string_view dos_path) {
-  std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (entry && batch_.in_flight(entry->folder, entry->dos_name)) {
-    batch_.settle();
-    entry = drives_.locate(dos_path);
-  }
-  if (!entry) {
-    not_located("remove", dos_path);
-    return std::nullopt;
-  }
+  std::optional<HostEntry> entry = located("remove", dos_path);
+  if (!entry) return std::nullopt;
   if (!regular_file("remove", *entry)) return std::nullopt;
   return entry;
 }

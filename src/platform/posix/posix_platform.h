@@ -91,6 +91,12 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
 
  private:
+  // The entry the DOS path leads to, once a barrier in the background that
+  // renames or deletes an entry of its name has been settled.
+  std::optional<HostEntry> settled(std::optional<HostEntry> entry, std::string_view dos_path);
+  // The same, located here; nullopt, with the cause recorded, when the
+  // path leads to no folder.
+  std::optional<HostEntry> located(std::string_view operation, std::string_view dos_path);
   // The regular file a removal is asked for; nullopt, with the cause
   // recorded, when there is none.
   std::optional<HostEntry> removable(std::string_view dos_path);
