@@ -41,6 +41,16 @@ size_t temporaries_in(const std::string& folder) {
   return count;
 }
 
+// The names in the folder but those of temporary files, which a run with
+// batches following each other makes ahead.
+std::vector<std::string> named_files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : folder_names(folder)) {
+    if (!name.starts_with(".prtupg-")) names.push_back(name);
+  }
+  return names;
+}
+
 class GroupCommitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,8 +108,11 @@ TEST_F(GroupCommitTest, ABarrierInTheBackgroundIsCompletedBeforeItsNamesAreUsed)
             (std::vector<std::string>{"DRIVER.$$$", "OTHER.DRV"}));
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kPending);
   EXPECT_TRUE(platform().commit_pending());
-  EXPECT_EQ(folder_names(scratch_ / "C"),
+  EXPECT_EQ(named_files(scratch_ / "C"),
             (std::vector<std::string>{"DRIVER.$$$", "OTHER.$$$", "OTHER.DRV"}));
+  // The files made ahead for the next batches go with the platform.
+  platform_.reset();
+  EXPECT_EQ(temporaries_in(scratch_ / "C"), 0u);
 }
 
 // A rename that fails at the barrier: the files before it have their names
@@ -126,7 +139,7 @@ TEST_P(FailingBarrierTest, ARenameThatFailsEndsTheBarrierThere) {
   }
   EXPECT_FALSE(platform().commit_pending());
   EXPECT_EQ(platform().last_error().operation, "rename");
-  EXPECT_EQ(folder_names(scratch_ / "C"),
+  EXPECT_EQ(named_files(scratch_ / "C"),
             (std::vector<std::string>{"FIRST.$$$", "LATER.DRV", "SECOND.$$$", "SECOND.DRV",
                                       "THIRD.DRV"}));
   EXPECT_EQ(read_file(scratch_ / "C/SECOND.DRV"), "original");

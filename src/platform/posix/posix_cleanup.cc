@@ -21,7 +21,9 @@ namespace {
 constexpr int kTemporarySlots = 2048;
 
 std::atomic<char*> temporaries[kTemporarySlots];
-int next_slot = 0;
+// Where the search for a free slot starts; files are registered from more
+// than one thread.
+std::atomic<int> next_slot{0};
 
 std::atomic<bool> terminal_saved{false};
 int terminal_fd = -1;
@@ -175,11 +177,12 @@ int register_temporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
   char* copy = new char[path.size() + 1];
   std::memcpy(copy, path.c_str(), path.size() + 1);
+  int start = next_slot.load(std::memory_order_relaxed);
   for (int n = 0; n < kTemporarySlots; ++n) {
-    int i = (next_slot + n) % kTemporarySlots;
+    int i = (start + n) % kTemporarySlots;
     char* empty = nullptr;
     if (temporaries[i].compare_exchange_strong(empty, copy, std::memory_order_acq_rel)) {
-      next_slot = (i + 1) % kTemporarySlots;
+      next_slot.store((i + 1) % kTemporarySlots, std::memory_order_relaxed);
       return i;
     }
   }
@@ -189,7 +192,7 @@ int register_temporary(const std::string& path) {
 
 void unregister_temporary(int slot) {
   if (slot >= 0 && slot < kTemporarySlots) {
-    // The handler runs on this thread: it sees the path or nothing.
+    // The handler sees the path or nothing.
     delete[] temporaries[slot].exchange(nullptr, std::memory_order_acq_rel);
   }
 }

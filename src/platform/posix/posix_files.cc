@@ -17,7 +17,6 @@ namespace prtupg {
 
 namespace {
 
-constexpr std::string_view kTemporaryPrefix = ".prtupg-";
 constexpr std::string_view kExtractorTemporaryPrefix = ".pkxarc-";
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -268,10 +267,16 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
 }
 
 std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
+                                                         TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,
                                                          const std::string& permissions_of) {
+  ReadyTemporary ready;
+  if (pool != nullptr && pool->take(folder, &ready)) {
+    return std::make_unique<PosixReplacement>(ready.fd, batch, listings, folder, dos_name,
+                                              permissions_of, std::move(ready.path), ready.slot);
+  }
   std::string temporary;
   std::string target = join_host_path(folder, dos_name);
   int fd = create_temporary(folder, target, &temporary);

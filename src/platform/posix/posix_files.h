@@ -15,9 +15,13 @@
 #include "platform/posix/posix_batch.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_listings.h"
+#include "platform/posix/posix_temporary_pool.h"
 #include "platform/stream_buffer.h"
 
 namespace prtupg {
+
+// The prefix of the names of the program's temporary files.
+inline constexpr std::string_view kTemporaryPrefix = ".prtupg-";
 
 // The MS-DOS date and time words of a time in local time; times before 1980
 // give 1980-01-01 00:00:00, times after 2107 give 2107-12-31 23:59:58.
@@ -77,7 +81,10 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
 // of the host file `permissions_of` when that exists at the commit, else
 // those of the entry it replaces, else those of a new file. Returns null
 // when the temporary file cannot be created.
+// Its temporary file comes from the pool, when one is given and has a file
+// ready.
 std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
+                                                         TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,

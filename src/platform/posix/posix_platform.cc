@@ -192,7 +192,9 @@ std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(
     return nullptr;
   }
   std::optional<HostEntry> model = settled(drives_.locate(permissions_of), permissions_of);
-  return create_host_replacement(batch_, drives_.listings(), entry->folder, entry->dos_name,
+  // Once batches follow each other, their files are made ahead.
+  TemporaryPool* pool = batch_.grouping() && make_ahead_ ? &temporaries_ : nullptr;
+  return create_host_replacement(batch_, pool, drives_.listings(), entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::string());
 }
 
@@ -290,6 +292,7 @@ void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }
 
 void PosixPlatform::remove_stale_temporaries() {
   batch_.settle();
+  temporaries_.clear();
   std::optional<std::string> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(drives_.listings(), *folder);
 }
@@ -303,7 +306,10 @@ Platform::BatchFill PosixPlatform::batch_fill() {
 
 bool PosixPlatform::commit_pending() { return batch_.commit(); }
 
-bool PosixPlatform::begin_commit() { return batch_.commit_in_background(); }
+bool PosixPlatform::begin_commit() {
+  make_ahead_ = true;
+  return batch_.commit_in_background();
+}
 
 bool PosixPlatform::lock_current_directory() {
   batch_.settle();
@@ -438,6 +444,7 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
 
 void PosixPlatform::exit_process(int status) {
   batch_.settle();
+  temporaries_.clear();
   console_.finish();
   keyboard_.restore();
   write_farewell();

@@ -14,6 +14,7 @@
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_temporary_pool.h"
 
 namespace prtupg {
 
@@ -106,6 +107,8 @@ class PosixPlatform final : public Platform {
   std::vector<std::string> environment_;
   PosixDrives drives_;
   PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
+  TemporaryPool temporaries_;                // files made ahead for replacements
+  bool make_ahead_ = false;                  // once a batch filled
   std::optional<std::string> program_path_;
   PosixConsole console_;
   PosixKeyboard keyboard_;

@@ -1,0 +1,58 @@
+// Empty temporary files made ahead on a thread of their own. Creating a file
+// in a folder of thousands is one of the costliest steps of writing a
+// replacement; with group commit the run takes its files from here, made
+// while it converts, and makes one itself only when none is ready.
+#ifndef PRTUPG_PLATFORM_POSIX_POSIX_TEMPORARY_POOL_H_
+#define PRTUPG_PLATFORM_POSIX_POSIX_TEMPORARY_POOL_H_
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace prtupg {
+
+// A temporary file made ahead: empty, open for writing and recorded for
+// removal on a signal (see register_temporary).
+struct ReadyTemporary {
+  int fd = -1;
+  std::string path;
+  int slot = -1;
+};
+
+class TemporaryPool {
+ public:
+  TemporaryPool() = default;
+  // Stops making files and removes those not taken.
+  ~TemporaryPool() { clear(); }
+  TemporaryPool(const TemporaryPool&) = delete;
+  TemporaryPool& operator=(const TemporaryPool&) = delete;
+
+  // Takes a file made ahead in the folder; false when none is ready. Has
+  // another round of files made once few are left.
+  bool take(const std::string& folder, ReadyTemporary* file);
+  // Stops making files and removes those not taken: before anything that
+  // removes temporary files of its own accord.
+  void clear();
+  // The files ready now (for tests).
+  size_t ready();
+
+ private:
+  void start_round();
+  void make(const std::string& folder, size_t count);
+
+  std::mutex mutex_;  // guards ready_
+  std::deque<ReadyTemporary> ready_;
+  std::string folder_;  // where the files ready or being made lie
+  std::thread maker_;
+  std::atomic<bool> making_{false};
+  std::atomic<bool> stop_{false};
+  size_t round_ = 0;  // files a round makes; 0 until known
+  bool unavailable_ = false;  // no thread could be had
+};
+
+}  // namespace prtupg
+
+#endif  // PRTUPG_PLATFORM_POSIX_POSIX_TEMPORARY_POOL_H_
