@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -25,6 +26,11 @@ std::string name_key(const std::string& folder, std::string_view name) {
   }
   return key;
 }
+
+// The removals of a barrier share out among at most this many threads, each
+// with this many removals at least.
+constexpr size_t kRemovingThreads = 4;
+constexpr size_t kRemovalsPerThread = 32;
 
 // A folder sync that the file system cannot make (EINVAL, ENOTSUP) counts
 // as made.
@@ -219,12 +225,31 @@ void PendingBatch::Barrier::run() {
   for (const auto& [folder, fd] : folders) {
     if (fd >= 0 && sync_failed(fd)) folder_failures.push_back(Failure{"fsync", folder, errno});
   }
-  // Only then what the new files replace.
-  for (Deletion& deletion : deletions) {
-    if (deletion.step < named) {
-      deletion.done = unlink(join_host_path(deletion.folder, deletion.name).c_str()) == 0;
+  // Only then what the new files replace, on a few threads at once: a
+  // removal waits for the file system to free the file's blocks (and, on a
+  // disk mounted to discard them, for the discard), which the folder's lock
+  // does not hold back.
+  auto remove_every = [this](size_t first, size_t step) {
+    for (size_t i = first; i < deletions.size(); i += step) {
+      Deletion& deletion = deletions[i];
+      if (deletion.step < named) {
+        deletion.done = unlink(join_host_path(deletion.folder, deletion.name).c_str()) == 0;
+      }
+    }
+  };
+  size_t stride = 1 + std::min(kRemovingThreads - 1, deletions.size() / kRemovalsPerThread);
+  std::vector<std::thread> removers;
+  size_t first = 1;
+  for (; first < stride; ++first) {
+    try {
+      removers.emplace_back(remove_every, first, stride);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: this one takes their shares
     }
   }
+  for (size_t share = first; share < stride; ++share) remove_every(share, stride);
+  remove_every(0, stride);
+  for (std::thread& remover : removers) remover.join();
 }
 
 bool PendingBatch::take_in(Barrier& barrier) {
@@ -259,7 +284,7 @@ bool PendingBatch::settle() {
   if (worker_.joinable()) worker_.join();
   std::unique_ptr<Barrier> barrier = std::move(background_);
   if (take_in(*barrier)) return true;
-  background_failed_ = true;
+  background_failure_ = barrier->failure.value_or(Barrier::Failure{"sync", "", 0});
   return false;
 }
 
@@ -279,9 +304,12 @@ void PendingBatch::discard_batch() {
 
 bool PendingBatch::failed_before() {
   settle();
-  if (!background_failed_) return false;
-  // Told once: what waited behind the failed barrier is given up.
-  background_failed_ = false;
+  if (!background_failure_) return false;
+  // Told once, as the cause of the commit's failure: what waited behind the
+  // failed barrier is given up.
+  errno = background_failure_->number;
+  fail(background_failure_->operation, background_failure_->path);
+  background_failure_.reset();
   discard_batch();
   return true;
 }

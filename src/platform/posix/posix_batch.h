@@ -168,7 +168,7 @@ class PendingBatch {
   // The barrier in the background, and its thread.
   std::unique_ptr<Barrier> background_;
   std::thread worker_;
-  bool background_failed_ = false;  // a failure not yet reported by a commit
+  std::optional<Barrier::Failure> background_failure_;  // not yet told by a commit
 };
 
 }  // namespace prtupg
