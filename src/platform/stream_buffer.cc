@@ -9,10 +9,30 @@ namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
+// The buffers of streams closed last, for the next ones: a run opens and
+// closes two streams a driver, and the allocator would free and make 64 KiB
+// again each time, merging its free lists whenever so much goes back.
+constexpr size_t kSpareBuffers = 4;
+struct SpareBuffers {
+  std::unique_ptr<char[]> buffers[kSpareBuffers];
+  size_t count = 0;
+};
+thread_local SpareBuffers spare_buffers;
+
+std::unique_ptr<char[]> take_buffer() {
+  if (spare_buffers.count > 0) return std::move(spare_buffers.buffers[--spare_buffers.count]);
+  return std::unique_ptr<char[]>(new char[kBufferSize]);
+}
+
 }  // namespace
 
-StreamBuffer::StreamBuffer(FileMode mode)
-    : text_(mode == FileMode::kText), buffer_(new char[kBufferSize]) {}
+StreamBuffer::StreamBuffer(FileMode mode) : text_(mode == FileMode::kText), buffer_(take_buffer()) {}
+
+StreamBuffer::~StreamBuffer() {
+  if (buffer_ && spare_buffers.count < kSpareBuffers) {
+    spare_buffers.buffers[spare_buffers.count++] = std::move(buffer_);
+  }
+}
 
 bool StreamBuffer::read_line(FileAccess& file, std::string* line, size_t max_bytes) {
   line->clear();

@@ -37,6 +37,10 @@ class FileAccess {
 class StreamBuffer {
  public:
   explicit StreamBuffer(FileMode mode);
+  // Keeps the buffer for the next stream (see take_buffer).
+  ~StreamBuffer();
+  StreamBuffer(StreamBuffer&&) = default;
+  StreamBuffer& operator=(StreamBuffer&&) = default;
 
   // The Stream operations (platform.h) on the file.
   bool read_line(FileAccess& file, std::string* line, size_t max_bytes);

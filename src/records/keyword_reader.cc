@@ -40,8 +40,14 @@ std::string_view capitalise(std::string_view raw, std::array<char, kLinePieceByt
 
 // The position of the keyword in the table, or the table's size.
 size_t find_keyword(KeywordTable table, std::string_view keyword) {
+  // Most keywords differ in their length or first letter: the bytes are
+  // compared only after those.
   size_t position = 0;
-  while (position < table.size() && table[position] != keyword) ++position;
+  while (position < table.size() &&
+         (table[position].size() != keyword.size() || table[position][0] != keyword[0] ||
+          table[position] != keyword)) {
+    ++position;
+  }
   return position;
 }
 
@@ -144,7 +150,10 @@ int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string
     }
     if (is_end_line(line)) break;
     std::string_view rest = line.substr(skip_blanks(line));
-    if (is_line_end(rest) || rest.starts_with("..") || rest.starts_with(';')) continue;
+    if (is_line_end(rest) || (rest.size() >= 2 && rest[0] == '.' && rest[1] == '.') ||
+        rest.starts_with(';')) {
+      continue;
+    }
     if (rest[0] == '-') {
       ended = kSectionEndedAtDash;
       break;
