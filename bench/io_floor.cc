@@ -7,8 +7,17 @@
 //   per-file  every file written, then each one fsynced, then the folder
 //   batched   every file written, then one syncfs of the file system (where
 //             there is none, one fsync per file), then the folder
+//   exchange  as batched, but each file is written as NAME.$$$ beside an
+//             input NAME.DRV, and after the folder's fsync the steps by
+//             which converted drivers take their place: every NAME.DRV
+//             removed, then every NAME.$$$ renamed to NAME.DRV, then the
+//             folder fsynced again (the directory work any run that keeps
+//             the drivers' names must add to the batched floor)
 //
 //   io_floor MODE INPUT_DIR OUTPUT_DIR OUTPUT_BYTES OUTPUT_FILES
+//
+// The exchange floor takes the folders to be one, holding at least
+// OUTPUT_FILES drivers.
 //
 // Prints "read BYTES in FILES files, wrote BYTES in FILES files".
 
@@ -27,7 +36,7 @@
 
 namespace {
 
-enum class Mode { each, per_file, batched };
+enum class Mode { each, per_file, batched, exchange };
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "io_floor: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -101,10 +110,12 @@ int main(int argc, char** argv) {
     mode = Mode::per_file;
   } else if (mode_name == "batched") {
     mode = Mode::batched;
+  } else if (mode_name == "exchange") {
+    mode = Mode::exchange;
   } else if (mode_name != "each") {
     std::fprintf(stderr,
-                 "usage: io_floor each|per-file|batched INPUT_DIR OUTPUT_DIR OUTPUT_BYTES "
-                 "OUTPUT_FILES\n");
+                 "usage: io_floor each|per-file|batched|exchange INPUT_DIR OUTPUT_DIR "
+                 "OUTPUT_BYTES OUTPUT_FILES\n");
     return 2;
   }
   const std::string input = argv[2];
@@ -114,14 +125,24 @@ int main(int argc, char** argv) {
 
   // Read every input file once, in directory order.
   std::vector<std::string> names;
+  std::vector<std::string> drivers;  // base paths of the NAME.DRV files
   DIR* dir = opendir(input.c_str());
   if (!dir) fail("opendir " + input);
   while (dirent* e = readdir(dir)) {
     std::string path = input + "/" + e->d_name;
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(path);
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      names.push_back(path);
+      if (path.size() > 4 && path.compare(path.size() - 4, 4, ".DRV") == 0) {
+        drivers.push_back(path.substr(0, path.size() - 4));
+      }
+    }
   }
   closedir(dir);
+  if (mode == Mode::exchange && drivers.size() < out_files) {
+    errno = EINVAL;
+    fail("fewer drivers than files in " + input);
+  }
   std::vector<char> buf(1 << 16);
   size_t in_bytes = 0;
   for (const std::string& path : names) {
@@ -139,7 +160,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < out_files; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/F%07zu.OUT", i);
-    const std::string path = output + name;
+    const std::string path = mode == Mode::exchange ? drivers[i] + ".$$$" : output + name;
     int fd = write_file(path, text.data(), each + (i < extra ? 1 : 0));
     if (mode == Mode::each && fsync(fd) != 0) fail("fsync " + path);
     if (hold) {
@@ -153,7 +174,7 @@ int main(int argc, char** argv) {
   int dfd = open(output.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd < 0) fail("open " + output);
   if (mode == Mode::per_file) fsync_each(paths, held);
-  if (mode == Mode::batched) {
+  if (mode == Mode::batched || mode == Mode::exchange) {
 #ifdef __linux__
     if (syncfs(dfd) != 0) fail("syncfs " + output);
 #else
@@ -161,6 +182,17 @@ int main(int argc, char** argv) {
 #endif
   }
   if (fsync(dfd) != 0) fail("fsync " + output);
+  if (mode == Mode::exchange) {
+    for (size_t i = 0; i < out_files; ++i) {
+      if (unlink((drivers[i] + ".DRV").c_str()) != 0) fail("remove " + drivers[i] + ".DRV");
+    }
+    for (size_t i = 0; i < out_files; ++i) {
+      if (rename((drivers[i] + ".$$$").c_str(), (drivers[i] + ".DRV").c_str()) != 0) {
+        fail("rename " + drivers[i] + ".$$$");
+      }
+    }
+    if (fsync(dfd) != 0) fail("fsync " + output);
+  }
   close(dfd);
 
   std::printf("read %zu bytes in %zu files, wrote %zu bytes in %zu files\n", in_bytes, names.size(),

@@ -12,12 +12,17 @@
 #   each        each file fsynced as it is written, then the folder
 #   per-file    every file written, then each fsynced, then the folder
 #   batched     every file written, then one syncfs, then the folder
+#   exchange    as batched, the files written as NAME.$$$ beside the
+#               drivers, then every NAME.DRV removed and every NAME.$$$
+#               renamed to NAME.DRV, and the folder synced again: the
+#               directory work of putting converted drivers in place
 #
 # Figures are medians over the rounds:
 #
 #   program / each floor          total time at the base scale      <= 3
 #   program / per-file floor      total time at the base scale      <= 1.0
 #   program / batched floor       total time at the base scale      <= 2.5
+#   program / exchange floor      total time at the base scale      (shown)
 #   twice the drivers             time ratio                        <= 2.1
 #   four times PRINTER.MFG        time ratio (makers x 4)           <= 1.3
 #   four times the candidates     time ratio (font files x 4)       <= 2.5
@@ -160,7 +165,7 @@ done
 echo
 
 # Result name and io_floor mode of each floor.
-declare -A floor_modes=([floor]=each [pfloor]=per-file [bfloor]=batched)
+declare -A floor_modes=([floor]=each [pfloor]=per-file [bfloor]=batched [xfloor]=exchange)
 results=$work/results.txt
 : > "$results"
 # The copies stay until every run is done: deleting thousands of files just
@@ -183,7 +188,7 @@ inputs=("$work/worlds/base/C/QUILLDIR"/*.DRV)
 shopt -u nullglob
 out_bytes=$(cat "${inputs[@]}" | wc -c) out_files=${#inputs[@]} out_kind="input drivers"
 for (( round = 1; round <= runs; round++ )); do
-  for w in base floor pfloor bfloor "${worlds[@]:1}"; do
+  for w in base floor pfloor bfloor xfloor "${worlds[@]:1}"; do
     if [ -n "${floor_modes[$w]:-}" ]; then
       fresh_copy base "$round-$w"
       read -r secs kb status user sys < <(timed "$copy" "$work/$w.out" 120 \
@@ -230,14 +235,15 @@ for line in open(path):
                                    "ok": converted == expected})
 def median(w, key):
     return statistics.median(r[key] for r in runs[w])
-floors = ("floor", "pfloor", "bfloor")
+floors = ("floor", "pfloor", "bfloor", "xfloor")
 program = [r for w, rs in runs.items() if w not in floors for r in rs]
 statuses = sorted({r["status"] for r in program})
 converted = all(r["status"] in ("0", "2") and r["ok"] for r in program)
 floor_ok = all(r["status"] == "0" for w in floors for r in runs[w])
 
 names = {"base": "%d drivers" % drivers, "floor": "floor: each", "pfloor": "floor: per-file",
-         "bfloor": "floor: batched", "doubled": "%d drivers" % (2 * drivers),
+         "bfloor": "floor: batched", "xfloor": "floor: exchange",
+         "doubled": "%d drivers" % (2 * drivers),
          "makers4": "PRINTER.MFG x4", "cands4": "candidates x4", "halved": "%d drivers" % half}
 print("%-16s %10s %-16s %8s %8s %10s" % ("World", "time", " fastest-slowest", "user", "sys",
                                         "peak KB"))
@@ -257,6 +263,10 @@ for key, name, limit in (("floor", "each", "3"), ("pfloor", "per-file", "1.0"),
     r = ratio("base", key)
     figure("time / %s floor (%d drivers)" % (name, drivers), "%.2fx" % r, "<= " + limit,
            r <= float(limit))
+# The directory work of the exchange on top of the batched floor: a measure
+# of what the drivers' names cost on this file system, without a target.
+rows.append(("time / exchange floor (%d drivers)" % drivers, "%.2fx" % ratio("base", "xfloor"),
+             "-", "", "exchange floor %.2fx the batched" % ratio("xfloor", "bfloor")))
 for key, name, limit in (("doubled", "twice the drivers: time ratio", 2.1),
                          ("makers4", "PRINTER.MFG x4: time ratio", 1.3),
                          ("cands4", "candidates x4: time ratio", 2.5)):
