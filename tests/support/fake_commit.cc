@@ -43,6 +43,8 @@ void FakePlatform::restore_power(CutModel model) {
   files_ = disk;
   durable_files_ = std::move(disk);
   pending_.clear();
+  begun_ = 0;
+  begun_failed_ = false;
   changed_.clear();
   removed_.clear();
   powered_off_ = false;
@@ -116,7 +118,8 @@ size_t FakePlatform::pending_files() const {
 }
 
 Platform::BatchFill FakePlatform::batch_fill() {
-  size_t files = pending_files();
+  size_t files = 0;  // those after a begun barrier
+  for (size_t i = begun_; i < pending_.size(); ++i) files += pending_[i].file != nullptr;
   if (files >= batch_limit) return BatchFill::kFull;
   return files == 0 ? BatchFill::kEmpty : BatchFill::kPending;
 }
@@ -130,11 +133,42 @@ bool FakePlatform::remove_file_after_commit(std::string_view dos_path) {
   return true;
 }
 
+bool FakePlatform::settle() {
+  if (begun_ != 0) {
+    std::vector<PendingStep> steps(pending_.begin(), pending_.begin() + static_cast<long>(begun_));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(begun_));
+    begun_ = 0;
+    if (!barrier(std::move(steps))) {
+      pending_.clear();
+      begun_failed_ = true;
+    }
+  }
+  return !begun_failed_;
+}
+
+bool FakePlatform::begin_commit() {
+  if (!overlap_barriers) return commit_pending();
+  if (!settle()) {
+    begun_failed_ = false;
+    return false;
+  }
+  begun_ = pending_.size();
+  return true;
+}
+
 bool FakePlatform::commit_pending() {
-  if (pending_.empty() && changed_.empty()) return true;
-  ++barriers;
+  if (!settle()) {
+    begun_failed_ = false;
+    return false;
+  }
   std::vector<PendingStep> steps = std::move(pending_);
   pending_.clear();
+  return barrier(std::move(steps));
+}
+
+bool FakePlatform::barrier(std::vector<PendingStep> steps) {
+  if (steps.empty() && changed_.empty()) return true;
+  ++barriers;
   bool any_file = false;
   for (const PendingStep& step : steps) any_file = any_file || step.file;
   if (any_file && (barriers == failing_barrier || !disk_step("sync the data of the batch"))) {

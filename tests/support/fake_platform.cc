@@ -322,6 +322,7 @@ std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_vi
 }
 
 bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
+  settle();
   std::optional<std::string> from_key = key_of(from);
   std::optional<std::string> to_key = key_of(to);
   if (!from_key || !to_key) return false;
@@ -338,6 +339,7 @@ bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
 }
 
 bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
+  settle();
   std::optional<std::string> from_key = key_of(from);
   std::optional<std::string> to_key = key_of(to);
   if (!from_key || !to_key || !directory_exists(split_key(*to_key).first)) return false;
@@ -364,6 +366,7 @@ bool FakePlatform::lock_current_directory() {
 }
 
 bool FakePlatform::remove_file(std::string_view dos_path) {
+  settle();
   std::optional<std::string> key = key_of(dos_path);
   if (!key || files_.count(*key) == 0 || !disk_step("remove " + *key)) return false;
   remove_entry(*key);
@@ -371,6 +374,7 @@ bool FakePlatform::remove_file(std::string_view dos_path) {
 }
 
 std::vector<std::string> FakePlatform::find_files(std::string_view pattern) {
+  settle();
   size_t split = pattern.find_last_of("\\/:");
   std::string_view folder_part =
       split == std::string_view::npos ? std::string_view() : pattern.substr(0, split + 1);
@@ -448,6 +452,7 @@ std::optional<uint8_t> FakePlatform::read_key(bool echo) {
 }
 
 ChildOutcome FakePlatform::run_silenced(std::string_view, const std::vector<ChildArgument>& argv) {
+  settle();
   child_runs.push_back(argv);
   if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
   // The extractor syncs every member it writes: it is one step here.

@@ -80,6 +80,11 @@ class FakePlatform : public Platform {
   // ---- Group commit and power cuts.
   // A pending batch counts as full with this many files.
   size_t batch_limit = 3;
+  // With it, begin_commit() leaves its barrier to the next commit point
+  // (or the next search, rename, removal or child), as a barrier running
+  // beside the run may reach the disk only after the next batch's files
+  // are written; a failure of it is told there.
+  bool overlap_barriers = false;
   // The barriers (commit_pending calls with something to do) so far, and
   // the number of the barrier whose data step fails (0: none).
   long barriers = 0;
@@ -181,6 +186,7 @@ class FakePlatform : public Platform {
   void start_group_commit() override { grouping_ = true; }
   BatchFill batch_fill() override;
   bool commit_pending() override;
+  bool begin_commit() override;
   bool lock_current_directory() override;
   // The fake records no causes of its own; a test may set one.
   PlatformError last_error() override { return error; }
@@ -245,6 +251,13 @@ class FakePlatform : public Platform {
 
   bool grouping_ = false;
   std::vector<PendingStep> pending_;
+  size_t begun_ = 0;           // the first steps of pending_, whose barrier has begun
+  bool begun_failed_ = false;  // that barrier failed, not yet told by a commit
+  // Makes the barrier begun, if any; false when it failed, the steps after
+  // it given up.
+  bool settle();
+  // One barrier over the steps.
+  bool barrier(std::vector<PendingStep> steps);
   std::set<std::string> changed_;  // folders whose entries changed since their sync
   std::set<std::string> removed_;  // files removed since their folder's sync
   std::map<std::string, std::shared_ptr<FakeFile>> durable_files_;  // the entries on the disk

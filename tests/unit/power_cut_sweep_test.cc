@@ -67,10 +67,12 @@ void load_world(FakePlatform& platform) {
   platform.batch_limit = 2;
 }
 
-// The limits a run meets.
+// The limits a run meets, and whether the barriers of full batches reach
+// the disk late, after the next batch's files (FakePlatform::overlap_barriers).
 struct Limits {
   std::optional<size_t> disk_capacity;
   long memory = kFullBudget;
+  bool overlap = false;
 };
 
 // Runs the program under the limits, the power cut at the step given; true
@@ -78,6 +80,7 @@ struct Limits {
 bool run_under(TestWorld& world, const Limits& limits, std::optional<long> cut) {
   world.platform.set_disk_capacity(limits.disk_capacity);
   world.platform.free_memory_at_start = limits.memory;
+  world.platform.overlap_barriers = limits.overlap;
   world.platform.cut_power_at = cut;
   world.platform.type("n");  // no list of the drivers not updated
   try {
@@ -127,6 +130,7 @@ struct Reference {
     load_world(world.platform);
     run_under(world, limits, std::nullopt);
     steps = static_cast<long>(world.platform.disk_steps().size());
+    step_names = world.platform.disk_steps();
     code = code_shown(world.platform);
     files = files_of(world.platform);
     known.learn(world.platform);
@@ -144,6 +148,7 @@ struct Reference {
   Limits limits;
   KnownDrivers known;
   long steps = 0;
+  std::vector<std::string> step_names;
   int code = 0;
   std::vector<std::string> in_place;           // what the end of the uncut run left out of place
   std::map<std::string, std::string> files;    // left by the uncut run
@@ -160,36 +165,36 @@ int code_under(const Limits& limits) {
   return code_shown(world.platform);
 }
 
-Limits final_write_fails() {
+Limits final_write_fails(bool overlap) {
   FakePlatform platform;
   load_world(platform);
   size_t low = platform.disk_used();
   size_t high = low + 1000000;
   while (low < high) {
     size_t middle = (low + high) / 2;
-    if (code_under(Limits{middle, kFullBudget}) == kOk) {
+    if (code_under(Limits{middle, kFullBudget, overlap}) == kOk) {
       high = middle;
     } else {
       low = middle + 1;
     }
   }
   size_t capacity = low - 1;
-  while (code_under(Limits{capacity, kFullBudget}) != kFinalWriteFailed) --capacity;
-  return Limits{capacity, kFullBudget};
+  while (code_under(Limits{capacity, kFullBudget, overlap}) != kFinalWriteFailed) --capacity;
+  return Limits{capacity, kFullBudget, overlap};
 }
 
-Limits memory_runs_short() {
+Limits memory_runs_short(bool overlap) {
   long low = kSafetyMargin;
   long high = kFullBudget;
   while (low < high) {
     long middle = (low + high) / 2;
-    if (code_under(Limits{std::nullopt, middle}) == kMemoryShort) {
+    if (code_under(Limits{std::nullopt, middle, overlap}) == kMemoryShort) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  return Limits{std::nullopt, low - 1};
+  return Limits{std::nullopt, low - 1, overlap};
 }
 
 const char* model_name(CutModel model) {
@@ -221,6 +226,12 @@ TEST_P(PowerCutSweepTest, EveryDriverSurvivesACutAtEveryStep) {
   EXPECT_EQ(uncut.in_place, std::vector<std::string>());
   const Reference normal{Limits{}};
   ASSERT_GT(uncut.steps, 10);
+  if (uncut.limits.overlap) {
+    Limits in_place = uncut.limits;
+    in_place.overlap = false;
+    EXPECT_NE(uncut.step_names, Reference(in_place).step_names)
+        << "no barrier of this world reaches the disk late";
+  }
 
   size_t cuts = 0;
   size_t checked = 0;
@@ -269,12 +280,15 @@ TEST_P(PowerCutSweepTest, EveryDriverSurvivesACutAtEveryStep) {
 // -129, the write-failure list and the recommendation, every driver in its
 // place with its original or converted contents. Only the barrier after
 // the exchange, which renames nothing, cannot fail.
-TEST(FailedBarrierSweepTest, EachFailedBarrierEndsTheRunAsAFailedFinalWrite) {
+class FailedBarrierSweepTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FailedBarrierSweepTest, EachFailedBarrierEndsTheRunAsAFailedFinalWrite) {
   const Reference normal{Limits{}};
   long failed = 0;
   for (long barrier = 1;; ++barrier) {
     TestWorld world;
     load_world(world.platform);
+    world.platform.overlap_barriers = GetParam();
     world.platform.failing_barrier = barrier;
     run_under(world, Limits{}, std::nullopt);
     const std::string context = "barrier " + std::to_string(barrier) + " failing";
@@ -305,11 +319,23 @@ TEST(FailedBarrierSweepTest, EachFailedBarrierEndsTheRunAsAFailedFinalWrite) {
   std::cout << "barriers failed in turn: " << failed << ", drivers lost: 0\n";
 }
 
+INSTANTIATE_TEST_SUITE_P(Barriers, FailedBarrierSweepTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& late) {
+                           return late.param ? "Late" : "InPlace";
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     Worlds, PowerCutSweepTest,
-    ::testing::Values(World{"SampleDrives", [] { return Limits{}; }, kOk},
-                      World{"FinalWriteFails", final_write_fails, kFinalWriteFailed},
-                      World{"MemoryRunsShort", memory_runs_short, kMemoryShort}),
+    ::testing::Values(
+        World{"SampleDrives", [] { return Limits{}; }, kOk},
+        World{"FinalWriteFails", [] { return final_write_fails(false); }, kFinalWriteFailed},
+        World{"MemoryRunsShort", [] { return memory_runs_short(false); }, kMemoryShort},
+        World{"SampleDrivesBarriersLate", [] { return Limits{std::nullopt, kFullBudget, true}; },
+              kOk},
+        World{"FinalWriteFailsBarriersLate", [] { return final_write_fails(true); },
+              kFinalWriteFailed},
+        World{"MemoryRunsShortBarriersLate", [] { return memory_runs_short(true); },
+              kMemoryShort}),
     [](const ::testing::TestParamInfo<World>& world) { return std::string(world.param.name); });
 
 }  // namespace
