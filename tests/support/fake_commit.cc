@@ -146,21 +146,21 @@ bool FakePlatform::settle() {
   return !begun_failed_;
 }
 
+bool FakePlatform::failed_before() {
+  if (settle()) return false;
+  begun_failed_ = false;  // told once
+  return true;
+}
+
 bool FakePlatform::begin_commit() {
   if (!overlap_barriers) return commit_pending();
-  if (!settle()) {
-    begun_failed_ = false;
-    return false;
-  }
+  if (failed_before()) return false;
   begun_ = pending_.size();
   return true;
 }
 
 bool FakePlatform::commit_pending() {
-  if (!settle()) {
-    begun_failed_ = false;
-    return false;
-  }
+  if (failed_before()) return false;
   std::vector<PendingStep> steps = std::move(pending_);
   pending_.clear();
   return barrier(std::move(steps));

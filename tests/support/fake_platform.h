@@ -256,6 +256,8 @@ class FakePlatform : public Platform {
   // Makes the barrier begun, if any; false when it failed, the steps after
   // it given up.
   bool settle();
+  // Settles; true when the barrier begun failed, which a commit tells once.
+  bool failed_before();
   // One barrier over the steps.
   bool barrier(std::vector<PendingStep> steps);
   std::set<std::string> changed_;  // folders whose entries changed since their sync

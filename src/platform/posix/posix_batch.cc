@@ -1,8 +1,6 @@
 #include "platform/posix/posix_batch.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_errors.h"
+#include "platform/posix/posix_threads.h"
 
 namespace prtupg {
 
@@ -57,8 +56,7 @@ bool PendingBatch::add(PendingFile file) {
 
 bool PendingBatch::name_now(const PendingFile& file) {
   settle();
-  // The name keeps the spelling of the entry it replaces, else capitals.
-  std::string name = listings_.find(file.folder, file.dos_name).value_or(file.dos_name);
+  std::string name = spelling_taken(file);
   std::string target = join_host_path(file.folder, name);
   if (rename(file.temporary.c_str(), target.c_str()) != 0) {
     fail("rename", target);
@@ -71,14 +69,26 @@ bool PendingBatch::name_now(const PendingFile& file) {
   int fd = folder_descriptor(file.folder);
   if (fd >= 0 && sync_failed(fd)) fail("fsync", file.folder);
   // One file carries the name: the spelling it took.
-  for (const std::string& other : listings_.spellings(file.folder, file.dos_name)) {
+  for (const std::string& other : spellings_besides(file, name)) {
     // unlink() leaves a folder of the name alone.
-    if (other != name && unlink(join_host_path(file.folder, other).c_str()) == 0) {
+    if (unlink(join_host_path(file.folder, other).c_str()) == 0) {
       listings_.removed(file.folder, other);
       changed_.insert(file.folder);
     }
   }
   return true;
+}
+
+std::string PendingBatch::spelling_taken(const PendingFile& file) {
+  // The spelling of the entry it replaces, else capitals.
+  return listings_.find(file.folder, file.dos_name).value_or(file.dos_name);
+}
+
+std::vector<std::string> PendingBatch::spellings_besides(const PendingFile& file,
+                                                         const std::string& name) {
+  std::vector<std::string> others = listings_.spellings(file.folder, file.dos_name);
+  std::erase(others, name);
+  return others;
 }
 
 void PendingBatch::remove_after(const std::string& folder, const std::string& name) {
@@ -126,17 +136,15 @@ PendingBatch::Barrier PendingBatch::prepare() {
   Barrier barrier;
   std::set<std::string> file_systems;
   std::set<std::string> targets;  // host paths the renames give
-  for (const Step& step : steps_) {
-    const PendingFile& file = step.file;
-    if (!step.is_file) {
-      std::string path = join_host_path(file.folder, file.dos_name);
+  for (size_t step = 0; step < steps_.size(); ++step) {
+    const PendingFile& file = steps_[step].file;
+    barrier.names_in_flight.insert(name_key(file.folder, file.dos_name));
+    if (!steps_[step].is_file) {
       // A regular file, or one the renames before it give that name.
       if (listings_.kind(file.folder, file.dos_name) == HostKind::kRegular ||
-          targets.contains(path)) {
-        barrier.deletions.push_back(Deletion{barrier.targets.size(), file.folder, file.dos_name});
+          targets.contains(join_host_path(file.folder, file.dos_name))) {
+        barrier.deletions.push_back(Deletion{step, file.folder, file.dos_name});
       }
-      barrier.names_in_flight.insert(name_key(file.folder, file.dos_name));
-      barrier.targets.emplace_back();
       barrier.names.emplace_back();
       continue;
     }
@@ -145,18 +153,13 @@ PendingBatch::Barrier PendingBatch::prepare() {
       if (fd < 0 && !barrier.failure) barrier.failure = Barrier::Failure{"open", file.folder, errno};
       barrier.file_systems.emplace_back(file.folder, fd);
     }
-    std::string name = listings_.find(file.folder, file.dos_name).value_or(file.dos_name);
-    std::string target = join_host_path(file.folder, name);
-    targets.insert(target);
+    std::string name = spelling_taken(file);
+    targets.insert(join_host_path(file.folder, name));
     changed_.insert(file.folder);
     // The other spellings go once the file has the name: one file carries it.
-    for (const std::string& other : listings_.spellings(file.folder, file.dos_name)) {
-      if (other != name) {
-        barrier.deletions.push_back(Deletion{barrier.targets.size(), file.folder, other});
-      }
+    for (std::string& other : spellings_besides(file, name)) {
+      barrier.deletions.push_back(Deletion{step, file.folder, std::move(other)});
     }
-    barrier.names_in_flight.insert(name_key(file.folder, file.dos_name));
-    barrier.targets.push_back(std::move(target));
     barrier.names.push_back(std::move(name));
   }
   for (const std::string& folder : changed_) {
@@ -168,6 +171,10 @@ PendingBatch::Barrier PendingBatch::prepare() {
   newest_.clear();
   files_ = bytes_ = 0;
   return barrier;
+}
+
+std::string PendingBatch::Barrier::target(size_t step) const {
+  return join_host_path(steps[step].file.folder, names[step]);
 }
 
 void PendingBatch::Barrier::run() {
@@ -195,16 +202,16 @@ void PendingBatch::Barrier::run() {
     if (!steps[i].is_file) continue;
     int fd = ::open(steps[i].file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      failed("open", targets[i]);
+      failed("open", target(i));
       done = false;
       continue;
     }
     if (fsync(fd) != 0) {
-      failed("fsync", targets[i]);
+      failed("fsync", target(i));
       done = false;
     }
     if (::close(fd) != 0 && done) {
-      failed("close", targets[i]);
+      failed("close", target(i));
       done = false;
     }
   }
@@ -213,8 +220,8 @@ void PendingBatch::Barrier::run() {
   named = 0;
   while (done && named < steps.size()) {
     if (steps[named].is_file &&
-        rename(steps[named].file.temporary.c_str(), targets[named].c_str()) != 0) {
-      failed("rename", targets[named]);
+        rename(steps[named].file.temporary.c_str(), target(named).c_str()) != 0) {
+      failed("rename", target(named));
       done = false;
     } else {
       ++named;
@@ -327,18 +334,9 @@ bool PendingBatch::commit_in_background() {
   if (steps_.empty() && changed_.empty()) return true;
   background_ = std::make_unique<Barrier>(prepare());
   Barrier* barrier = background_.get();
-  // Signals are the main thread's to handle: the thread starts with them
-  // all blocked.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  try {
-    worker_ = std::thread([barrier] { barrier->run(); });
-  } catch (const std::system_error&) {
+  if (!start_thread_without_signals(worker_, [barrier] { barrier->run(); })) {
     barrier->run();  // no thread to be had: the barrier is made in place
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return true;
 }
 

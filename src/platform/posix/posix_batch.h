@@ -127,8 +127,7 @@ class PendingBatch {
   // only, so that it may run on a thread of its own.
   struct Barrier {
     std::vector<Step> steps;
-    std::vector<std::string> targets;  // per file step: the host path it takes
-    std::vector<std::string> names;    // per file step: the spelling it takes
+    std::vector<std::string> names;  // per file step: the spelling it takes
     std::vector<std::pair<std::string, int>> file_systems;  // a folder and its descriptor, for syncfs
     std::vector<std::pair<std::string, int>> folders;  // folders to sync after the renames
     std::vector<Deletion> deletions;
@@ -144,9 +143,15 @@ class PendingBatch {
     std::optional<Failure> failure;  // why it did not get done
     std::vector<Failure> folder_failures;
     void run();
+    // The host path the file of the step takes.
+    std::string target(size_t step) const;
   };
 
   Barrier prepare();
+  // The spelling of the name a file takes, and the others of that name,
+  // which go once it has it.
+  std::string spelling_taken(const PendingFile& file);
+  std::vector<std::string> spellings_besides(const PendingFile& file, const std::string& name);
   // Takes in what the barrier did: true when it got done.
   bool take_in(Barrier& barrier);
   // Settles the barrier in the background; true, the batch discarded, when

@@ -1,16 +1,14 @@
 #include "platform/posix/posix_temporary_pool.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_threads.h"
 
 namespace prtupg {
 
@@ -65,20 +63,12 @@ void TemporaryPool::start_round() {
   // The mode of new files is learnt from the umask, which is the process's:
   // here, before another thread makes files.
   new_file_mode();
-  // Signals are the main thread's to handle: the thread starts with them
-  // all blocked.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
   making_ = true;
-  try {
-    maker_ = std::thread([this, folder = folder_, count = round_] { make(folder, count); });
-  } catch (const std::system_error&) {
+  if (!start_thread_without_signals(
+          maker_, [this, folder = folder_, count = round_] { make(folder, count); })) {
     making_ = false;
     unavailable_ = true;  // the run makes its own files
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TemporaryPool::make(const std::string& folder, size_t count) {
@@ -88,8 +78,7 @@ void TemporaryPool::make(const std::string& folder, size_t count) {
     if (file.fd < 0) break;  // the run meets the cause when it makes one itself
     file.slot = register_temporary(file.path);
     if (file.slot < 0) {
-      ::close(file.fd);
-      unlink(file.path.c_str());
+      remove_file(file);
       break;
     }
     std::lock_guard<std::mutex> lock(mutex_);
