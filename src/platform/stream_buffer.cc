@@ -26,7 +26,8 @@ std::unique_ptr<char[]> take_buffer() {
 
 }  // namespace
 
-StreamBuffer::StreamBuffer(FileMode mode) : text_(mode == FileMode::kText), buffer_(take_buffer()) {}
+StreamBuffer::StreamBuffer(FileMode mode)
+    : text_(mode == FileMode::kText), buffer_(take_buffer()) {}
 
 StreamBuffer::~StreamBuffer() {
   if (buffer_ && spare_buffers.count < kSpareBuffers) {

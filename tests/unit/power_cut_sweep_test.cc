@@ -330,12 +330,14 @@ INSTANTIATE_TEST_SUITE_P(
         World{"SampleDrives", [] { return Limits{}; }, kOk},
         World{"FinalWriteFails", [] { return final_write_fails(false); }, kFinalWriteFailed},
         World{"MemoryRunsShort", [] { return memory_runs_short(false); }, kMemoryShort},
-        World{"SampleDrivesBarriersLate", [] { return Limits{std::nullopt, kFullBudget, true}; },
+        World{"SampleDrivesBarriersLate",
+              [] {
+                return Limits{std::nullopt, kFullBudget, true};
+              },
               kOk},
         World{"FinalWriteFailsBarriersLate", [] { return final_write_fails(true); },
               kFinalWriteFailed},
-        World{"MemoryRunsShortBarriersLate", [] { return memory_runs_short(true); },
-              kMemoryShort}),
+        World{"MemoryRunsShortBarriersLate", [] { return memory_runs_short(true); }, kMemoryShort}),
     [](const ::testing::TestParamInfo<World>& world) { return std::string(world.param.name); });
 
 }  // namespace

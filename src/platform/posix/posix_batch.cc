@@ -150,7 +150,8 @@ PendingBatch::Barrier PendingBatch::prepare() {
     }
     if (file_systems.insert(file.folder).second) {
       int fd = folder_descriptor(file.folder);
-      if (fd < 0 && !barrier.failure) barrier.failure = Barrier::Failure{"open", file.folder, errno};
+      if (fd < 0 && !barrier.failure)
+        barrier.failure = Barrier::Failure{"open", file.folder, errno};
       barrier.file_systems.emplace_back(file.folder, fd);
     }
     std::string name = spelling_taken(file);

@@ -29,9 +29,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/posix_listings.h"
@@ -128,7 +128,8 @@ class PendingBatch {
   struct Barrier {
     std::vector<Step> steps;
     std::vector<std::string> names;  // per file step: the spelling it takes
-    std::vector<std::pair<std::string, int>> file_systems;  // a folder and its descriptor, for syncfs
+    std::vector<std::pair<std::string, int>>
+        file_systems;                                  // a folder and its descriptor, for syncfs
     std::vector<std::pair<std::string, int>> folders;  // folders to sync after the renames
     std::vector<Deletion> deletions;
     std::unordered_set<std::string> names_in_flight;  // folder/NAME in capitals

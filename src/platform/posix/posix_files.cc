@@ -266,8 +266,7 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
   return std::make_unique<BufferedStream<Stream>>(fd, file_mode, entry.path());
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
-                                                         TemporaryPool* pool,
+std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,

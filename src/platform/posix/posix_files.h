@@ -83,8 +83,7 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
 // when the temporary file cannot be created.
 // Its temporary file comes from the pool, when one is given and has a file
 // ready.
-std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch,
-                                                         TemporaryPool* pool,
+std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,

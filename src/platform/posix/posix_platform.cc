@@ -322,24 +322,6 @@ PlatformError PosixPlatform::last_error() { return last_failure(); }
 
 long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
 
-void PosixPlatform::console_set_cursor(int column, int row) { console_.set_cursor(column, row); }
-
-void PosixPlatform::console_print(std::string_view text) { console_.print(text); }
-
-void PosixPlatform::console_put_char_repeat(uint8_t character, int count) {
-  console_.put_char_repeat(character, count);
-}
-
-void PosixPlatform::console_blank(int top, int left, int bottom, int right) {
-  console_.blank(top, left, bottom, right);
-}
-
-int PosixPlatform::console_last_row() { return console_.last_row(); }
-
-void PosixPlatform::console_flush() { console_.flush(); }
-
-void PosixPlatform::console_note(std::string_view text) { console_.note(text); }
-
 void PosixPlatform::report(std::string_view line) {
   if (defer_reports_) {
     add_farewell_report(line);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_platform.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_batch.h"
 #include "platform/posix/posix_console.h"
@@ -27,7 +28,7 @@ struct PosixSetup {
   int output_fd = 1;                          // the screen
 };
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
  public:
   // The platform of this process: its argv[0] and its environment (the
   // null-terminated array main() or environ gives). Installs the exit and
@@ -71,13 +72,6 @@ class PosixPlatform final : public Platform {
 
   long initial_free_memory() override;
 
-  void console_set_cursor(int column, int row) override;
-  void console_print(std::string_view text) override;
-  void console_put_char_repeat(uint8_t character, int count) override;
-  void console_blank(int top, int left, int bottom, int right) override;
-  int console_last_row() override;
-  void console_flush() override;
-  void console_note(std::string_view text) override;
   void report(std::string_view line) override;
   void print_text(std::string_view text) override;
 
@@ -92,6 +86,8 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
 
  private:
+  friend class ConsolePlatform<PosixPlatform>;
+  PosixConsole& console() { return console_; }
   // The entry the DOS path leads to, once a barrier in the background that
   // renames or deletes an entry of its name has been settled.
   std::optional<HostEntry> settled(std::optional<HostEntry> entry, std::string_view dos_path);
@@ -107,8 +103,8 @@ class PosixPlatform final : public Platform {
   std::vector<std::string> environment_;
   PosixDrives drives_;
   PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
-  TemporaryPool temporaries_;                // files made ahead for replacements
-  bool make_ahead_ = false;                  // once a batch filled
+  TemporaryPool temporaries_;               // files made ahead for replacements
+  bool make_ahead_ = false;                 // once a batch filled
   std::optional<std::string> program_path_;
   PosixConsole console_;
   PosixKeyboard keyboard_;

@@ -49,7 +49,7 @@ class TemporaryPool {
   std::thread maker_;
   std::atomic<bool> making_{false};
   std::atomic<bool> stop_{false};
-  size_t round_ = 0;  // files a round makes; 0 until known
+  size_t round_ = 0;          // files a round makes; 0 until known
   bool unavailable_ = false;  // no thread could be had
 };
 

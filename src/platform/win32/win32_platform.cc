@@ -223,24 +223,6 @@ PlatformError Win32Platform::last_error() { return last_failure(); }
 
 long Win32Platform::initial_free_memory() { return kInitialFreeMemory; }
 
-void Win32Platform::console_set_cursor(int column, int row) { console_.set_cursor(column, row); }
-
-void Win32Platform::console_print(std::string_view text) { console_.print(text); }
-
-void Win32Platform::console_put_char_repeat(uint8_t character, int count) {
-  console_.put_char_repeat(character, count);
-}
-
-void Win32Platform::console_blank(int top, int left, int bottom, int right) {
-  console_.blank(top, left, bottom, right);
-}
-
-int Win32Platform::console_last_row() { return console_.last_row(); }
-
-void Win32Platform::console_flush() { console_.flush(); }
-
-void Win32Platform::console_note(std::string_view text) { console_.note(text); }
-
 void Win32Platform::report(std::string_view line) {
   if (defer_reports_) {
     add_farewell_report(line);

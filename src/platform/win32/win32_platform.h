@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_platform.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_drives.h"
@@ -32,7 +33,7 @@ struct Win32Setup {
   HANDLE error = INVALID_HANDLE_VALUE;   // for report()
 };
 
-class Win32Platform final : public Platform {
+class Win32Platform final : public ConsolePlatform<Win32Platform> {
  public:
   // The platform of this process: its environment, its standard handles,
   // its own file. Installs the control handler.
@@ -65,13 +66,6 @@ class Win32Platform final : public Platform {
 
   long initial_free_memory() override;
 
-  void console_set_cursor(int column, int row) override;
-  void console_print(std::string_view text) override;
-  void console_put_char_repeat(uint8_t character, int count) override;
-  void console_blank(int top, int left, int bottom, int right) override;
-  int console_last_row() override;
-  void console_flush() override;
-  void console_note(std::string_view text) override;
   void report(std::string_view line) override;
   void print_text(std::string_view text) override;
 
@@ -84,6 +78,8 @@ class Win32Platform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
 
  private:
+  friend class ConsolePlatform<Win32Platform>;
+  Win32Console& console() { return console_; }
   std::wstring path_;
   HANDLE output_;
   HANDLE error_;
