@@ -38,28 +38,32 @@ bool reads_back(std::string_view text) {
 
 void round_trip(TestWorld& world, const DriverRecord& record) {
   Run& run = *world.run;
-  require(write_driver(run, record, true) == kOk);
-  std::string written = *world.platform.file(kPath);
+  std::string driver = *world.platform.file(kPath);
+  FirstPassCopy copy;
+  require(write_driver(run, record, &copy) == kOk);
+  require(*world.platform.file(kPath) == driver);
+  const std::string written = copy.text;
   if (!reads_back(written)) return;
 
   DriverRecord again;
   again.file_name = "FUZZ.DRV";
-  require(read_driver(run, again, "FUZZ.DRV") == kOk);
-  require(write_driver(run, again, true) == kOk);
-  require(*world.platform.file(kPath) == written);
+  require(read_driver(run, again, copy) == kOk);
+  FirstPassCopy second;
+  require(write_driver(run, again, &second) == kOk);
+  require(second.text == written);
 
   // A full disk: the in-place write fails and the driver stays; the
   // normal write fails, leaves no FUZZ.$$$ and keeps the driver.
   world.platform.set_disk_capacity(world.platform.disk_used() + written.size() / 2);
-  require(write_driver(run, again, true) == kWriteFailed);
-  require(*world.platform.file(kPath) == written);
-  require(write_driver(run, again, false) == kFinalWriteFailed);
+  require(write_driver(run, again, &second) == kWriteFailed);
+  require(*world.platform.file(kPath) == driver);
+  require(write_driver(run, again, nullptr) == kFinalWriteFailed);
   require(run.disk_write_failed);
   require(!world.platform.has_file("C:\\QUILLDIR\\FUZZ.$$$"));
-  require(*world.platform.file(kPath) == written);
+  require(*world.platform.file(kPath) == driver);
   world.platform.set_disk_capacity(std::nullopt);
 
-  require(write_driver(run, again, false) == kOk);
+  require(write_driver(run, again, nullptr) == kOk);
   require(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
   require(!world.platform.has_file(kPath));
   release_driver_record(run.memory, again);

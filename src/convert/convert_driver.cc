@@ -128,8 +128,11 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
 
 // One conversion pass, up to the write. Returns 0 when the record is ready
 // to be written, or the code that ends this driver's conversion.
+// The first pass reads the driver's file; the second reads the first
+// pass's copy of it.
 StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::string_view file_name,
-                        bool first_pass, bool* retry) {
+                        const FirstPassCopy* first_pass_copy, bool* retry) {
+  bool first_pass = first_pass_copy == nullptr;
   ConversionObserver* observer = conversion.observer;
   RunContext& context = conversion.context;
   Pass pass;
@@ -138,7 +141,8 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   // only filled with zeros.
   release_driver_record(context.memory, record);
   record.file_name = std::string(file_name);
-  StatusCode read = read_driver(context, record, file_name);
+  StatusCode read = first_pass ? read_driver(context, record, file_name)
+                               : read_driver(context, record, *first_pass_copy);
   if (read != kOk) context.end_of_run.raise(read);
   if (observer) observer->driver_read(record, first_pass);
 
@@ -186,16 +190,19 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
 
 StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
                           std::string_view file_name) {
-  bool first_pass = true;
   bool retry = false;
-  while (true) {
-    StatusCode converted = convert_pass(conversion, record, file_name, first_pass, &retry);
-    if (converted != kOk) return converted;
-    bool in_place = retry && first_pass;
-    StatusCode written = write_driver(conversion.context, record, in_place);
-    first_pass = false;
-    if (!in_place || written != kOk) return written;
-  }
+  StatusCode converted = convert_pass(conversion, record, file_name, nullptr, &retry);
+  if (converted != kOk) return converted;
+  if (!retry) return write_driver(conversion.context, record, nullptr);
+  // A font found no candidate: the driver as converted so far is converted
+  // once more. NAME.DRV stays as it was found until the second pass's
+  // NAME.$$$ replaces it; when the second pass fails, the copy is dropped.
+  FirstPassCopy copy;
+  StatusCode written = write_driver(conversion.context, record, &copy);
+  if (written != kOk) return written;
+  converted = convert_pass(conversion, record, file_name, &copy, &retry);
+  if (converted != kOk) return converted;
+  return write_driver(conversion.context, record, nullptr);
 }
 
 }  // namespace prtupg

@@ -243,6 +243,32 @@ TEST_F(ConvertDriverTest, FailedInPlaceWriteKeepsTheDriverAndRunsNoSecondPass) {
   EXPECT_FALSE(run().disk_write_failed);
 }
 
+TEST_F(ConvertDriverTest, FailureInTheSecondPassKeepsTheDriverAsItWasFound) {
+  // The first font takes the only candidate, which names a cartridge that
+  // no list has; the second finds none, so a second pass runs and fails on
+  // the first. The driver keeps the bytes it was found with, with group
+  // commit or without, and nothing else is left.
+  put("LQCART.LST", dos_text({"S-NAM: :\"Cart\"", "S-FF: :\"CARTF\"", "END"}));
+  put("LQSOFT.LST", dos_text({"S-NAM: :\"Soft\"", "S-FF: :\"SOFTF\"", "END"}));
+  put("LQF.FFF", dos_text({"S-FS: :\"Gone\"", "S-SRCN: :\"Retired\"", "END"}));
+  const std::string text =
+      driver("\"Epson\"", "\"LQ-800\"",
+             dos_text({"#1####", "S-FS: :\"A\"", "-2----", "S-FS: :\"B\"", "V-HT: :40", "END"}));
+  for (bool group_commit : {false, true}) {
+    SCOPED_TRACE(group_commit ? "group commit" : "one file at a time");
+    put("RELAPSE.DRV", text);
+    platform().remove_file("C:\\QUILLDIR\\DRVERR.LST");
+    std::vector<std::string> before = platform().list_files("C:\\QUILLDIR");
+    if (group_commit) platform().start_group_commit();
+    EXPECT_EQ(convert("RELAPSE.DRV"), kFontNameNotInList);
+    EXPECT_TRUE(platform().commit_pending());
+    EXPECT_EQ(file("RELAPSE.DRV"), text);
+    std::vector<std::string> after = platform().list_files("C:\\QUILLDIR");
+    after.erase(std::remove(after.begin(), after.end(), "DRVERR.LST"), after.end());
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST_F(ConvertDriverTest, NameListsNameTheFontFiles) {
   // Two drivers in a row: the first names name lists, the second none; the
   // second's source names are never looked up, and all its fonts are

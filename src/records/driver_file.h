@@ -2,6 +2,7 @@
 #ifndef PRTUPG_RECORDS_DRIVER_FILE_H_
 #define PRTUPG_RECORDS_DRIVER_FILE_H_
 
+#include <string>
 #include <string_view>
 
 #include "base/status_codes.h"
@@ -17,14 +18,29 @@ struct RunContext;
 // -32, -11, -33, -124, -34. The file is closed on every path.
 StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name);
 
-// Writes the record as a complete driver file in the current directory:
-// NAME.$$$ (in_place false; then NAME.DRV is removed) or NAME.DRV itself
-// (in_place true). The file takes its name only once it is complete.
-// Returns 0, -120 when the file cannot be created (normal: or NAME.DRV
-// cannot be removed; the new file is then removed), or -129 (normal; also
-// sets disk_write_failed) / -1 (in place) when the write failed; the
-// previous contents of the target then stay.
-StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in_place);
+// A driver as its first pass rewrote it, for its second pass to read. It
+// never takes the driver's name: NAME.DRV keeps the bytes the user had
+// until the converted NAME.$$$ replaces it, so a driver whose second pass
+// fails is kept as it was found.
+struct FirstPassCopy {
+  std::string text;
+};
+
+// As read_driver, from the first pass's copy of the driver.
+StatusCode read_driver(RunContext& context, DriverRecord& record, const FirstPassCopy& copy);
+
+// Writes the record as a complete driver file in the current directory.
+// in_place null: as NAME.$$$, which takes its name only once it is
+// complete; then NAME.DRV is removed. Otherwise the in-place variant: the
+// first pass's rewrite, kept in *in_place (see FirstPassCopy); it is also
+// written whole to a temporary file beside the driver, removed at once, so
+// that a disk without room for it fails it as it would fail NAME.DRV
+// itself. Returns 0,
+// -120 when the file cannot be created (normal: or NAME.DRV cannot be
+// removed; the new file is then removed), or -129 (normal; also sets
+// disk_write_failed) / -1 (in place) when the write failed; the previous
+// contents of the target then stay.
+StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPassCopy* in_place);
 
 }  // namespace prtupg
 

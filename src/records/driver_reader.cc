@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/run_context.h"
+#include "platform/memory_stream.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
 
@@ -137,11 +138,9 @@ StatusCode read_sections(MemoryBudget& memory, Stream& file, DriverRecord& recor
   return kOk;
 }
 
-}  // namespace
-
-StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name) {
-  std::unique_ptr<Stream> file =
-      context.platform.open_file(file_name, OpenMode::kRead, FileMode::kBinary);
+// Reads the driver from the open file (null when it could not be opened)
+// and closes it.
+StatusCode read_driver_stream(RunContext& context, DriverRecord& record, Stream* file) {
   if (!file) return kDriverCannotOpen;
   StatusCode status = read_sections(context.memory, *file, record);
   // A driver read only in part is not taken for what it says.
@@ -149,6 +148,19 @@ StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_vi
   file->close();
   if (status == kOk) record.holds_driver = true;
   return status;
+}
+
+}  // namespace
+
+StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name) {
+  std::unique_ptr<Stream> file =
+      context.platform.open_file(file_name, OpenMode::kRead, FileMode::kBinary);
+  return read_driver_stream(context, record, file.get());
+}
+
+StatusCode read_driver(RunContext& context, DriverRecord& record, const FirstPassCopy& copy) {
+  MemoryStream file(copy.text);
+  return read_driver_stream(context, record, &file);
 }
 
 }  // namespace prtupg

@@ -70,33 +70,41 @@ enum class Written { kWhole, kNotCreated, kFailed };
 
 // Writes the text as the new contents of the file, with the permissions of
 // the model. The file takes its name only once it is complete; an
-// uncommitted file is removed when dropped.
+// uncommitted file is removed when dropped. A trial write never takes the
+// name: the file is only written whole, closed and removed.
 Written write_whole(Platform& platform, const std::string& name, const std::string& model,
-                    const std::string& text) {
+                    const std::string& text, bool trial) {
   std::unique_ptr<ReplacementFile> file = platform.create_replacement(name, model);
   if (!file) return Written::kNotCreated;
-  return file->write(text) && file->commit() ? Written::kWhole : Written::kFailed;
+  if (!file->write(text)) return Written::kFailed;
+  bool whole = trial ? file->close() : file->commit();
+  return whole ? Written::kWhole : Written::kFailed;
 }
 
 }  // namespace
 
-StatusCode write_driver(RunContext& context, const DriverRecord& record, bool in_place) {
+StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPassCopy* in_place) {
   Platform& platform = context.platform;
   std::string name = output_name(record.file_name, in_place ? "DRV" : "$$$");
   std::string text = driver_text(record);
+  bool trial = in_place != nullptr;
   // NAME.$$$ takes the permissions of the driver it is converted from.
-  Written written = write_whole(platform, name, record.file_name, text);
+  Written written = write_whole(platform, name, record.file_name, text, trial);
   // The files waiting in the pending batch take room beside the drivers
   // they replace, so a write that fails may have met a disk they fill:
   // they are committed, which frees that room, and the write is tried once
   // more.
   if (written == Written::kFailed && platform.batch_fill() != Platform::BatchFill::kEmpty) {
     commit_point(context);
-    written = write_whole(platform, name, record.file_name, text);
+    written = write_whole(platform, name, record.file_name, text, trial);
   }
   if (written == Written::kNotCreated) return kOutputCannotBeCreated;
   bool complete = written == Written::kWhole;
-  if (in_place) return complete ? kOk : kWriteFailed;
+  if (in_place) {
+    if (!complete) return kWriteFailed;
+    in_place->text = std::move(text);
+    return kOk;
+  }
   if (!complete) {
     context.disk_write_failed = true;
     return kFinalWriteFailed;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ class DriverWriterTest : public ::testing::Test {
 
   std::string output() const { return world.platform.file(kOutputPath).value_or("(none)"); }
 
+  // The in-place variant: the text of the first pass's copy, or "(failed)".
+  // The copy never takes the driver's name and leaves no file.
+  std::string rewrite(const DriverRecord& driver) {
+    std::vector<std::string> before = world.platform.list_files("C:\\QUILLDIR");
+    std::optional<std::string> contents = world.platform.file(kDriverPath);
+    FirstPassCopy copy;
+    std::string text = write_driver(run(), driver, &copy) == kOk ? copy.text : "(failed)";
+    EXPECT_EQ(world.platform.file(kDriverPath), contents);
+    EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), before);
+    return text;
+  }
+
   TestWorld world;
   DriverRecord record;
 };
@@ -91,7 +104,7 @@ TEST_F(DriverWriterTest, MarkersFollowTheGroups) {
     for (const std::string& tsn : c.sets) add_symbol_set(tsn);
     for (const std::string& tf : c.fonts) add_font(tf);
     world.platform.put_file(kDriverPath, "old");
-    EXPECT_EQ(write_driver(run(), record, false), 0);
+    EXPECT_EQ(write_driver(run(), record, nullptr), 0);
     EXPECT_EQ(output(), c.expected);
     world.platform.remove_file(kOutputPath);
   }
@@ -170,22 +183,24 @@ constexpr const char* kWrittenDriver =
 
 TEST_F(DriverWriterTest, UnconvertedDriverIsWrittenNormalised) {
   ASSERT_EQ(read(kEditedDriver), 0);
-  EXPECT_EQ(write_driver(run(), record, false), 0);
+  EXPECT_EQ(write_driver(run(), record, nullptr), 0);
   EXPECT_EQ(output(), kWrittenDriver);
   EXPECT_FALSE(world.platform.has_file(kDriverPath));
 }
 
 TEST_F(DriverWriterTest, RoundTripKeepsTheRecord) {
   ASSERT_EQ(read(kEditedDriver), 0);
-  ASSERT_EQ(write_driver(run(), record, true), 0);
-  EXPECT_EQ(world.platform.file(kDriverPath), kWrittenDriver);
+  FirstPassCopy copy;
+  ASSERT_EQ(write_driver(run(), record, &copy), 0);
+  EXPECT_EQ(copy.text, kWrittenDriver);
+  EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
   EXPECT_FALSE(world.platform.has_file(kOutputPath));
 
-  // Read again, the written file gives the same record: writing it once
+  // Read again, the written text gives the same record: writing it once
   // more gives the same bytes, and groups, fonts and TSI values agree.
   DriverRecord again;
   again.file_name = "EPSON.DRV";
-  ASSERT_EQ(read_driver(run(), again, "EPSON.DRV"), 0);
+  ASSERT_EQ(read_driver(run(), again, copy), 0);
   EXPECT_EQ(texts_of(again.strings), texts_of(record.strings));
   EXPECT_EQ(again.values, record.values);
   const FontGroup* group = record.font_groups.get();
@@ -212,8 +227,7 @@ TEST_F(DriverWriterTest, RoundTripKeepsTheRecord) {
   }
   EXPECT_FALSE(set);
 
-  ASSERT_EQ(write_driver(run(), again, true), 0);
-  EXPECT_EQ(world.platform.file(kDriverPath), kWrittenDriver);
+  EXPECT_EQ(rewrite(again), kWrittenDriver);
   release_driver_record(run().memory, again);
 }
 
@@ -223,14 +237,15 @@ TEST_F(DriverWriterTest, SectionsOfNothingButZerosStillReadBack) {
   ASSERT_EQ(read("S-TBL: :T\r\n######\r\nV-TSI: :0\r\n#1####\r\nS-FS: :{x}\r\n"
                  "-2----\r\nS-FS: :f\r\nEND\r\n"),
             0);
-  ASSERT_EQ(write_driver(run(), record, true), 0);
-  EXPECT_EQ(world.platform.file(kDriverPath),
+  FirstPassCopy copy;
+  ASSERT_EQ(write_driver(run(), record, &copy), 0);
+  EXPECT_EQ(copy.text,
             "S-TBL: :T\r\nV-RESFNT: :1\r\nV-LOAD: :1\r\nV-FONTID: :27000\r\n"
             "######\r\nS-TSN: :{none}\r\n#1####\r\nS-TF: :{none}\r\n"
             "-2----\r\nS-FS: :f\r\n\r\nEND\r\n");
   DriverRecord again;
   again.file_name = "EPSON.DRV";
-  ASSERT_EQ(read_driver(run(), again, "EPSON.DRV"), 0);
+  ASSERT_EQ(read_driver(run(), again, copy), 0);
   ASSERT_TRUE(again.symbol_sets);
   EXPECT_FALSE(again.symbol_sets->strings[0]);
   ASSERT_TRUE(again.font_groups && again.font_groups->fonts && again.font_groups->fonts->next);
@@ -246,15 +261,16 @@ TEST_F(DriverWriterTest, OutputNames) {
   for (const auto& [name, output_name] : cases) {
     record.file_name = name;
     world.platform.put_file("C:\\QUILLDIR\\" + name, "old");
-    EXPECT_EQ(write_driver(run(), record, false), 0);
+    EXPECT_EQ(write_driver(run(), record, nullptr), 0);
     EXPECT_TRUE(world.platform.has_file("C:\\QUILLDIR\\" + output_name)) << output_name;
     EXPECT_FALSE(world.platform.has_file("C:\\QUILLDIR\\" + name)) << name;
   }
   record.file_name = "EPSON";
   world.platform.put_file("C:\\QUILLDIR\\EPSON", "old");
-  EXPECT_EQ(write_driver(run(), record, true), 0);
-  EXPECT_EQ(world.platform.file("C:\\QUILLDIR\\EPSONDRV"), "S-MFG: :Epson\r\n\r\nEND\r\n");
-  EXPECT_TRUE(world.platform.has_file("C:\\QUILLDIR\\EPSON"));
+  FirstPassCopy copy;
+  EXPECT_EQ(write_driver(run(), record, &copy), 0);
+  EXPECT_EQ(copy.text, "S-MFG: :Epson\r\n\r\nEND\r\n");
+  EXPECT_EQ(world.platform.file("C:\\QUILLDIR\\EPSON"), "old");
 }
 
 TEST_F(DriverWriterTest, FullDiskKeepsTheDriver) {
@@ -263,11 +279,13 @@ TEST_F(DriverWriterTest, FullDiskKeepsTheDriver) {
   world.platform.set_disk_capacity(world.platform.disk_used() +
                                    std::string_view(kWrittenDriver).size() / 2);
 
-  EXPECT_EQ(write_driver(run(), record, true), -1);
+  EXPECT_EQ(rewrite(record), "(failed)");
+  FirstPassCopy copy;
+  EXPECT_EQ(write_driver(run(), record, &copy), -1);
   EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
   EXPECT_FALSE(world.run->disk_write_failed);
 
-  EXPECT_EQ(write_driver(run(), record, false), -129);
+  EXPECT_EQ(write_driver(run(), record, nullptr), -129);
   EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
   EXPECT_FALSE(world.platform.has_file(kOutputPath));
   EXPECT_TRUE(world.run->disk_write_failed);
@@ -279,7 +297,7 @@ TEST_F(DriverWriterTest, FullDiskKeepsTheDriver) {
 TEST_F(DriverWriterTest, GroupCommitNamesTheFileAndRemovesTheDriverAtTheBarrier) {
   ASSERT_EQ(read(kEditedDriver), 0);
   world.platform.start_group_commit();
-  EXPECT_EQ(write_driver(run(), record, false), 0);
+  EXPECT_EQ(write_driver(run(), record, nullptr), 0);
   EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
   EXPECT_FALSE(world.platform.has_file(kOutputPath));
   EXPECT_TRUE(world.platform.commit_pending());
@@ -311,7 +329,7 @@ TEST_F(DriverWriterTest, AFullDiskWithABatchPendingCommitsItAndTriesAgain) {
     platform.set_disk_capacity(platform.disk_used() - other.size() + room -
                                (room_after_the_barrier ? 0 : 1));
 
-    EXPECT_EQ(write_driver(*fresh.run, converted, false), room_after_the_barrier ? 0 : -129)
+    EXPECT_EQ(write_driver(*fresh.run, converted, nullptr), room_after_the_barrier ? 0 : -129)
         << room_after_the_barrier;
     EXPECT_EQ(platform.barriers, 1);
     EXPECT_FALSE(platform.has_file("C:\\QUILLDIR\\OTHER.DRV"));
@@ -331,22 +349,23 @@ TEST_F(DriverWriterTest, DriverThatCannotBeRemovedIsKept) {
   world.use_faults();
   ASSERT_EQ(read(kEditedDriver), 0);
   world.faults.fail(FaultKind::kRemove, 1, false);
-  EXPECT_EQ(write_driver(run(), record, false), -120);
+  EXPECT_EQ(write_driver(run(), record, nullptr), -120);
   EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.DRV"});
   EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
   EXPECT_FALSE(world.run->disk_write_failed);
 
   // A driver that is gone already needs no removing.
   world.platform.remove_file(kDriverPath);
-  EXPECT_EQ(write_driver(run(), record, false), 0);
+  EXPECT_EQ(write_driver(run(), record, nullptr), 0);
   EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.$$$"});
 }
 
 TEST_F(DriverWriterTest, OutputThatCannotBeCreated) {
   record.file_name = "NOSUCH\\EPSON.DRV";
   world.platform.put_file(kDriverPath, "old");
-  EXPECT_EQ(write_driver(run(), record, false), -120);
-  EXPECT_EQ(write_driver(run(), record, true), -120);
+  EXPECT_EQ(write_driver(run(), record, nullptr), -120);
+  FirstPassCopy copy;
+  EXPECT_EQ(write_driver(run(), record, &copy), -120);
   EXPECT_FALSE(world.run->disk_write_failed);
   EXPECT_EQ(world.platform.file(kDriverPath), "old");
 }

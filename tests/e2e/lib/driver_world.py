@@ -5,12 +5,14 @@ files, and drive A: with the catalogue and an ARC archive.
 The drivers are varied on purpose: most convert in one pass, some have more
 fonts than their font file has candidates (so they need the second pass),
 some name a printer that PRINTER.MFG does not know (-122), and some have a
-cartridge font missing from the name list (-116). Every driver's text is
-unique. With fetch=True the catalogue lists two support files that are not
+cartridge font missing from the name list (-116). With relapse=True some
+drivers also fail in their second pass: they need it, and the candidates
+their first pass takes name a cartridge that no name list has (-116). Every
+driver's text is unique. With fetch=True the catalogue lists two support files that are not
 installed, so the run unpacks DISK1.ARC; otherwise it lists nothing.
 
 Usable as a module (generate()) or as a program:
-    driver_world.py DIR [--drivers N] [--seed S] [--fetch]
+    driver_world.py DIR [--drivers N] [--seed S] [--fetch] [--relapse]
 """
 
 import argparse
@@ -164,9 +166,23 @@ def name_lists():
     return {"HPCART.LST": cart, "HPSOFT.LST": soft}
 
 
+RETIRED = "HP Cartridge retired"
+
+
+def relapse_model(rng):
+    """A printer with name lists whose font file's fonts all come from a
+    cartridge that no list has: a font that takes one of them in the first
+    pass fails the second (-116)."""
+    fonts = family_fonts(rng, "HP9", 4, "HPMAP9")
+    for font in fonts:
+        font.source = RETIRED
+    return Model("Hewlett-Packard", "HP-900", "HPTB9", "HPF9", fonts, "HPCART", "HPSOFT")
+
+
 def driver_text(rng, serial, model, kind, least_fonts=1):
     """One driver of the model. kind: "one" (one pass), "two" (more fonts than
-    candidates), "unknown" (no such model), "missing" (cartridge not listed)."""
+    candidates), "unknown" (no such model), "missing" (cartridge not listed),
+    "relapse" (more fonts than candidates, of the relapse model)."""
     lines = [f".. Printer driver {serial}" + CRLF]
     maker = model.maker
     model_name = model.model if kind != "unknown" else f"{model.model} Mark {serial}"
@@ -180,7 +196,7 @@ def driver_text(rng, serial, model, kind, least_fonts=1):
         lines.append(records([("S", "TSN", quoted("Line draw")), ("V", "TSI", "2"),
                               ("V", "TSA", "1")]))
     candidates = model.fonts
-    if kind == "two":
+    if kind in ("two", "relapse"):
         count = len(candidates) + rng.randint(1, 4)
     else:
         count = rng.randint(min(least_fonts, len(candidates)), len(candidates))
@@ -200,7 +216,7 @@ def driver_text(rng, serial, model, kind, least_fonts=1):
         for i in range(rng.randint(1, 3)):
             base = rng.choice(candidates)
             fonts.append(Font(None, f"Untyped {serial}-{i}", base.width, base.height))
-    if model.clst and kind != "two":
+    if model.clst and kind not in ("two", "relapse"):
         fonts.append(Font("Tms Rmn", f"Tms Rmn {serial}", 0, 10, source=CARTRIDGE))
         fonts.append(Font("Line Printer", f"Line Printer {serial}", 16, 8, source=SOFT,
                           source_file="AC"))
@@ -264,7 +280,7 @@ def write(path, text, stamp=False):
         os.utime(path, (675777600, 675777600))
 
 
-def generate(root, drivers=300, seed=1, fetch=False, growth=False):
+def generate(root, drivers=300, seed=1, fetch=False, growth=False, relapse=False):
     """Writes the world under root (root/C/QUILLDIR and root/A). Returns the
     driver file names and a dict of name -> kind.
 
@@ -280,8 +296,10 @@ def generate(root, drivers=300, seed=1, fetch=False, growth=False):
     os.makedirs(diskette, exist_ok=True)
 
     models = build_models(rng, growth)
-    write(os.path.join(quill, "PRINTER.MFG"), mfg_text(models))
-    for model in models:
+    relapsing = relapse_model(random.Random(seed + 1)) if relapse else None
+    printers = models + [relapsing] if relapsing else models
+    write(os.path.join(quill, "PRINTER.MFG"), mfg_text(printers))
+    for model in printers:
         write(os.path.join(quill, model.font_file + ".FFF"),
               font_file_text(f"Fonts of {model.model}", model.fonts))
     cartridge_fonts = [Font("Tms Rmn", "Tms Rmn 10 pt", 0, 10, map_name="HPMAPR8"),
@@ -308,7 +326,9 @@ def generate(root, drivers=300, seed=1, fetch=False, growth=False):
     hp_lists = [m for m in models if m.clst]
     for serial, base in enumerate(driver_names(drivers)):
         roll = rng.random()
-        if base == "STANDARD" or roll < 0.70:
+        if relapsing and base != "STANDARD" and serial % 5 == 1:
+            kind, model = "relapse", relapsing
+        elif base == "STANDARD" or roll < 0.70:
             kind, model = "one", rng.choice(models)
         elif roll < 0.85:
             kind, model = "two", rng.choice(models)
@@ -331,8 +351,10 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--fetch", action="store_true")
     parser.add_argument("--growth", action="store_true")
+    parser.add_argument("--relapse", action="store_true")
     args = parser.parse_args()
-    names, kinds = generate(args.root, args.drivers, args.seed, args.fetch, args.growth)
+    names, kinds = generate(args.root, args.drivers, args.seed, args.fetch, args.growth,
+                            args.relapse)
     counts = {}
     for kind in kinds.values():
         counts[kind] = counts.get(kind, 0) + 1
