@@ -20,20 +20,6 @@ std::string plural(size_t count, std::string_view one, std::string_view more) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : more);
 }
 
-// The command that gives the .OLD files their .DRV names back.
-std::string rename_back_command(const std::string& folder,
-                                const std::vector<std::string>& old_names) {
-  std::string command = "(cd " + shell_quoted(folder) + " && ";
-  if (old_names.size() == 1) {
-    std::string base = base_name(old_names.front());
-    return command + "mv -- " + shell_quoted(base + ".OLD") + " " + shell_quoted(base + ".DRV") +
-           ")";
-  }
-  command += "for n in";
-  for (const std::string& name : old_names) command += " " + shell_quoted(base_name(name));
-  return command + "; do mv -- \"$n.OLD\" \"$n.DRV\"; done)";
-}
-
 // How many converted, and the drivers not converted with their codes: those
 // logged, and the one the run stopped at.
 std::string converted_line(const DriverResults& results, StatusCode code) {
@@ -52,17 +38,6 @@ std::string converted_line(const DriverResults& results, StatusCode code) {
 }
 
 }  // namespace
-
-std::string shell_quoted(std::string_view text) {
-  bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '-' || c == '/' || c == ':';
-  });
-  if (plain) return std::string(text);
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 bool is_platform_failure(StatusCode code) {
   return code == kDriverCannotOpen || code == kWriteFailed || code == kOutputCannotBeCreated ||
@@ -128,11 +103,13 @@ void report_summary(Run& run, StatusCode code) {
                "the drivers not converted are kept unchanged in " + folder + " as " +
                    joined(exchange.kept_as_old) +
                    (drivers.converted > 0 ? "; the converted drivers replaced theirs" : ""));
-  std::string command = rename_back_command(folder, exchange.kept_as_old);
+  // The restore command works in every shell and never renames over a
+  // NAME.DRV that stands there since.
+  std::string command = "prtupg --restore " + run.driver_dir_path.substr(0, 2);
   if (stopped) {
-    std::string again = "prtupg " + shell_quoted(run.driver_dir_path.substr(0, 2)) + " " +
-                        shell_quoted(run.diskette_root.substr(0, 2));
-    reports.send(platform, "to bring them back and run again: " + command + " && " + again);
+    reports.send(platform, "to bring them back and run again: " + command + ", then prtupg " +
+                               run.driver_dir_path.substr(0, 2) + " " +
+                               run.diskette_root.substr(0, 2));
   } else {
     reports.send(platform, "to give them back their .DRV names: " + command);
   }

@@ -6,9 +6,6 @@
 #ifndef PRTUPG_RUN_RUN_SUMMARY_H_
 #define PRTUPG_RUN_RUN_SUMMARY_H_
 
-#include <string>
-#include <string_view>
-
 #include "base/status_codes.h"
 
 namespace prtupg {
@@ -22,10 +19,6 @@ void report_summary(Run& run, StatusCode code);
 // True for the codes of a driver that fail on a file operation (opening,
 // creating or writing a driver), whose cause the platform tells.
 bool is_platform_failure(StatusCode code);
-
-// The text quoted for a POSIX shell when it holds anything but letters,
-// digits and . _ - / : (which need none).
-std::string shell_quoted(std::string_view text);
 
 }  // namespace prtupg
 

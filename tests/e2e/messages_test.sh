@@ -33,7 +33,7 @@ prtupg: 0 of 5 drivers converted, 2 not: DIABLO.DRV (-122), LASERJET.DRV ($1)
 prtupg: the run stopped at LASERJET.DRV with $1; 3 drivers after it, never tried, now stand unchanged as LQ1500.OLD PROPRINT.OLD STANDARD.OLD
 prtupg: nothing was fetched from the diskettes
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD LQ1500.OLD PROPRINT.OLD STANDARD.OLD
-prtupg: to bring them back and run again: (cd $q && for n in DIABLO LASERJET LQ1500 PROPRINT STANDARD; do mv -- "\$n.OLD" "\$n.DRV"; done) && prtupg C: A:
+prtupg: to bring them back and run again: prtupg --restore C:, then prtupg C: A:
 LINES
 }
 
@@ -53,14 +53,14 @@ prtupg: 0 of 2 drivers converted, 2 not: DIABLO.DRV (-122), LASERJET.DRV (-110)
 prtupg: the run stopped at LASERJET.DRV with -110; no driver was left untried
 prtupg: nothing was fetched from the diskettes
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD
-prtupg: to bring them back and run again: (cd $q && for n in DIABLO LASERJET; do mv -- \"\$n.OLD\" \"\$n.DRV\"; done) && prtupg C: A:"
+prtupg: to bring them back and run again: prtupg --restore C:, then prtupg C: A:"
   "pkxarc not in PATH|sample|PATH=/usr/bin:/bin|2|prtupg: pkxarc: not found in PATH; A:DISK1.ARC was not unpacked
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 $(stopped_at_laserjet -110)"
   "one converted, one -122, one fetched|two_drivers||2|prtupg: 1 of 2 drivers converted, 1 not: DIABLO.DRV (-122)
 prtupg: fetched from the diskettes: HPSOFT.LST from A:DISK1.ARC
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD; the converted drivers replaced theirs
-prtupg: to give them back their .DRV names: (cd $q && mv -- DIABLO.OLD DIABLO.DRV)"
+prtupg: to give them back their .DRV names: prtupg --restore C:"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r -d '' label setup environment want expected <<<"$row"
@@ -73,11 +73,13 @@ for row in "${cases[@]}"; do
   check_eq "$label: standard error" "$expected" "$(cat "$WORK/err")"
 done
 
-# The command of the summary gives the driver not converted its name back.
+# The command of the summary, run where the run was, gives the driver not
+# converted its name back once the question is answered Y.
 two_drivers
 (cd "$w" && PATH="$BIN_DIR:/usr/bin:/bin" "$PRTUPG" C: A: </dev/null >/dev/null 2>"$WORK/err")
 command=$(sed -n 's/^prtupg: to give them back their .DRV names: //p' "$WORK/err")
-bash -c "$command"
+check_eq "the summary's command" "prtupg --restore C:" "$command"
+(cd "$w" && printf y | "$PRTUPG" ${command#prtupg } >/dev/null)
 check_eq "the summary's command renames DIABLO.OLD back" "DIABLO.DRV EPSFONT.FFF HPCART.LST HPCARTB.FFF HPFONT.FFF HPSOFT.LST HPSOFTAC.FFF IBMFONT.FFF LASERJET.DRV PRINTER.MFG DRVERR.LST" \
   "$(cd "$q" && ls | grep -vx DRVERR.LST | tr '\n' ' ')DRVERR.LST"
 
