@@ -7,6 +7,7 @@
 #include "base/run_context.h"
 #include "diskettes/diskette_prompt.h"
 #include "platform/dos_names.h"
+#include "platform/program_search.h"
 
 namespace prtupg {
 
@@ -49,8 +50,9 @@ void report_extractor_failure(RunContext& context, const DisketteEntry& diskette
                               const std::string& archive_path, int status) {
   if (status < 0) {
     PlatformError error = context.platform.last_error();
-    std::string cause =
-        error.reason == "not found in PATH" ? "pkxarc: not found in PATH" : error.describe();
+    std::string cause = error.operation == "start" && is_program_not_found(error.reason)
+                            ? error.host_path + ": " + error.reason
+                            : error.describe();
     context.reports.send(context.platform, cause + "; " + archive_path + " was not unpacked");
     return;
   }

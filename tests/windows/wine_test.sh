@@ -121,7 +121,11 @@ for z in sys.argv[1:]:
   else
     fail "the ZIP package holds [$contents]"
   fi
+  # Unpacked into an empty folder, for a run as a user starts it.
+  python3 -c 'import sys, zipfile
+zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$WORK"/package/*.zip "$WORK/unpacked" 2>/dev/null
 fi
+unpacked=$(find "$WORK/unpacked" -name prtupg.exe 2>/dev/null | head -1)
 
 # ---- Whole runs, Linux and Windows, on two copies of each world.
 
@@ -150,7 +154,9 @@ PY
 }
 
 # compare_runs NAME KEYS ARGS...: runs both builds on copies of $WORK/NAME
-# (made by the caller) with the keys on standard input and compares.
+# (made by the caller) with the keys on standard input and compares. The
+# Windows program is $WINDOWS_PRTUPG (default the build's), its WINEPATH
+# $WINDOWS_SEARCH (default the build's folder).
 compare_runs() {
   local name=$1 keys=$2
   shift 2
@@ -166,7 +172,8 @@ compare_runs() {
   linux_status=$?
   windows_start=$(date +%s.%N)
   (cd "$windows" && printf '%s' "$keys" |
-    WINEPATH="$(windows_path "$windows_build")" timeout 600 wine "$windows_build/prtupg.exe" "$@" \
+    WINEPATH="${WINDOWS_SEARCH-$(windows_path "$windows_build")}" timeout 600 \
+      wine "${WINDOWS_PRTUPG:-$windows_build/prtupg.exe}" "$@" \
       >"$WORK/$name.windows.out" 2>"$WORK/$name.windows.err")
   windows_status=$?
   local same=true
@@ -243,6 +250,18 @@ compare_runs_timed no-diskette " r x" C: A:
 sample_world "$WORK/no-catalogue"
 rm "$WORK/no-catalogue/A/PRTUPG.001"
 compare_runs_timed no-catalogue "" C: A:
+
+# The programs as the ZIP package unpacks them, with nothing on PATH: the
+# fetch finds pkxarc.exe beside prtupg.exe.
+if [ -n "$unpacked" ]; then
+  sample_world "$WORK/zip"
+  chmod +x "$(dirname "$unpacked")"/*.exe
+  WINDOWS_PRTUPG=$unpacked WINDOWS_SEARCH="" compare_runs_timed zip "" C: A:
+  grep -qF "fetched from the diskettes: HPSOFT.LST" "$WORK/zip.windows.err" ||
+    fail "zip: the run did not fetch HPSOFT.LST"
+else
+  fail "no unpacked ZIP package to run"
+fi
 
 # A generated world of 300 drivers that fetches two support files from the
 # ARC archive on A:.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/program_search.h"
 #include "platform/win32/win32_child.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -100,7 +101,11 @@ Win32Platform::Win32Platform(Win32Setup setup)
                                                       : Win32Console::Mode::kTranscript),
       keyboard_(setup.input) {
   std::optional<std::wstring> executable = final_host_path(setup.executable);
-  if (executable) program_path_ = drives_.dos_path_of(*executable);
+  if (executable) {
+    program_path_ = drives_.dos_path_of(*executable);
+    size_t split = executable->find_last_of(L'\\');
+    if (split != std::wstring::npos) own_folder_ = executable->substr(0, split);
+  }
   // The screen shares the console with standard error: reports wait for
   // the end of the run, below the screen, instead of landing inside it.
   defer_reports_ = console_.mode() == Win32Console::Mode::kConsole && is_console(error_);
@@ -301,13 +306,40 @@ ChildOutcome Win32Platform::run_silenced(std::string_view program,
       continue;
     }
     std::optional<HostEntry> entry = drives_.locate(argument.text);
-    if (!entry) return outcome;
+    if (!entry) {
+      not_located("start", argument.text);
+      return outcome;
+    }
     arguments.push_back(entry->path());
   }
-  std::optional<std::wstring> file = find_on_path(path_, program);
   std::optional<std::wstring> folder = drives_.locate_folder("");
-  if (!file || !folder) return outcome;
-  return run_host_program(*file, arguments, *folder, null_device.get());
+  if (!folder) {
+    not_located("start", "");
+    return outcome;
+  }
+  return run_program(program, arguments, *folder, null_device.get());
+}
+
+ChildOutcome Win32Platform::run_program(std::string_view program,
+                                        const std::vector<std::wstring>& arguments,
+                                        const std::wstring& folder, HANDLE output) {
+  // The child starts in the folder; the driver directory is the current
+  // directory, where it starts in a run.
+  ProgramSearch<std::wstring> search{own_folder_, path_folders(path_), {folder}};
+  if (std::optional<std::wstring> current = drives_.locate_folder("")) {
+    search.never.push_back(*current);
+  }
+  std::string not_found;
+  std::optional<std::wstring> file = find_program(
+      search, [&](const std::wstring& candidate) { return find_in_folder(candidate, program); },
+      same_host_folder, [](const std::wstring& candidate) { return utf8(candidate); }, &not_found);
+  if (!file) {
+    fail_because("start", cp437_to_wide(program), not_found);
+    return ChildOutcome{};
+  }
+  ChildOutcome outcome = run_host_program(*file, arguments, folder, output);
+  if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
+  return outcome;
 }
 
 void Win32Platform::exit_process(int status) {

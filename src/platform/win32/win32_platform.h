@@ -80,11 +80,17 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
  private:
   friend class ConsolePlatform<Win32Platform>;
   Win32Console& console() { return console_; }
+  // Looks for the program as the search does (see program_search.h) and
+  // runs it in the folder with its standard output on `output`; the cause
+  // recorded when it cannot be started.
+  ChildOutcome run_program(std::string_view program, const std::vector<std::wstring>& arguments,
+                           const std::wstring& folder, HANDLE output);
   std::wstring path_;
   HANDLE output_;
   HANDLE error_;
   Win32Drives drives_;
   std::optional<std::string> program_path_;
+  std::optional<std::wstring> own_folder_;  // the host folder of the program's file
   Win32Console console_;
   Win32Keyboard keyboard_;
   std::vector<UniqueHandle> directory_locks_;  // held until exit

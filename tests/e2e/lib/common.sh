@@ -18,6 +18,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A copy of the program in a folder of its own, with no extractor beside
+# it: for the runs whose extractor PATH alone gives (the program looks
+# beside itself first, and $BIN_DIR holds pkxarc).
+program_alone() {
+  local copy="$WORK/alone/prtupg"
+  [ -x "$copy" ] || { mkdir -p "$WORK/alone" && cp "$PRTUPG" "$copy"; }
+  echo "$copy"
+}
+
 pass() { passes=$((passes + 1)); }
 fail() {
   failures=$((failures + 1))
