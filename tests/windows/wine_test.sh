@@ -263,6 +263,21 @@ else
   fail "no unpacked ZIP package to run"
 fi
 
+# File stamps follow the Windows time zone, which Wine takes from the
+# host's TZ, never the C runtime's reading of a TZ variable: exported as
+# Europe/Berlin, which the runtime cannot parse, to both runs...
+TZ=Europe/Berlin sample_world "$WORK/tz-berlin"
+TZ=Europe/Berlin compare_runs_timed tz-berlin "" C: A:
+# ...and in New York files dated in 1998, when daylight time ran from April
+# to October (today from March to November), compare as the stamps of that
+# year: PRINTER.MFG and EPSFONT.FFF installed and current, HPSOFT.LST and
+# HPSOFTAC.FFF unpacked with the others from the archive.
+sample_world "$WORK/tz-new-york"
+TZ=America/New_York python3 "$here/stamp_world.py" "$WORK/tz-new-york" "$top/examples/diskette" \
+  "PRINTER.MFG=1998-03-20 12:00:00" "EPSFONT.FFF=1998-10-30 12:00:00" \
+  "HPSOFT.LST=1998-03-25 12:00:00" "HPSOFTAC.FFF=1998-10-28 12:00:00"
+TZ=America/New_York compare_runs_timed tz-new-york "" C: A:
+
 # A generated world of 300 drivers that fetches two support files from the
 # ARC archive on A:.
 python3 "$top/tests/e2e/lib/driver_world.py" "$WORK/generated" --drivers 300 --fetch >/dev/null
