@@ -75,6 +75,22 @@ bool move_file(const std::wstring& from, const std::wstring& to, DWORD flags) {
   return MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// True when a file (not a folder) of the target's name is stored in
+// another spelling: moved over, it would keep that spelling where the file
+// system keeps it (Wine does on a POSIX file system), and the member's name
+// is to be in capitals.
+bool spelled_otherwise(const std::wstring& to) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(to.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  FindClose(search);
+  const std::size_t split = to.find_last_of(L"\\/");
+  const std::wstring name = split == std::wstring::npos ? to : to.substr(split + 1);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name != found.cFileName;
+}
+
 // Puts the temporary file in place of the target. Windows refuses two
 // cases that POSIX allows: a read-only target (its attribute is taken off
 // for the move, the new file being an ordinary one as on POSIX, and put
@@ -82,15 +98,18 @@ bool move_file(const std::wstring& from, const std::wstring& to, DWORD flags) {
 // PRINTER.MFG open while the archive is unpacked): an open file whose
 // holders share deletion may be renamed, so it is moved aside under a
 // temporary name, the new file put in its place and the old one deleted,
-// which the system completes once it is closed. A process ended between
-// those two moves leaves the name missing, never a partial file.
+// which the system completes once it is closed. A target spelled otherwise
+// than the member is moved aside the same way, so that the name takes the
+// member's spelling. A process ended between those two moves leaves the
+// name missing, never a partial file.
 bool move_over(const std::wstring& from, const std::wstring& to) {
-  if (move_file(from, to, MOVEFILE_REPLACE_EXISTING)) {
+  const bool respell = spelled_otherwise(to);
+  if (!respell && move_file(from, to, MOVEFILE_REPLACE_EXISTING)) {
     return true;
   }
-  DWORD error = GetLastError();
+  DWORD error = respell ? ERROR_SUCCESS : GetLastError();
   const DWORD attributes = GetFileAttributesW(to.c_str());
-  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+  if (!respell && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
     return false;
   }
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -100,10 +119,12 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
   const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (read_only) {
     SetFileAttributesW(to.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    if (move_file(from, to, MOVEFILE_REPLACE_EXISTING)) {
+    if (!respell && move_file(from, to, MOVEFILE_REPLACE_EXISTING)) {
       return true;
     }
-    error = GetLastError();
+    if (!respell) {
+      error = GetLastError();
+    }
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporary_name();
@@ -112,6 +133,7 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
       if (name_taken(GetLastError())) {
         continue;
       }
+      error = GetLastError();
       break;
     }
     if (move_file(from, to, 0)) {

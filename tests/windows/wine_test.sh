@@ -278,6 +278,15 @@ TZ=America/New_York python3 "$here/stamp_world.py" "$WORK/tz-new-york" "$top/exa
   "HPSOFT.LST=1998-03-25 12:00:00" "HPSOFTAC.FFF=1998-10-28 12:00:00"
 TZ=America/New_York compare_runs_timed tz-new-york "" C: A:
 
+# A stale support file in lower case, replaced by the fetch, takes its name
+# in capitals, whatever the file system kept.
+sample_world "$WORK/lower-case"
+mv "$WORK/lower-case/C/QUILLDIR/EPSFONT.FFF" "$WORK/lower-case/C/QUILLDIR/epsfont.fff"
+touch -d '2001-01-01 12:00:00' "$WORK/lower-case/C/QUILLDIR/epsfont.fff"
+compare_runs_timed lower-case "" C: A:
+[ -f "$WORK/lower-case.windows/C/QUILLDIR/EPSFONT.FFF" ] ||
+  fail "lower-case: the replaced epsfont.fff is not named EPSFONT.FFF"
+
 # A generated world of 300 drivers that fetches two support files from the
 # ARC archive on A:.
 python3 "$top/tests/e2e/lib/driver_world.py" "$WORK/generated" --drivers 300 --fetch >/dev/null
