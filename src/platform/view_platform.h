@@ -62,6 +62,7 @@ class ViewPlatform final : public Platform {
   std::optional<std::string> absolute_path(std::string_view dos_path);
 
   // Platform.
+  HostWords host_words() override { return base_.host_words(); }
   int current_drive() override { return base_.current_drive(); }
   bool select_drive(int drive) override { return forwarded(base_.select_drive(drive)); }
   std::string current_directory(int drive) override { return base_.current_directory(drive); }

@@ -78,6 +78,7 @@ class FaultPlatform : public Platform {
   bool should_fail(FaultKind kind, std::string_view path);
 
   // Platform.
+  HostWords host_words() override { return base_.host_words(); }
   int current_drive() override { return base_.current_drive(); }
   bool select_drive(int drive) override;
   std::string current_directory(int drive) override { return base_.current_directory(drive); }

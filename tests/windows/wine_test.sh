@@ -115,7 +115,7 @@ if command -v cpack >/dev/null; then
 for z in sys.argv[1:]:
     print(" ".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(z).namelist())))' \
     "$WORK"/package/*.zip 2>/dev/null)
-  if [ "$contents" = "pkxarc.exe pkxarc.txt prtupg.exe prtupg.txt" ]; then
+  if [ "$contents" = "README.txt pkxarc.exe pkxarc.txt prtupg.exe prtupg.txt" ]; then
     pass
     echo "PASS the ZIP package holds $contents"
   else
@@ -126,6 +126,30 @@ for z in sys.argv[1:]:
 zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$WORK"/package/*.zip "$WORK/unpacked" 2>/dev/null
 fi
 unpacked=$(find "$WORK/unpacked" -name prtupg.exe 2>/dev/null | head -1)
+# Its texts speak Windows: the manual of cmd's set, %USERPROFILE% and the
+# real drive, not of export, $HOME or man; the README of how to start the
+# program and where pkxarc.exe stands.
+if [ -n "$unpacked" ]; then
+  manual="$(dirname "$unpacked")/prtupg.txt"
+  readme="$(dirname "$unpacked")/README.txt"
+  missing=""
+  for words in 'set DOSDRIVE_C=%USERPROFILE%\dos\c' 'the real drive X:' 'pkxarc.txt' \
+    'STATUS_CONTROL_C_EXIT'; do
+    grep -qF "$words" "$manual" || missing+=" [$words]"
+  done
+  for words in 'export DOSDRIVE' '$HOME' 'man prtupg' 'Ctrl-Z' 'pkxarc(1)'; do
+    grep -qF "$words" "$manual" && missing+=" not [$words]"
+  done
+  for words in 'prtupg.exe C: A:' 'Keep pkxarc.exe beside prtupg.exe' 'prtupg --restore C:'; do
+    grep -qF "$words" "$readme" || missing+=" README [$words]"
+  done
+  if [ -z "$missing" ] && grep -q $'\r$' "$readme"; then
+    pass
+    echo "PASS the package's manual and README.txt in Windows words"
+  else
+    fail "the package's texts:$missing"
+  fi
+fi
 
 # ---- Whole runs, Linux and Windows, on two copies of each world.
 
@@ -176,6 +200,14 @@ compare_runs() {
       wine "${WINDOWS_PRTUPG:-$windows_build/prtupg.exe}" "$@" \
       >"$WORK/$name.windows.out" 2>"$WORK/$name.windows.err")
   windows_status=$?
+  if [ -n "${HOST_WORDS:-}" ]; then
+    # The usage's lines on the drives and the manual are each system's own.
+    local file
+    for file in "$WORK/$name".{linux,windows}.{out,err}; do
+      grep -vE '^(Drive X is |else the folder X|More in )' "$file" >"$file.common"
+      mv "$file.common" "$file"
+    done
+  fi
   local same=true
   if [ "$linux_status" != "$windows_status" ]; then
     fail "$name: exit status $windows_status on Windows, $linux_status on Linux"
@@ -228,10 +260,22 @@ compare_runs_timed() {
 }
 
 # Without arguments: the usage, status 255; --help gives it on standard
-# output as text.
+# output as text, in Windows words where it speaks of the drives and the
+# manual.
 mkdir -p "$WORK/usage" "$WORK/help"
-compare_runs_timed usage ""
-compare_runs_timed help "" --help
+HOST_WORDS=1 compare_runs_timed usage ""
+(cd "$WORK/help" && wine "$windows_build/prtupg.exe" --help >"$WORK/help.words" 2>/dev/null)
+HOST_WORDS=1 compare_runs_timed help "" --help
+if grep -qF 'set DOSDRIVE_C=%USERPROFILE%\dos\c' "$WORK/help.words" &&
+  grep -qF 'else the real drive X:' "$WORK/help.words" &&
+  grep -qxF 'More in prtupg.txt beside prtupg.exe.' "$WORK/help.words" &&
+  ! grep -qE 'man prtupg|export|\$HOME' "$WORK/help.words"; then
+  pass
+  echo "PASS help: the drives and the manual in Windows words"
+else
+  fail "help: not in Windows words"
+  cat "$WORK/help.words" >&2
+fi
 
 # The sample: one driver's printer is unknown; the question is answered N
 # by the end of the input, then Y with the list paged.

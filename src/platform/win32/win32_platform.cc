@@ -120,6 +120,13 @@ Win32Platform::Win32Platform(Win32Setup setup)
 
 Win32Platform::~Win32Platform() { console_.finish(); }
 
+HostWords Win32Platform::host_words() {
+  return {
+      "Drive X is the folder named by DOSDRIVE_X (set DOSDRIVE_C=%USERPROFILE%\\dos\\c),\n"
+      "else the folder X here, else the real drive X:.\n",
+      "More in prtupg.txt beside prtupg.exe.\n"};
+}
+
 int Win32Platform::current_drive() { return drives_.current(); }
 
 bool Win32Platform::select_drive(int drive) { return drives_.select(drive); }

@@ -43,6 +43,10 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   // Writes out the console and puts its modes back.
   ~Win32Platform() override;
 
+  // Windows words: set, %USERPROFILE%, the real drive, the manual beside
+  // the program.
+  HostWords host_words() override;
+
   int current_drive() override;
   bool select_drive(int drive) override;
   std::string current_directory(int drive) override;
