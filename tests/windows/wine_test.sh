@@ -137,7 +137,7 @@ if [ -n "$unpacked" ]; then
     'STATUS_CONTROL_C_EXIT'; do
     grep -qF "$words" "$manual" || missing+=" [$words]"
   done
-  for words in 'export DOSDRIVE' '$HOME' 'man prtupg' 'Ctrl-Z' 'pkxarc(1)'; do
+  for words in 'export DOSDRIVE' '$HOME' 'man prtupg' 'Ctrl-Z' 'pkxarc(1)' '$TMPDIR'; do
     grep -qF "$words" "$manual" && missing+=" not [$words]"
   done
   for words in 'prtupg.exe C: A:' 'Keep pkxarc.exe beside prtupg.exe' 'prtupg --restore C:'; do
@@ -305,6 +305,33 @@ if [ -n "$unpacked" ]; then
     fail "zip: the run did not fetch HPSOFT.LST"
 else
   fail "no unpacked ZIP package to run"
+fi
+
+# A preview of a run that fetches unpacks the archive in a private folder
+# of the user's temporary folder, gives the run's exit status, changes
+# nothing in the world and leaves no folder behind.
+sample_world "$WORK/preview"
+before=$(listing "$WORK/preview" 99999999999)
+(cd "$WORK/preview" && WINEPATH="$(windows_path "$windows_build")" timeout 300 \
+  wine "$windows_build/prtupg.exe" --preview --json C: A: >"$WORK/preview.json" 2>/dev/null)
+preview_status=$?
+after=$(listing "$WORK/preview" 99999999999)
+(cd "$WORK/preview" && WINEPATH="$(windows_path "$windows_build")" timeout 300 \
+  wine "$windows_build/prtupg.exe" C: A: </dev/null >/dev/null 2>&1)
+run_status=$?
+left=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -name 'prtupg-view.*' 2>/dev/null | wc -l)
+foreseen=$(python3 -c 'import json, sys
+preview = json.load(open(sys.argv[1]))
+outcomes = sorted(set(f["outcome"] for f in preview["fetches"]))
+print(preview["exit_status"], " ".join(outcomes),
+      any("private folder" in note for note in preview["notes"]))' "$WORK/preview.json" 2>&1)
+if [ "$foreseen" = "$run_status unpacked False" ] && [ "$preview_status" = "$run_status" ] &&
+  [ "$before" = "$after" ] && [ "$left" -eq 0 ]; then
+  pass
+  echo "PASS preview: a fetch unpacked in a private folder, exit status $preview_status as the run's"
+else
+  fail "preview: [$foreseen], status $preview_status, the run's $run_status, $left private folders left"
+  diff <(echo "$before") <(echo "$after") | head -5 >&2
 fi
 
 # File stamps follow the Windows time zone, which Wine takes from the

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_child.h"
 
+#include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_text.h"
 
@@ -118,11 +119,12 @@ ChildOutcome run_host_program(const std::wstring& file, const std::vector<std::w
   }
   UniqueHandle child(process.hProcess);
   CloseHandle(process.hThread);
+  set_running_child(child.get());
   DWORD status = 0;
-  if (WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(child.get(), &status)) {
-    return outcome;
-  }
+  bool waited = WaitForSingleObject(child.get(), INFINITE) == WAIT_OBJECT_0 &&
+                GetExitCodeProcess(child.get(), &status);
+  set_running_child(nullptr);
+  if (!waited) return outcome;
   outcome.kind = ChildOutcome::Kind::kExited;
   outcome.status = status <= 255 ? static_cast<int>(status) : 255;
   return outcome;

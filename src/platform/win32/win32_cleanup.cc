@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/cp437.h"
 
@@ -28,6 +29,13 @@ struct SavedMode {
   HANDLE console = INVALID_HANDLE_VALUE;
   DWORD mode = 0;
 };
+
+// The private folder, and the child that may write into it.
+std::atomic<bool> private_folder_used{false};
+wchar_t private_folder[kMaxTemporaryPath] = {};
+std::atomic<HANDLE> running_child{nullptr};
+// How long the handler waits for the child to end.
+constexpr DWORD kChildGraceMilliseconds = 2000;
 
 SavedMode input_mode;
 SavedMode output_mode;
@@ -68,6 +76,32 @@ void remove_temporaries() {
   }
 }
 
+// Removes the files of the recorded private folder and the folder, with
+// fixed storage only: the pattern and each file's path are built in place.
+void remove_private_folder_now() {
+  if (!private_folder_used.load(std::memory_order_acquire)) return;
+  static wchar_t path[kMaxTemporaryPath + MAX_PATH + 2];
+  size_t length = wcslen(private_folder);
+  std::memcpy(path, private_folder, length * sizeof(wchar_t));
+  path[length] = L'\\';
+  path[length + 1] = L'*';
+  path[length + 2] = L'\0';
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      size_t name = wcslen(found.cFileName);
+      std::memcpy(path + length + 1, found.cFileName, (name + 1) * sizeof(wchar_t));
+      SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(private_folder);
+  private_folder_used.store(false, std::memory_order_release);
+}
+
 BOOL WINAPI on_control(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -82,6 +116,10 @@ BOOL WINAPI on_control(DWORD event) {
   if (main_thread != nullptr) SuspendThread(main_thread);
   restore_console();
   remove_temporaries();
+  if (HANDLE child = running_child.load(std::memory_order_acquire)) {
+    WaitForSingleObject(child, kChildGraceMilliseconds);
+  }
+  remove_private_folder_now();
   write_farewell(GetStdHandle(STD_ERROR_HANDLE));
   TerminateProcess(GetCurrentProcess(), kControlCExit);
   return TRUE;
@@ -132,6 +170,21 @@ int register_temporary(const std::wstring& path) {
   }
   return -1;
 }
+
+bool register_private_folder(const std::wstring& path) {
+  if (path.size() >= kMaxTemporaryPath || private_folder_used.load(std::memory_order_acquire)) {
+    return false;
+  }
+  std::memcpy(private_folder, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+  private_folder_used.store(true, std::memory_order_release);
+  return true;
+}
+
+void unregister_private_folder() { private_folder_used.store(false, std::memory_order_release); }
+
+void remove_private_folder() { remove_private_folder_now(); }
+
+void set_running_child(HANDLE child) { running_child.store(child, std::memory_order_release); }
 
 void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
   farewell_cursor_set.store(false, std::memory_order_release);

@@ -1,6 +1,8 @@
 // What the process puts right when Ctrl-C, Ctrl-Break or the closing of
-// its console window ends it: the console's modes, and the temporary files
-// of replacements in progress, and the farewell (below).
+// its console window ends it: the console's modes, the temporary files of
+// replacements in progress, the private folder of a preview's extraction
+// (once the extractor, which the same event ends, has gone), and the
+// farewell (below).
 //
 // The system runs the console control handler on a thread of its own. It
 // stops the main thread, so that nothing is written meanwhile, does that
@@ -38,6 +40,21 @@ void forget_console();
 int register_temporary(const std::wstring& path);
 // Drops the record of the slot (-1 is ignored).
 void unregister_temporary(int slot);
+
+// Records the private folder (its path as the file functions take it) to
+// be removed with its files if the process is ended; false when the path
+// is too long or a folder is recorded already.
+bool register_private_folder(const std::wstring& path);
+// Drops the record.
+void unregister_private_folder();
+// Removes the recorded folder's files and the folder, as the control
+// handler does, and drops the record.
+void remove_private_folder();
+
+// Records the child process the program waits for (a handle it may wait
+// on), or none (nullptr): the control handler gives it a moment to end
+// before it removes what the child may be writing.
+void set_running_child(HANDLE child);
 
 // What the process leaves in the console however it ends, kept in fixed
 // storage for the control handler: the cursor on a fresh line below the

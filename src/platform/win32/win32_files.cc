@@ -1,7 +1,5 @@
 #include "platform/win32/win32_files.h"
 
-#include <chrono>
-
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_text.h"
@@ -64,23 +62,8 @@ UniqueHandle open_for_writing(const HostEntry& entry) {
 }
 
 // A name for a temporary file: the prefix and six random letters and
-// digits (capitals only, as Windows ignores case).
-std::wstring temporary_name() {
-  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static uint64_t state = 0;
-  if (state == 0) {
-    state = static_cast<uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
-            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  std::wstring name(kTemporaryPrefix);
-  for (int i = 0; i < 6; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    name += kLetters[state % (sizeof kLetters / sizeof kLetters[0] - 1)];
-  }
-  return name;
-}
+// digits.
+std::wstring temporary_name() { return std::wstring(kTemporaryPrefix) + random_letters(6); }
 
 bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 

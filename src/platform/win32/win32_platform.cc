@@ -11,6 +11,7 @@
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_lock.h"
+#include "platform/win32/win32_private_folder.h"
 #include "platform/win32/win32_search.h"
 #include "platform/win32/win32_text.h"
 
@@ -299,9 +300,20 @@ std::optional<uint8_t> Win32Platform::read_key(bool echo) {
 
 ChildOutcome Win32Platform::run_silenced(std::string_view program,
                                          const std::vector<ChildArgument>& argv) {
+  std::optional<std::wstring> folder = drives_.locate_folder("");
+  if (!folder) {
+    not_located("start", "");
+    return ChildOutcome{};
+  }
+  return run_in(program, argv, *folder);
+}
+
+ChildOutcome Win32Platform::run_in(std::string_view program, const std::vector<ChildArgument>& argv,
+                                   const std::wstring& folder) {
   ChildOutcome outcome;
   UniqueHandle null_device = open_null_device();
   if (!null_device.valid()) {
+    fail("open", L"NUL");
     outcome.kind = ChildOutcome::Kind::kNullDeviceFailed;
     return outcome;
   }
@@ -319,12 +331,23 @@ ChildOutcome Win32Platform::run_silenced(std::string_view program,
     }
     arguments.push_back(entry->path());
   }
-  std::optional<std::wstring> folder = drives_.locate_folder("");
-  if (!folder) {
-    not_located("start", "");
-    return outcome;
+  return run_program(program, arguments, folder, null_device.get());
+}
+
+std::unique_ptr<PrivateFolder> Win32Platform::create_private_folder() {
+  // The folders of the drives, and the driver directory wherever it is. A
+  // real drive holds the user's own temporary folder; the start directory
+  // presented as a drive of its own is no drive.
+  std::vector<std::wstring> roots;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!drives_.ready(drive) || drive == drives_.presented() || drives_.is_real(drive)) continue;
+    roots.push_back(drives_.root(drive));
   }
-  return run_program(program, arguments, *folder, null_device.get());
+  if (std::optional<std::wstring> current = drives_.locate_folder("")) roots.push_back(*current);
+  return Win32PrivateFolder::create(
+      {user_temporary_folder()}, roots,
+      [this](std::string_view program, const std::vector<ChildArgument>& argv,
+             const std::wstring& folder) { return run_in(program, argv, folder); });
 }
 
 ChildOutcome Win32Platform::run_program(std::string_view program,

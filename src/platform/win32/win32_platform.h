@@ -78,12 +78,17 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
 
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  // In the user's temporary folder, when that lies outside the drives.
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
 
  private:
   friend class ConsolePlatform<Win32Platform>;
   Win32Console& console() { return console_; }
+  // As run_silenced, in the host folder.
+  ChildOutcome run_in(std::string_view program, const std::vector<ChildArgument>& argv,
+                      const std::wstring& folder);
   // Looks for the program as the search does (see program_search.h) and
   // runs it in the folder with its standard output on `output`; the cause
   // recorded when it cannot be started.
