@@ -1,7 +1,9 @@
 # A terminating signal sent to the program alone (not its process group)
 # while the extractor runs: the program passes it on, waits for the
 # extractor (killing one that outlives the bound) and only then ends by the
-# signal, holding its directory lock until then.
+# signal, holding its directory lock until then; a preview leaves no
+# private folder in $TMPDIR, whenever the signal comes. And a preview
+# removes the folders that previews whose process is gone left there.
 source "$(dirname "$0")/lib/common.sh"
 
 # A stand-in extractor that records its process id and working directory
@@ -42,7 +44,8 @@ start_until_extracting() {
 declare -A number=([INT]=2 [HUP]=1 [TERM]=15)
 # command, signal, what the stand-in does with it
 for case in "run TERM honours" "run INT honours" "run HUP honours" "run TERM ignores" \
-  "run INT ignores"; do
+  "run INT ignores" "preview TERM honours" "preview INT honours" "preview HUP honours" \
+  "preview TERM ignores"; do
   read -r command signal behaviour <<<"$case"
   world="$WORK/world"
   make_sample_world "$world"
@@ -55,6 +58,8 @@ for case in "run TERM honours" "run INT honours" "run HUP honours" "run TERM ign
     wait "$PID" 2>/dev/null
     continue
   fi
+  [ "$command" = preview ] && check "$case: the extractor runs in a folder of \$TMPDIR" \
+    grep -q "^$WORK/tmp/prtupg-view-$PID\." "$WORK/extractor.cwd"
   sent=$(now_ms)
   kill -"$signal" "$PID"
   if [ "$behaviour" = ignores ] && [ "$command" = run ]; then
@@ -79,8 +84,45 @@ for case in "run TERM honours" "run INT honours" "run HUP honours" "run TERM ign
   else
     check "$case: the program ends soon after the extractor (took $took ms)" test "$took" -le 2000
   fi
+  check_eq "$case: no private folder is left in \$TMPDIR" "" "$(ls -A "$WORK/tmp")"
   running "$EXTRACTOR" && kill -KILL "$EXTRACTOR"
 done
 unset EXTRACTOR_IGNORES
 
+# Signals at random moments of previews with the real extractor, before,
+# during and after its fetch: none leaves its private folder behind.
+make_sample_world "$WORK/world"
+signals=(TERM INT HUP)
+left=0
+for _ in $(seq 1 40); do
+  signal=${signals[RANDOM % 3]}
+  (cd "$WORK/world" && exec env --default-signal=INT,TERM,HUP PATH="$BIN_DIR:/usr/bin:/bin" \
+    TMPDIR="$WORK/tmp" "$PRTUPG" --preview C: A: </dev/null >/dev/null 2>&1) &
+  PID=$!
+  sleep "$(printf '0.%03d' $((RANDOM % 30)))"
+  kill -"$signal" "$PID" 2>/dev/null
+  wait "$PID" 2>/dev/null
+  [ -n "$(ls -A "$WORK/tmp")" ] && left=$((left + 1))
+  rm -rf "${WORK:?}"/tmp/*
+done
+check_eq "signals at random moments of previews: private folders left" 0 "$left"
+
+# Folders of earlier previews: one whose process is gone is removed by the
+# next preview, one whose process lives is kept, and so is one of another
+# form.
+dead=$(bash -c 'echo $$')
+sleep 60 &
+live=$!
+cleanup_hooks+=("kill $live 2>/dev/null")
+for name in "prtupg-view-$dead.aB3dE6" "prtupg-view-$live.aB3dE6" "prtupg-view.aB3dE6"; do
+  mkdir "$WORK/tmp/$name"
+  echo list >"$WORK/tmp/$name/HPSOFT.LST"
+done
+make_sample_world "$WORK/world"
+(cd "$WORK/world" && PATH="$BIN_DIR:/usr/bin:/bin" TMPDIR="$WORK/tmp" timeout 60 "$PRTUPG" \
+  --preview C: A: </dev/null >"$WORK/out" 2>"$WORK/stderr")
+check_eq "stale folders: the preview completes" 0 $?
+check "stale folders: the preview fetched" grep -q "unpacked" "$WORK/out"
+check_eq "stale folders: the ended preview's folder is removed, the others kept" \
+  "prtupg-view-$live.aB3dE6 prtupg-view.aB3dE6" "$(ls -A "$WORK/tmp" | tr '\n' ' ' | sed 's/ $//')"
 finish
