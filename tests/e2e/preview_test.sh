@@ -1,7 +1,8 @@
 # prtupg --preview on a table of worlds: every drive stays byte-, name- and
 # time-identical, and the report (--json) tells what the real run then does
-# on a copy of the same world (lib/preview_check.py). Also the text report,
-# and a preview that meets a missing diskette.
+# on a copy of the same world (lib/preview_check.py), read-only files and a
+# read-only C:\QUILLDIR among them. Also the text report, and a preview that
+# meets a missing diskette.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/runs.sh"
 source "$(dirname "$0")/lib/worlds.sh"
@@ -47,16 +48,25 @@ world_second_run() {  # the sample after one real run: a second pass over it
   run_prtupg_in "$1" C: A:
   rm -f "$1"/*.tmp
 }
+world_read_only_files() {  # every file of C:\QUILLDIR without write permission
+  make_sample_world "$1"
+  chmod a-w "$1"/C/QUILLDIR/*
+}
+# C:\QUILLDIR on a read-only mount (lib/preview_check.py --read-only).
+world_read_only_folder() { make_sample_world "$1"; }
 
 for world in sample failures generated_fetch arc_fetch stale missing_diskette early_stop \
-  second_run; do
+  second_run read_only_files read_only_folder; do
   dir="$WORK/$world"
   "world_$world" "$dir"
-  if python3 "$SOURCE_DIR/tests/e2e/lib/preview_check.py" "$PRTUPG" "$BIN_DIR" "$dir"; then
-    pass
-  else
-    fail "preview of the world $world"
-  fi
+  flags=()
+  [ "$world" = read_only_folder ] && flags=(--read-only)
+  python3 "$SOURCE_DIR/tests/e2e/lib/preview_check.py" "$PRTUPG" "$BIN_DIR" "$dir" "${flags[@]}"
+  case $? in
+    0) pass ;;
+    77) echo "skipped: the world $world" ;;
+    *) fail "preview of the world $world" ;;
+  esac
 done
 
 # The text report of the sample: a block per driver, the fetch, the .OLD
