@@ -182,6 +182,19 @@ std::shared_ptr<ViewFile> ViewPlatform::own_file(const std::string& key) {
   return file;
 }
 
+std::shared_ptr<const ViewFile> ViewPlatform::file_at(std::string_view dos_path) {
+  std::optional<std::string> key = absolute_path(dos_path);
+  return key ? own_file(*key) : nullptr;
+}
+
+std::map<const ViewFile*, std::string> ViewPlatform::paths() const {
+  std::map<const ViewFile*, std::string> paths;
+  for (const auto& [key, file] : files_) {
+    if (file) paths[file.get()] = key;
+  }
+  return paths;
+}
+
 bool ViewPlatform::file_exists(const std::string& key) {
   if (const std::shared_ptr<ViewFile>* held = entry(key)) return *held != nullptr;
   return base_.open_file(key, OpenMode::kRead, FileMode::kBinary) != nullptr;
@@ -399,6 +412,7 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
     auto file = std::make_shared<ViewFile>();
     file->data = read_rest(*stream);
     file->date_time = stream->date_time();
+    file->unpacked = true;
     files_[join(*current, name)] = std::move(file);
     extraction.unpacked.push_back(name);
   }

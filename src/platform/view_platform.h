@@ -39,6 +39,7 @@ struct ViewFile {
   std::string data;
   DosDateTime date_time;
   bool read_only = false;
+  bool unpacked = false;  // taken in from the extractor
 };
 
 // One run of the extractor in the view.
@@ -57,9 +58,17 @@ class ViewPlatform final : public Platform {
   // the process ends with. Unset: the run's own.
   std::function<int(int)> on_exit;
 
-  // The files the view holds, by absolute path ("C:\QUILLDIR\X.DRV"); a
-  // null file is one the view removed.
+  // The files the view holds, by absolute path ("C:\QUILLDIR\X.DRV"): its
+  // own, and the drives' files it took up to follow them (file_at); a null
+  // file is one the view removed.
   const std::map<std::string, std::shared_ptr<ViewFile>>& changes() const { return files_; }
+  // The file the view sees at the path, taken up (read from the drive when
+  // the view holds none) so that it can be followed through renames; null
+  // when there is none.
+  std::shared_ptr<const ViewFile> file_at(std::string_view dos_path);
+  // The absolute path each file the view holds stands under; a file it
+  // holds nowhere (replaced or removed) has none.
+  std::map<const ViewFile*, std::string> paths() const;
   const std::vector<ViewExtraction>& extractions() const { return extractions_; }
   const std::vector<std::string>& reports() const { return reports_; }
   // The contents of a file as the view sees it; nullopt when there is none.

@@ -149,7 +149,7 @@ TEST_F(ViewPlatformTest, OpensNoFileOfTheDrivesForWriting) {
   EXPECT_TRUE(converted->commit());
   EXPECT_TRUE(view.rename_file("ALPHA.DRV", "ALPHA.OLD"));
   EXPECT_FALSE(view.open_file("LOCKED.DRV", OpenMode::kReadUpdate, FileMode::kBinary));
-  EXPECT_EQ(view.contents("LOCKED.DRV"), "locked\r\n");
+  EXPECT_TRUE(view.file_at("LOCKED.DRV"));
   EXPECT_FALSE(fake.opened_files().empty());
   EXPECT_EQ(fake.opened_for_writing, std::vector<std::string>{});
 }
@@ -221,6 +221,31 @@ TEST_F(ViewPlatformTest, TheExtractorFailsWhereItsDirectoryCannotBeWritten) {
     return ChildOutcome{ChildOutcome::Kind::kExited, 2};
   };
   EXPECT_EQ(view.run_silenced("pkxarc", argv).status, 2);
+  EXPECT_EQ(snapshot(fake), before);
+}
+
+// A file taken up is followed through renames, and lost once an unpacked
+// file takes its name.
+TEST_F(ViewPlatformTest, FollowsAFileThroughRenamesUntilAnUnpackedFileReplacesIt) {
+  std::shared_ptr<const ViewFile> alpha = view.file_at("ALPHA.DRV");
+  std::shared_ptr<const ViewFile> beta = view.file_at("BETA.DRV");
+  ASSERT_TRUE(alpha && beta);
+  EXPECT_EQ(alpha->data, "alpha\r\n");
+  EXPECT_EQ(view.file_at("NONE.DRV"), nullptr);
+  EXPECT_EQ(view.paths()[alpha.get()], "C:\\QUILLDIR\\ALPHA.DRV");
+  EXPECT_TRUE(view.rename_file("ALPHA.DRV", "ALPHA.OLD"));
+  EXPECT_EQ(view.paths()[alpha.get()], "C:\\QUILLDIR\\ALPHA.OLD");
+
+  fake.child = [](FakePlatform& p, const std::vector<ChildArgument>&) {
+    p.put_file("BETA.DRV", "archive's beta\r\n", kOldTime);
+    return ChildOutcome{ChildOutcome::Kind::kExited, 0};
+  };
+  view.run_silenced("pkxarc", {{"pkxarc.exe"}, {"-r"}, {"A:DISK1.ARC", true}, {"*.*"}});
+  EXPECT_EQ(view.paths().count(beta.get()), 0u);
+  std::shared_ptr<const ViewFile> unpacked = view.file_at("BETA.DRV");
+  ASSERT_TRUE(unpacked);
+  EXPECT_TRUE(unpacked->unpacked);
+  EXPECT_FALSE(alpha->unpacked);
   EXPECT_EQ(snapshot(fake), before);
 }
 

@@ -46,11 +46,12 @@ traced() {  # traced DIR ARGS...
 mkdir -p "$WORK/tmp"
 
 world_sample() { make_sample_world "$1"; }  # a fetch of HPSOFT.LST
+world_archive_drivers() { make_archive_drivers_world "$1"; }
 world_read_only_files() {
-  make_sample_world "$1"
+  make_archive_drivers_world "$1"
   chmod a-w "$1"/C/QUILLDIR/*
 }
-for world in sample read_only_files; do
+for world in sample archive_drivers read_only_files; do
   dir="$WORK/$world"
   "world_$world" "$dir"
   for command in --preview --check; do

@@ -7,10 +7,11 @@ folder under it changed (names, bytes, modification, change and access
 times; the world's files are the test's own, so reads may keep them) and
 that the private folder of the fetches is gone. Then runs `prtupg C: A:` on
 a copy of WORLD and checks that the preview told what that run did: each
-driver's code (DRVERR.LST), its end as NAME.DRV or NAME.OLD, the strings and
-font names of each converted driver, the support files fetched, the drivers
-kept as .OLD, the run's code and the exit status. Prints one line per
-fault and exits 1 when there is any.
+driver's code (DRVERR.LST), the file it ends as (its converted file, the
+driver as it was found or as the run rewrote it, or none when an unpacked
+file replaced it), the strings and font names of each converted driver,
+the support files fetched, the drivers kept as .OLD, the run's code and
+the exit status. Prints one line per fault and exits 1 when there is any.
 
 With --read-only both runs find C:\\QUILLDIR read-only: a read-only bind
 mount in a mount namespace of their own when run as root (whom permissions
@@ -149,11 +150,47 @@ def records(path, key):
     return values
 
 
+def archive_members(world, bin_dir, archive):
+    """The bytes of each member of the archive on A:, by name, as the
+    extractor gives them."""
+    members = {}
+    diskette = os.path.join(world, "A")
+    names = [n for n in os.listdir(diskette) if n.upper() == archive.upper()]
+    if names:
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run([os.path.join(bin_dir, "pkxarc"), "-r",
+                            os.path.join(diskette, names[0]), "*.*"], cwd=folder,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for name in os.listdir(folder):
+                members[name.upper()] = read_bytes(os.path.join(folder, name))
+    return members
+
+
+def drivers_as_found(world, bin_dir, fetches, originals):
+    """Each file's bytes when the run searches for drivers: the world's,
+    but for what the fetch of PRINTER.MFG, the only one before the search,
+    unpacked over them."""
+    found = {name: data for name, (data, _, _) in originals.items()}
+    if fetches and fetches[0]["file"] == "PRINTER.MFG":
+        members = archive_members(world, bin_dir, fetches[0]["archive"])
+        found.update({name: members.get(name) for name in fetches[0]["unpacked"]})
+    return found
+
+
 def changed_support_files(before, after):
     """The support files the run unpacked: new or replaced, not drivers or logs."""
     return {name for name, now in after.items()
             if not name.upper().endswith(KEEPS_OWN_NAME) and
             not name.upper().startswith("DRVERR.") and before.get(name) != now}
+
+
+def read_bytes(path):
+    """The file's bytes; None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 def files_of(folder):
@@ -177,6 +214,7 @@ def main():
     faults = []
     tmp = world + ".tmp"
     os.makedirs(tmp, exist_ok=True)
+    originals = files_of(quill(world))
     if read_only and not read_only_prefix(world):
         os.chmod(quill(world), 0o555)
 
@@ -215,10 +253,17 @@ def main():
         faults.append(f"exit status: preview {report['exit_status']}, run {real_status}")
     if run_code != report["run_code"]:
         faults.append(f"run code: preview {report['run_code']}, run {run_code}")
+    found = drivers_as_found(world, bin_dir, report["fetches"], originals)
+    copies = {}  # the bytes the archives fetched hold for each name
+    for archive in {fetch["archive"] for fetch in report["fetches"]}:
+        for member, data in archive_members(world, bin_dir, archive).items():
+            copies.setdefault(member, set()).add(data)
+    unpacked = {name for fetch in report["fetches"] for name in fetch["unpacked"]}
     reported = set()
     for driver in report["drivers"]:
-        name, code = driver["name"], driver["code"]
+        name, code, ends_as = driver["name"], driver["code"], driver["ends_as"]
         base = name[:-4]
+        original = found.get(name)
         if has_log:
             if code not in (None, 0) and not driver["ends_run"]:
                 reported.add(name)
@@ -229,10 +274,24 @@ def main():
             if driver["ends_run"] and closing.get("Terminated with") != code:
                 faults.append(f"{name}: ends the run with {code}, "
                               f"log {closing.get('Terminated with')}")
-        if not os.path.exists(os.path.join(folder, driver["ends_as"])):
-            faults.append(f"{name}: the preview says it ends as {driver['ends_as']}; it does not")
-        if code == 0 and driver["ends_as"] == base + ".DRV":
-            path = os.path.join(folder, base + ".DRV")
+        if ends_as is None:
+            # A file unpacked over it: its name came out of an archive, and
+            # the driver as found is not kept.
+            if not {name, base + ".$$$"} & unpacked:
+                faults.append(f"{name}: the preview says a fetch replaces it; none unpacks it")
+            kept = read_bytes(os.path.join(folder, base + ".OLD"))
+            if code != 0 and kept == original and original not in copies.get(name, ()):
+                faults.append(f"{name}: the preview says it is lost; the run keeps it as .OLD")
+            continue
+        left = read_bytes(os.path.join(folder, ends_as))
+        if left is None:
+            faults.append(f"{name}: the preview says it ends as {ends_as}; it does not")
+        elif code != 0 and left != original and not driver["second_pass"]:
+            # Not converted: the driver as found, or the run's own rewrite of
+            # it before a second pass.
+            faults.append(f"{name}: ends as {ends_as}, which does not hold the driver")
+        elif code == 0:
+            path = os.path.join(folder, ends_as)
             written = records(path, "FS")
             told = [font["new"] if font["new"] is not None else font["old"]
                     for font in driver["fonts"]]
@@ -247,9 +306,8 @@ def main():
         if name not in reported:
             faults.append(f"{name}: logged with {logged[name]}, the preview told otherwise")
 
-    fetched = set()
-    for fetch in report["fetches"]:
-        fetched.update(fetch["unpacked"])
+    # Drivers an archive holds are told by where each driver ends.
+    fetched = {name for name in unpacked if not name.upper().endswith(KEEPS_OWN_NAME)}
     support_after = files_of(folder)
     really = changed_support_files(support_before, support_after)
     if fetched != really:
