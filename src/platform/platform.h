@@ -254,6 +254,22 @@ class Platform {
   // as it was, where the system allows it; for a run that must change no
   // time stamp. A platform without access times has nothing to do.
   virtual void keep_access_times() {}
+  // What a run would meet, found without opening anything for writing, for
+  // a command that must leave the drives as they are (a sync or backup
+  // tool takes a file opened for writing as changed). file_writable: whether
+  // open_file(dos_path, OpenMode::kReadUpdate) would give a stream.
+  // folder_writable: whether files can be created, renamed and removed in
+  // the folder ("" is the current directory): not on a read-only medium or
+  // mount, nor where the process may not write it. Both return false with
+  // the cause in last_error(). A platform that cannot tell a folder
+  // grants it.
+  virtual bool file_writable(std::string_view dos_path) {
+    return open_file(dos_path, OpenMode::kReadUpdate, FileMode::kBinary) != nullptr;
+  }
+  virtual bool folder_writable(std::string_view dos_path) {
+    static_cast<void>(dos_path);
+    return true;
+  }
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;

@@ -4,9 +4,14 @@
 //
 // Every write, replacement, rename and removal lands in the view; reads see
 // the view, and the drives' own files where the view holds nothing of its
-// own. The drives are only ever read. The extractor unpacks into a private
-// folder of the platform below, outside the drives, and the view takes the
-// unpacked files in as files of the current directory.
+// own. The drives are only ever read, and no file on them is opened for
+// writing: what a write would meet there (a read-only file, a read-only
+// folder or mount) is asked of the platform below without one, and the
+// view fails such a write as the drive would. The extractor unpacks into a
+// private folder of the platform below, outside the drives, and the view
+// takes the unpacked files in as files of the current directory; where
+// that directory cannot be written, it takes none in and the extractor
+// fails, as it would there.
 //
 // The screen is not drawn and no key is read: a wait for a key meets the
 // end of the input (so the not-updated question is answered N and the
@@ -34,6 +39,7 @@ struct ViewFile {
   std::string data;
   DosDateTime date_time;
   bool read_only = false;
+  bool unpacked = false;  // taken in from the extractor
 };
 
 // One run of the extractor in the view.
@@ -41,6 +47,7 @@ struct ViewExtraction {
   std::vector<ChildArgument> argv;
   ChildOutcome outcome;
   std::vector<std::string> unpacked;  // the names taken in, in capitals
+  bool folder_read_only = false;      // the directory it unpacks into cannot be written
 };
 
 class ViewPlatform final : public Platform {
@@ -51,9 +58,17 @@ class ViewPlatform final : public Platform {
   // the process ends with. Unset: the run's own.
   std::function<int(int)> on_exit;
 
-  // The files the view holds, by absolute path ("C:\QUILLDIR\X.DRV"); a
-  // null file is one the view removed.
+  // The files the view holds, by absolute path ("C:\QUILLDIR\X.DRV"): its
+  // own, and the drives' files it took up to follow them (file_at); a null
+  // file is one the view removed.
   const std::map<std::string, std::shared_ptr<ViewFile>>& changes() const { return files_; }
+  // The file the view sees at the path, taken up (read from the drive when
+  // the view holds none) so that it can be followed through renames; null
+  // when there is none.
+  std::shared_ptr<const ViewFile> file_at(std::string_view dos_path);
+  // The absolute path each file the view holds stands under; a file it
+  // holds nowhere (replaced or removed) has none.
+  std::map<const ViewFile*, std::string> paths() const;
   const std::vector<ViewExtraction>& extractions() const { return extractions_; }
   const std::vector<std::string>& reports() const { return reports_; }
   // The contents of a file as the view sees it; nullopt when there is none.
@@ -83,6 +98,11 @@ class ViewPlatform final : public Platform {
   // The view's entries are never on a disk.
   bool sync_directory(std::string_view) override { return true; }
   std::vector<std::string> find_files(std::string_view pattern) override;
+  bool file_writable(std::string_view dos_path) override;
+  // The view's folders are the drives'.
+  bool folder_writable(std::string_view dos_path) override {
+    return forwarded(base_.folder_writable(dos_path));
+  }
   // The temporary files of the drives are left alone: the view has none.
   void remove_stale_temporaries() override {}
   // A lock changes nothing on the disk, and keeps a real run from changing
@@ -132,6 +152,9 @@ class ViewPlatform final : public Platform {
   // Whether the file exists in the view, and whether a folder exists.
   bool file_exists(const std::string& key);
   bool folder_exists(const std::string& folder_key);
+  // Whether files can be created, renamed and removed in the folder of the
+  // key on the drive; records the failure of the operation when not.
+  bool writable_folder(const std::string& operation, const std::string& key);
   // Records the view's own failure; returns false.
   bool fail(std::string operation, const std::string& key, std::string reason);
   // The result of an operation of the platform below, whose failure is

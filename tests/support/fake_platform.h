@@ -72,8 +72,14 @@ class FakePlatform : public Platform {
   // ---- Faults.
   // The disk holds at most this many bytes of file contents (all drives).
   void set_disk_capacity(std::optional<size_t> bytes) { disk_capacity_ = bytes; }
-  // Files ever opened (absolute keys), for tests that check what was read.
+  // Files ever opened (absolute keys), for tests that check what was read,
+  // and those of them opened for writing (kReadUpdate, kWrite, or a
+  // replacement started).
   const std::vector<std::string>& opened_files() const { return opened_; }
+  std::vector<std::string> opened_for_writing;
+  // Folders ("C:\QUILLDIR") on a read-only medium: no file in them can be
+  // opened for writing, created, renamed or removed.
+  std::set<std::string> read_only_folders;
   // Every replacement committed, in order: the file's absolute key and the
   // contents it took.
   std::vector<std::pair<std::string, std::string>> commits;
@@ -182,6 +188,8 @@ class FakePlatform : public Platform {
   bool remove_file(std::string_view dos_path) override;
   bool remove_file_after_commit(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  bool file_writable(std::string_view dos_path) override;
+  bool folder_writable(std::string_view dos_path) override;
   void remove_stale_temporaries() override {}
   void start_group_commit() override { grouping_ = true; }
   BatchFill batch_fill() override;
@@ -240,6 +248,10 @@ class FakePlatform : public Platform {
   };
 
   bool directory_exists(const std::string& key) const;
+  // Whether the folder of the file key is not in read_only_folders.
+  bool in_writable_folder(const std::string& key) const {
+    return read_only_folders.count(folder_of(key)) == 0;
+  }
   // The folder key of a file key.
   static std::string folder_of(const std::string& key);
   // Makes the folder's entries (as the program sees them) durable.

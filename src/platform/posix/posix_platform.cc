@@ -167,10 +167,9 @@ std::optional<HostEntry> PosixPlatform::located(std::string_view operation,
   return entry;
 }
 
-std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
-                                                 FileMode file_mode) {
+std::optional<HostEntry> PosixPlatform::opened_entry(std::string_view dos_path, OpenMode mode) {
   std::optional<HostEntry> entry = located("open", dos_path);
-  if (!entry) return nullptr;
+  if (!entry) return std::nullopt;
   // A file that waits in the batch for its name is read as it was written.
   if (mode != OpenMode::kWrite) {
     if (std::optional<std::string> pending = batch_.pending_path(entry->folder, entry->dos_name)) {
@@ -178,7 +177,25 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
       entry->kind = HostKind::kRegular;
     }
   }
+  return entry;
+}
+
+std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = opened_entry(dos_path, mode);
+  if (!entry) return nullptr;
   return open_host_file(*entry, mode, file_mode, drives_.listings());
+}
+
+bool PosixPlatform::file_writable(std::string_view dos_path) {
+  std::optional<HostEntry> entry = opened_entry(dos_path, OpenMode::kReadUpdate);
+  return entry && host_file_writable(*entry);
+}
+
+bool PosixPlatform::folder_writable(std::string_view dos_path) {
+  std::optional<std::string> folder = drives_.locate_folder(dos_path);
+  if (!folder) return not_located("write", dos_path);
+  return host_folder_writable(*folder);
 }
 
 std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(

@@ -153,6 +153,18 @@ std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, Open
   return open_host_file(*entry, mode, file_mode);
 }
 
+bool Win32Platform::file_writable(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("open", dos_path);
+  return host_file_writable(*entry);
+}
+
+bool Win32Platform::folder_writable(std::string_view dos_path) {
+  std::optional<std::wstring> folder = drives_.locate_folder(dos_path);
+  if (!folder) return not_located("write", dos_path);
+  return host_folder_writable(*folder);
+}
+
 std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(
     std::string_view dos_path, std::string_view permissions_of) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
