@@ -122,12 +122,14 @@ class ReplacementFile : public Stream {
   // may, the owner) of the file it replaces and closes the file. Then,
   // without group commit, makes it durable and renames it over the target
   // (replacing the existing file of that name whatever its case), then
-  // syncs the folder: true once the new contents carry the name, even when
-  // the folder sync after the rename failed. With group commit (see
-  // Platform::start_group_commit) the file joins the pending batch instead,
-  // and takes its name at the next Platform::commit_pending(). Returns
-  // false when a step before the rename failed; the temporary file is then
-  // removed and the target is as it was.
+  // syncs the folder: true once the new contents carry the name durably.
+  // With group commit (see Platform::start_group_commit) the file joins the
+  // pending batch instead, and takes its name at the next
+  // Platform::commit_pending(). Returns false when a step before the rename
+  // failed; the temporary file is then removed and the target is as it
+  // was. Returns false too when the folder sync after the rename failed:
+  // the new contents then carry the name but may not survive a power loss,
+  // and the caller must not destroy what they replace.
   virtual bool commit() = 0;
   // As commit() without group commit, whether group commit is on or not:
   // the file is durable under its name on return, before anything the
@@ -284,8 +286,9 @@ class Platform {
   // last_error(), when the data could not be made durable or a rename
   // failed: the files committed up to that rename have their names (and
   // the deletions queued before it are taken), the later ones are removed
-  // and their targets stay as they were. A folder sync that fails is not
-  // a failure: the names are in place.
+  // and their targets stay as they were. A folder sync that fails is a
+  // failure too: the names are in place but may not survive a power loss,
+  // so none of the deletions queued behind them is taken.
   virtual bool commit_pending() { return true; }
   // A commit point that need not wait for the disk: begins the barrier of
   // the pending batch, which may go on while the caller writes the next
