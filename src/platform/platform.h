@@ -122,19 +122,21 @@ class ReplacementFile : public Stream {
   // may, the owner) of the file it replaces and closes the file. Then,
   // without group commit, makes it durable and renames it over the target
   // (replacing the existing file of that name whatever its case), then
-  // syncs the folder: true once the new contents carry the name, even when
-  // the folder sync after the rename failed. With group commit (see
-  // Platform::start_group_commit) the file joins the pending batch instead,
-  // and takes its name at the next Platform::commit_pending(). Returns
-  // false when a step before the rename failed; the temporary file is then
-  // removed and the target is as it was.
+  // syncs the folder: true once the new contents carry the name durably.
+  // With group commit (see Platform::start_group_commit) the file joins the
+  // pending batch instead, and takes its name at the next
+  // Platform::commit_pending(). Returns false when a step before the rename
+  // failed; the temporary file is then removed and the target is as it
+  // was. Returns false too when the folder sync after the rename failed:
+  // the new contents then carry the name but may not survive a power loss,
+  // and the caller must not destroy what they replace.
   virtual bool commit() = 0;
   // As commit() without group commit, whether group commit is on or not:
   // the file is durable under its name on return, before anything the
   // caller does next. For a file whose replacement must reach the disk
   // before a step that destroys what it keeps (the log's backup, before
-  // the log is emptied).
-  virtual bool commit_now() { return commit(); }
+  // the log is emptied). A platform without group commit gives commit().
+  virtual bool commit_now() = 0;
 };
 
 // One argument of a child process: plain text, or a DOS path that the
@@ -236,15 +238,12 @@ class Platform {
   // commit_pending(), after the renames it makes durable. Returns false
   // when there is no such file now; a deletion that fails later leaves the
   // file, unreported. Without group commit, remove_file().
-  virtual bool remove_file_after_commit(std::string_view dos_path) { return remove_file(dos_path); }
+  virtual bool remove_file_after_commit(std::string_view dos_path) = 0;
   // Has the system write the directory's entries (the names that renames
   // and removals gave) to the disk, so that they survive a power loss.
   // Returns false when that failed. A platform whose renames are durable
   // as they are done has nothing to do.
-  virtual bool sync_directory(std::string_view dos_path) {
-    static_cast<void>(dos_path);
-    return true;
-  }
+  virtual bool sync_directory(std::string_view dos_path) = 0;
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
@@ -281,17 +280,17 @@ class Platform {
   // batch durable and gives its files their names. Until then open_file()
   // of such a name reads the new contents, while find_files(), rename_file()
   // and replace_file() see the folder as it stands on the disk; call
-  // commit_pending() before relying on them.
+  // commit_pending() before relying on them. A platform without group
+  // commit says so (see without_group_commit.h): it makes each replacement
+  // durable in its commit(), and has no batch to fill or commit.
 
-  // Turns group commit on for the rest of the process. A platform without
-  // group commit makes each replacement durable in its commit(), and has
-  // no batch to fill or commit.
-  virtual void start_group_commit() {}
+  // Turns group commit on for the rest of the process.
+  virtual void start_group_commit() = 0;
   // How far the pending batch has grown: empty, holding files, or at the
   // platform's bound (files or bytes), when the caller commits it at its
   // next commit point.
   enum class BatchFill { kEmpty, kPending, kFull };
-  virtual BatchFill batch_fill() { return BatchFill::kEmpty; }
+  virtual BatchFill batch_fill() = 0;
   // The barrier: makes the data of every pending file durable, then gives
   // each its name, in the order committed, syncs each folder whose entries
   // changed, and then takes the deletions queued behind them. With group
@@ -300,9 +299,10 @@ class Platform {
   // last_error(), when the data could not be made durable or a rename
   // failed: the files committed up to that rename have their names (and
   // the deletions queued before it are taken), the later ones are removed
-  // and their targets stay as they were. A folder sync that fails is not
-  // a failure: the names are in place.
-  virtual bool commit_pending() { return true; }
+  // and their targets stay as they were. A folder sync that fails is a
+  // failure too: the names are in place but may not survive a power loss,
+  // so none of the deletions queued behind them is taken.
+  virtual bool commit_pending() = 0;
   // A commit point that need not wait for the disk: begins the barrier of
   // the pending batch, which may go on while the caller writes the next
   // batch, and returns. The platform completes it before anything that
@@ -311,7 +311,7 @@ class Platform {
   // with the cause in last_error(): the files committed since are then
   // given up, their targets as they were. A platform that cannot overlap
   // the barrier with the caller's work makes it here.
-  virtual bool begin_commit() { return commit_pending(); }
+  virtual bool begin_commit() = 0;
 
   // Takes an exclusive lock on the current directory that lasts until the
   // process ends, so that no two runs work in one directory at once; no

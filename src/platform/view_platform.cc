@@ -127,6 +127,7 @@ class ViewReplacement final : public ReplacementFile {
     commit_(std::move(contents_));
     return true;
   }
+  bool commit_now() override { return commit(); }
 
  private:
   Commit commit_;
@@ -136,15 +137,15 @@ class ViewReplacement final : public ReplacementFile {
 
 }  // namespace
 
-ViewPlatform::ViewPlatform(Platform& base) : base_(base) { base_.keep_access_times(); }
+ViewPlatform::ViewPlatform(Platform& base) : WithoutGroupCommit(base) { base.keep_access_times(); }
 
 std::optional<std::string> ViewPlatform::absolute_path(std::string_view dos_path) {
   std::optional<DosPath> parsed = parse_dos_path(dos_path);
   if (!parsed) return std::nullopt;
-  int drive = parsed->drive.value_or(base_.current_drive());
+  int drive = parsed->drive.value_or(base().current_drive());
   std::string key(1, static_cast<char>('A' + drive));
   key += ":\\";
-  return key + join_dos_components(resolve_dos_path(*parsed, base_.current_directory(drive)));
+  return key + join_dos_components(resolve_dos_path(*parsed, base().current_directory(drive)));
 }
 
 std::optional<std::string> ViewPlatform::contents(std::string_view dos_path) {
@@ -165,13 +166,13 @@ const std::shared_ptr<ViewFile>* ViewPlatform::entry(const std::string& key) con
 }
 
 std::shared_ptr<ViewFile> ViewPlatform::read_base_file(const std::string& key) {
-  std::unique_ptr<Stream> stream = base_.open_file(key, OpenMode::kRead, FileMode::kBinary);
+  std::unique_ptr<Stream> stream = base().open_file(key, OpenMode::kRead, FileMode::kBinary);
   if (!stream) return nullptr;
   auto file = std::make_shared<ViewFile>();
   file->data = read_rest(*stream);
   file->date_time = stream->date_time();
   stream->close();
-  file->read_only = !base_.file_writable(key);
+  file->read_only = !base().file_writable(key);
   return file;
 }
 
@@ -197,7 +198,7 @@ std::map<const ViewFile*, std::string> ViewPlatform::paths() const {
 
 bool ViewPlatform::file_exists(const std::string& key) {
   if (const std::shared_ptr<ViewFile>* held = entry(key)) return *held != nullptr;
-  return base_.open_file(key, OpenMode::kRead, FileMode::kBinary) != nullptr;
+  return base().open_file(key, OpenMode::kRead, FileMode::kBinary) != nullptr;
 }
 
 bool ViewPlatform::folder_exists(const std::string& folder_key) {
@@ -205,16 +206,16 @@ bool ViewPlatform::folder_exists(const std::string& folder_key) {
   // a change of directory tells whether one exists; the current directory
   // of the drive is put back at once.
   int drive = folder_key[0] - 'A';
-  std::string current = folder_key.substr(0, 3) + base_.current_directory(drive);
+  std::string current = folder_key.substr(0, 3) + base().current_directory(drive);
   if (folder_key == current) return true;
-  if (!base_.change_directory(folder_key)) return false;
-  base_.change_directory(current);
+  if (!base().change_directory(folder_key)) return false;
+  base().change_directory(current);
   return true;
 }
 
 bool ViewPlatform::writable_folder(const std::string& operation, const std::string& key) {
-  if (base_.folder_writable(folder_of(key))) return true;
-  return fail(operation, key, base_.last_error().reason);
+  if (base().folder_writable(folder_of(key))) return true;
+  return fail(operation, key, base().last_error().reason);
 }
 
 bool ViewPlatform::fail(std::string operation, const std::string& key, std::string reason) {
@@ -224,7 +225,7 @@ bool ViewPlatform::fail(std::string operation, const std::string& key, std::stri
 }
 
 PlatformError ViewPlatform::last_error() {
-  return own_error_latest_ ? own_error_ : base_.last_error();
+  return own_error_latest_ ? own_error_ : base().last_error();
 }
 
 std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenMode mode,
@@ -241,14 +242,14 @@ std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenM
   }
   if (mode == OpenMode::kRead) {
     if (held) return std::make_unique<ViewStream>(*held, file_mode);
-    std::unique_ptr<Stream> stream = base_.open_file(*key, mode, file_mode);
+    std::unique_ptr<Stream> stream = base().open_file(*key, mode, file_mode);
     forwarded(stream != nullptr);
     return stream;
   }
   if (mode == OpenMode::kReadUpdate) {
     if (!file_writable(*key)) return nullptr;
     if (held) return std::make_unique<ViewStream>(*held, file_mode);
-    std::unique_ptr<Stream> stream = base_.open_file(*key, OpenMode::kRead, file_mode);
+    std::unique_ptr<Stream> stream = base().open_file(*key, OpenMode::kRead, file_mode);
     if (!forwarded(stream != nullptr)) return nullptr;
     return std::make_unique<DriveUpdateStream>(*this, *key, std::move(stream), file_mode);
   }
@@ -262,9 +263,9 @@ std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenM
     (*held)->data.clear();
     return std::make_unique<ViewStream>(*held, file_mode);
   }
-  if (!held && base_.open_file(*key, OpenMode::kRead, FileMode::kBinary)) {
-    if (!base_.file_writable(*key)) {
-      fail("create", *key, base_.last_error().reason);
+  if (!held && base().open_file(*key, OpenMode::kRead, FileMode::kBinary)) {
+    if (!base().file_writable(*key)) {
+      fail("create", *key, base().last_error().reason);
       return nullptr;
     }
   } else if (!folder_exists(folder_of(*key)) || folder_exists(*key)) {
@@ -282,7 +283,7 @@ bool ViewPlatform::file_writable(std::string_view dos_path) {
   std::optional<std::string> key = absolute_path(dos_path);
   if (!key) return fail("open", std::string(dos_path), "not a valid DOS path");
   const std::shared_ptr<ViewFile>* held = entry(*key);
-  if (!held) return forwarded(base_.file_writable(*key));
+  if (!held) return forwarded(base().file_writable(*key));
   if (!*held) return fail("open", *key, "removed in the view");
   return !(*held)->read_only || fail("open", *key, "read-only");
 }
@@ -354,7 +355,7 @@ std::vector<std::string> ViewPlatform::find_files(std::string_view pattern) {
       split == std::string_view::npos ? std::string_view() : pattern.substr(0, split + 1);
   std::string_view name_pattern =
       split == std::string_view::npos ? pattern : pattern.substr(split + 1);
-  std::vector<std::string> drive_names = base_.find_files(pattern);
+  std::vector<std::string> drive_names = base().find_files(pattern);
   std::set<std::string> names(drive_names.begin(), drive_names.end());
   std::optional<std::string> folder = absolute_path(folder_part);
   if (folder) {
@@ -375,7 +376,7 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
                                         const std::vector<ChildArgument>& argv) {
   ViewExtraction extraction;
   extraction.argv = argv;
-  std::unique_ptr<PrivateFolder> folder = base_.create_private_folder();
+  std::unique_ptr<PrivateFolder> folder = base().create_private_folder();
   if (!folder) {
     fail("run", std::string(program), "no private folder to unpack into");
     extraction.outcome = {ChildOutcome::Kind::kNotStarted, 0};
@@ -388,13 +389,13 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
   for (ChildArgument& argument : arguments) {
     if (!argument.is_dos_path) continue;
     std::unique_ptr<Stream> file =
-        base_.open_file(argument.text, OpenMode::kRead, FileMode::kBinary);
+        base().open_file(argument.text, OpenMode::kRead, FileMode::kBinary);
     if (!file) continue;
     std::optional<std::string> copy = folder->put_copy(read_rest(*file));
     if (copy) argument = {*copy, false};
   }
   std::optional<std::string> current = absolute_path("");
-  extraction.folder_read_only = current && !base_.folder_writable(*current);
+  extraction.folder_read_only = current && !base().folder_writable(*current);
   extraction.outcome = folder->run_silenced(program, arguments);
   std::vector<std::string> left = folder->find_files();
   if (extraction.folder_read_only) {
@@ -422,7 +423,7 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
 
 void ViewPlatform::exit_process(int status) {
   int final_status = on_exit ? on_exit(status) : status;
-  base_.exit_process(final_status);
+  base().exit_process(final_status);
   std::abort();  // exit_process does not return
 }
 

@@ -31,6 +31,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_wrapper.h"
+#include "platform/without_group_commit.h"
 
 namespace prtupg {
 
@@ -50,7 +52,8 @@ struct ViewExtraction {
   bool folder_read_only = false;      // the directory it unpacks into cannot be written
 };
 
-class ViewPlatform final : public Platform {
+// The view has no group commit: its files are never on a disk.
+class ViewPlatform final : public WithoutGroupCommit<PlatformWrapper> {
  public:
   explicit ViewPlatform(Platform& base);
 
@@ -76,16 +79,11 @@ class ViewPlatform final : public Platform {
   // The absolute path of a DOS path; nullopt for a path that is not valid.
   std::optional<std::string> absolute_path(std::string_view dos_path);
 
-  // Platform.
-  int current_drive() override { return base_.current_drive(); }
-  bool select_drive(int drive) override { return forwarded(base_.select_drive(drive)); }
-  std::string current_directory(int drive) override { return base_.current_directory(drive); }
+  // Platform: what the view changes; the rest is the platform below's.
+  bool select_drive(int drive) override { return forwarded(base().select_drive(drive)); }
   bool change_directory(std::string_view dos_path) override {
-    return forwarded(base_.change_directory(dos_path));
+    return forwarded(base().change_directory(dos_path));
   }
-  int dos_major_version() override { return base_.dos_major_version(); }
-  std::optional<std::string> program_path() override { return base_.program_path(); }
-  DriveMapping drive_mapping(int drive) override { return base_.drive_mapping(drive); }
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
@@ -95,22 +93,18 @@ class ViewPlatform final : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
-  // The view's entries are never on a disk.
-  bool sync_directory(std::string_view) override { return true; }
   std::vector<std::string> find_files(std::string_view pattern) override;
   bool file_writable(std::string_view dos_path) override;
   // The view's folders are the drives'.
   bool folder_writable(std::string_view dos_path) override {
-    return forwarded(base_.folder_writable(dos_path));
+    return forwarded(base().folder_writable(dos_path));
   }
   // The temporary files of the drives are left alone: the view has none.
   void remove_stale_temporaries() override {}
   // A lock changes nothing on the disk, and keeps a real run from changing
   // the directory while the view reads it.
-  bool lock_current_directory() override { return forwarded(base_.lock_current_directory()); }
+  bool lock_current_directory() override { return forwarded(base().lock_current_directory()); }
   PlatformError last_error() override;
-
-  long initial_free_memory() override { return base_.initial_free_memory(); }
 
   void console_set_cursor(int, int) override {}
   void console_print(std::string_view) override {}
@@ -119,10 +113,9 @@ class ViewPlatform final : public Platform {
   int console_last_row() override { return 24; }
   void console_flush() override {}
   void console_note(std::string_view) override {}
-  void report(std::string_view line) override { reports_.emplace_back(line); }
   // The run in the view writes nothing beside its screen; what a command
-  // writes goes out.
-  void print_text(std::string_view text) override { base_.print_text(text); }
+  // writes (print_text) goes out.
+  void report(std::string_view line) override { reports_.emplace_back(line); }
 
   bool key_waiting() override { return false; }
   std::optional<uint8_t> read_key(bool) override { return std::nullopt; }
@@ -133,9 +126,6 @@ class ViewPlatform final : public Platform {
   // a private folder the program counts as not started.
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
-  std::unique_ptr<PrivateFolder> create_private_folder() override {
-    return base_.create_private_folder();
-  }
 
   [[noreturn]] void exit_process(int status) override;
 
@@ -164,7 +154,6 @@ class ViewPlatform final : public Platform {
     return result;
   }
 
-  Platform& base_;
   std::map<std::string, std::shared_ptr<ViewFile>> files_;
   std::vector<ViewExtraction> extractions_;
   std::vector<std::string> reports_;

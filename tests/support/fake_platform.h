@@ -95,6 +95,10 @@ class FakePlatform : public Platform {
   // the number of the barrier whose data step fails (0: none).
   long barriers = 0;
   long failing_barrier = 0;
+  // Asked before each folder sync of a barrier, and of a replacement made
+  // durable at once, with the folder's key: true fails that sync (the names
+  // stay, not durable; a barrier then takes none of its deletions).
+  std::function<bool(const std::string& folder)> folder_sync_fails;
   // Every step that changes the disk so far, named ("rename C:\X -> ..."):
   // a write, a file created or emptied, a commit joining the batch, each
   // step of a barrier (the data synced, each rename, each folder synced,
@@ -256,6 +260,9 @@ class FakePlatform : public Platform {
   static std::string folder_of(const std::string& key);
   // Makes the folder's entries (as the program sees them) durable.
   void sync_folder(const std::string& folder);
+  // The same for a barrier or a replacement made durable at once, unless
+  // folder_sync_fails fails it.
+  bool sync_folder_for_barrier(const std::string& folder);
   void name_file(const std::string& key, std::shared_ptr<FakeFile> file);
   void changed(const std::string& key) { changed_.insert(folder_of(key)); }
   // Takes a file away, recording the removal.

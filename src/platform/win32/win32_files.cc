@@ -144,6 +144,7 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
     return true;
   }
+  bool commit_now() override { return commit(); }
 
  private:
   void discard() {
