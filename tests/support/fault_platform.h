@@ -94,6 +94,9 @@ class FaultPlatform : public Platform {
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override {
+    return base_.entries_named(dos_path);
+  }
   void remove_stale_temporaries() override { base_.remove_stale_temporaries(); }
   bool lock_current_directory() override { return base_.lock_current_directory(); }
   // The injected fault when the latest failure was one, else the base's.

@@ -132,7 +132,19 @@ bool PosixPlatform::select_drive(int drive) { return drives_.select(drive); }
 std::string PosixPlatform::current_directory(int drive) { return drives_.current_directory(drive); }
 
 bool PosixPlatform::change_directory(std::string_view dos_path) {
-  return drives_.change_directory(dos_path);
+  if (drives_.change_directory(dos_path)) return true;
+  // Why not; a folder that could not be entered is recorded as it fails.
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("enter", dos_path);
+  if (!entry->exists()) {
+    errno = ENOENT;
+    return fail("enter", entry->path());
+  }
+  if (entry->kind == HostKind::kLink) {
+    return fail_because("enter", entry->path(), "a symbolic link, which is not followed");
+  }
+  if (entry->kind != HostKind::kFolder) return fail_because("enter", entry->path(), "not a folder");
+  return false;
 }
 
 int PosixPlatform::dos_major_version() { return program_path_ ? 5 : 2; }
@@ -286,6 +298,33 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
     return std::vector<std::string>();
   }
   return find_host_files(drives_.listings(), *folder, name);
+}
+
+std::vector<NameEntry> PosixPlatform::entries_named(std::string_view dos_path) {
+  batch_.settle();
+  std::vector<NameEntry> entries;
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return entries;
+  HostListings& listings = drives_.listings();
+  for (std::string& spelling : listings.spellings(entry->folder, entry->dos_name)) {
+    NameEntry::Kind kind = NameEntry::Kind::kOther;
+    switch (listings.kind(entry->folder, spelling)) {
+      case HostKind::kRegular:
+        kind = NameEntry::Kind::kFile;
+        break;
+      case HostKind::kFolder:
+        kind = NameEntry::Kind::kFolder;
+        break;
+      case HostKind::kLink:
+        kind = NameEntry::Kind::kLink;
+        break;
+      case HostKind::kNone:
+      case HostKind::kOther:
+        break;
+    }
+    entries.push_back({std::move(spelling), kind});
+  }
+  return entries;
 }
 
 void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }

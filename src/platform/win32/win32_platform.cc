@@ -122,7 +122,19 @@ bool Win32Platform::select_drive(int drive) { return drives_.select(drive); }
 std::string Win32Platform::current_directory(int drive) { return drives_.current_directory(drive); }
 
 bool Win32Platform::change_directory(std::string_view dos_path) {
-  return drives_.change_directory(dos_path);
+  if (drives_.change_directory(dos_path)) return true;
+  // Why not; a folder that could not be entered is recorded as it fails.
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("enter", dos_path);
+  if (!entry->exists()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return fail("enter", entry->path());
+  }
+  if ((entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return fail_because("enter", entry->path(), "a link, which is not followed");
+  }
+  if (!entry->is_folder()) return fail_because("enter", entry->path(), "not a folder");
+  return false;
 }
 
 int Win32Platform::dos_major_version() { return program_path_ ? 5 : 2; }
@@ -206,6 +218,21 @@ std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
     return {};
   }
   return find_host_files(*folder, name);
+}
+
+std::vector<NameEntry> Win32Platform::entries_named(std::string_view dos_path) {
+  // Windows matches names without regard to case: a name has one entry.
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry || !entry->exists()) return {};
+  NameEntry::Kind kind = NameEntry::Kind::kFile;
+  if ((entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    kind = NameEntry::Kind::kLink;
+  } else if (entry->is_folder()) {
+    kind = NameEntry::Kind::kFolder;
+  } else if (!is_plain_file(*entry)) {
+    kind = NameEntry::Kind::kOther;
+  }
+  return {{entry->dos_name, kind}};
 }
 
 void Win32Platform::remove_stale_temporaries() {

@@ -60,6 +60,7 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;
