@@ -357,9 +357,10 @@ class Platform {
   virtual void console_note(std::string_view text) = 0;
 
   // Writes one line of diagnostics, beside the screen (standard error);
-  // the line feed is added. While the screen is drawn on the terminal that
-  // standard error also reaches, the lines wait for the end of the run,
-  // where they follow the screen.
+  // the line feed is added. Control bytes, from arguments or files, are
+  // shown as their characters of code page 437 (see append_report_text). While the screen is drawn
+  // on the terminal that standard error also reaches, the lines wait for the end of the run, where
+  // they follow the screen.
   virtual void report(std::string_view line) = 0;
   // Writes text to standard output as it stands, for output that is no
   // screen (the usage that --help asks for, the reports of the commands):

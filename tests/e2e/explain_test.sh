@@ -72,6 +72,22 @@ for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C
   check_eq "[$line]: nothing written" "$before" "$(cd "$world" && find . | sort)"
 done
 
+# Text from the command line is shown with its control bytes as
+# characters, on standard error as everywhere: no argument clears the screen
+# or rings the bell. Each row: the words before, the argument, the words
+# after | the first line on standard error.
+for row in $'--explain \e[2J\a|prtupg: --explain takes a status code (as -122) or a drive (as C:), not ←[2J•' \
+  $'--check \e]0;title\a A:|prtupg: not a drive: ←]0;title• (a letter and a colon, as in C:)' \
+  $'-\e[2J\r A:|prtupg: unknown option -←[2J♪' \
+  $'\e[2J A:|prtupg: the drive designator "←[2J" does not begin with a letter; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:'; do
+  IFS='|' read -r line want <<<"$row"
+  read -r -a words <<<"$line"
+  ERRORS=$(cd "$world" && "$PRTUPG" "${words[@]}" 2>&1 >/dev/null </dev/null)
+  check_eq "[${words[*]}]: the first line" "$want" "$(head -n 1 <<<"$ERRORS")"
+  check "[${words[*]}]: no control byte" bash -c '! LC_ALL=C grep -q "[[:cntrl:]]" <<<"$1"' _ \
+    "$(tr -d '\n' <<<"$ERRORS")"
+done
+
 # --help lists the commands.
 help=$(cd "$world" && "$PRTUPG" --help </dev/null)
 for form in "prtupg --preview [--json] D: S:" "prtupg --restore [--yes] D:" \

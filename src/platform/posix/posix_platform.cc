@@ -362,11 +362,12 @@ PlatformError PosixPlatform::last_error() { return last_failure(); }
 long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
 
 void PosixPlatform::report(std::string_view line) {
+  std::string text;
+  append_report_text(&text, line);
   if (defer_reports_) {
-    add_farewell_report(line);
+    add_farewell_report(text);
     return;
   }
-  std::string text(line);
   text += '\n';
   write_all(STDERR_FILENO, text.data(), text.size());
 }
@@ -374,14 +375,7 @@ void PosixPlatform::report(std::string_view line) {
 void PosixPlatform::print_text(std::string_view text) {
   console_.flush();
   std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      shown += c;
-    } else {
-      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
-    }
-  }
+  append_cp437_text(&shown, text);
   write_all(STDOUT_FILENO, shown.data(), shown.size());
 }
 

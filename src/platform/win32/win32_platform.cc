@@ -252,7 +252,7 @@ long Win32Platform::initial_free_memory() { return kInitialFreeMemory; }
 
 void Win32Platform::report(std::string_view line) {
   if (defer_reports_) {
-    add_farewell_report(line);
+    add_farewell_report(line);  // for the console, which shows every byte as its character
     return;
   }
   if (error_ == nullptr || error_ == INVALID_HANDLE_VALUE) return;
@@ -262,7 +262,8 @@ void Win32Platform::report(std::string_view line) {
     WriteConsoleW(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     return;
   }
-  std::string text(line);
+  std::string text;
+  append_report_text(&text, line);
   text += '\n';
   WriteFile(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
@@ -282,14 +283,7 @@ void Win32Platform::print_text(std::string_view text) {
   }
   // Elsewhere UTF-8, as the transcript.
   std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      shown += c;
-    } else {
-      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
-    }
-  }
+  append_cp437_text(&shown, text);
   for (size_t written = 0; written < shown.size(); written += done) {
     if (!WriteFile(output_, shown.data() + written, static_cast<DWORD>(shown.size() - written),
                    &done, nullptr) ||
