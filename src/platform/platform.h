@@ -157,6 +157,14 @@ struct ChildOutcome {
   int status = 0;  // exit status; a child killed by a signal gives 255
 };
 
+// An entry of a folder that stands at a DOS name: on a system that tells
+// case apart one name may have several, each of its own spelling.
+struct NameEntry {
+  enum class Kind { kFile, kFolder, kLink, kOther };  // kFile: a regular file
+  std::string spelling;  // the entry's name as the folder holds it ("a.drv")
+  Kind kind = Kind::kFile;
+};
+
 // A folder of the host's own, outside every drive, that lasts as long as
 // the object: for a command that must run the extractor without letting it
 // write into a drive. Destroying it removes the folder with its files.
@@ -249,6 +257,18 @@ class Platform {
   // in capitals, in ascending byte order. The pattern may carry a drive and
   // a directory; the names returned never do.
   virtual std::vector<std::string> find_files(std::string_view pattern) = 0;
+  // Every entry that stands at the name of the DOS path, whatever its case
+  // and its kind (folders, links and devices too), in ascending byte order
+  // of the spellings; none when the name is free or its folder is missing.
+  // For a check before names are changed: a rename can only take a name
+  // that is free and clear one that a single file holds. By default, the
+  // file that the directory search finds, for a platform whose names have
+  // one spelling and whose folders hold nothing but files.
+  virtual std::vector<NameEntry> entries_named(std::string_view dos_path) {
+    std::vector<NameEntry> entries;
+    for (std::string& name : find_files(dos_path)) entries.push_back({std::move(name)});
+    return entries;
+  }
   // From now on, reading a file or listing a folder leaves its access time
   // as it was, where the system allows it; for a run that must change no
   // time stamp. A platform without access times has nothing to do.
@@ -353,9 +373,10 @@ class Platform {
   virtual void console_note(std::string_view text) = 0;
 
   // Writes one line of diagnostics, beside the screen (standard error);
-  // the line feed is added. While the screen is drawn on the terminal that
-  // standard error also reaches, the lines wait for the end of the run,
-  // where they follow the screen.
+  // the line feed is added. Control bytes, from arguments or files, are
+  // shown as their characters of code page 437 (see append_report_text). While the screen is drawn
+  // on the terminal that standard error also reaches, the lines wait for the end of the run, where
+  // they follow the screen.
   virtual void report(std::string_view line) = 0;
   // Writes text to standard output as it stands, for output that is no
   // screen (the usage that --help asks for, the reports of the commands):

@@ -57,6 +57,9 @@ class PlatformWrapper : public Platform {
   }
   void keep_access_times() override { base_.keep_access_times(); }
   bool file_writable(std::string_view dos_path) override { return base_.file_writable(dos_path); }
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override {
+    return base_.entries_named(dos_path);
+  }
   bool folder_writable(std::string_view dos_path) override {
     return base_.folder_writable(dos_path);
   }

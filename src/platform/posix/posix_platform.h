@@ -61,6 +61,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   bool remove_file_after_commit(std::string_view dos_path) override;
   bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void keep_access_times() override;
   bool file_writable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;

@@ -65,6 +65,7 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   std::vector<std::string> find_files(std::string_view pattern) override;
   bool file_writable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;
