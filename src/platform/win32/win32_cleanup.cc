@@ -30,12 +30,9 @@ struct SavedMode {
   DWORD mode = 0;
 };
 
-// The private folder, and the child that may write into it.
+// The private folder of a preview's extraction.
 std::atomic<bool> private_folder_used{false};
 wchar_t private_folder[kMaxTemporaryPath] = {};
-std::atomic<HANDLE> running_child{nullptr};
-// How long the handler waits for the child to end.
-constexpr DWORD kChildGraceMilliseconds = 2000;
 
 SavedMode input_mode;
 SavedMode output_mode;
@@ -102,6 +99,25 @@ void remove_private_folder_now() {
   private_folder_used.store(false, std::memory_order_release);
 }
 
+// The watch of a child (see watch_child): the handler sets the request,
+// then looks whether a watch is on; the watching thread ends the watch,
+// then looks at the request. Of the two, at least one sees the other's
+// store, so a request is never lost.
+HANDLE child_event = nullptr;
+std::atomic<bool> watching{false};
+std::atomic<bool> requested{false};
+// Taken by whichever thread ends the process first.
+std::atomic<bool> ending{false};
+
+[[noreturn]] void finish() {
+  restore_console();
+  remove_temporaries();
+  remove_private_folder_now();
+  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
+  TerminateProcess(GetCurrentProcess(), kControlCExit);
+  while (true) Sleep(INFINITE);
+}
+
 BOOL WINAPI on_control(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -113,16 +129,18 @@ BOOL WINAPI on_control(DWORD event) {
     default:
       return FALSE;
   }
-  if (main_thread != nullptr) SuspendThread(main_thread);
-  restore_console();
-  remove_temporaries();
-  if (HANDLE child = running_child.load(std::memory_order_acquire)) {
-    WaitForSingleObject(child, kChildGraceMilliseconds);
+  requested.store(true);
+  if (watching.load()) {
+    // The watching thread ends the process once the child is gone; the
+    // child, on the same console, has had the event too.
+    SetEvent(child_event);
+    while (true) Sleep(INFINITE);
   }
-  remove_private_folder_now();
-  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
-  TerminateProcess(GetCurrentProcess(), kControlCExit);
-  return TRUE;
+  if (ending.exchange(true)) {
+    while (true) Sleep(INFINITE);
+  }
+  if (main_thread != nullptr) SuspendThread(main_thread);
+  finish();
 }
 
 void restore_console_at_exit() { restore_console(); }
@@ -137,7 +155,27 @@ void install_exit_handlers() {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
                   THREAD_SUSPEND_RESUME, FALSE, 0);
   std::atexit(restore_console_at_exit);
+  child_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+HANDLE watch_child() {
+  if (child_event == nullptr) return nullptr;
+  ResetEvent(child_event);
+  watching.store(true);
+  return child_event;
+}
+
+bool end_child_watch() {
+  watching.store(false);
+  return requested.load();
+}
+
+void end_by_control_event() {
+  if (ending.exchange(true)) {
+    while (true) Sleep(INFINITE);
+  }
+  finish();
 }
 
 void remember_console_mode(HANDLE console, DWORD mode, bool input) {
@@ -183,8 +221,6 @@ bool register_private_folder(const std::wstring& path) {
 void unregister_private_folder() { private_folder_used.store(false, std::memory_order_release); }
 
 void remove_private_folder() { remove_private_folder_now(); }
-
-void set_running_child(HANDLE child) { running_child.store(child, std::memory_order_release); }
 
 void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
   farewell_cursor_set.store(false, std::memory_order_release);
