@@ -417,7 +417,6 @@ if command -v tmux >/dev/null; then
     echo "note: the Windows screen differed on attempt $attempt:" >&2
     diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
   done
-  tmux -L "$tmux_socket" kill-server 2>/dev/null
   if [ "$linux_screen" = "$windows_screen" ] && grep -qF "Driver upgrade completed." <<<"$linux_screen"; then
     pass
     echo "PASS the screen in a terminal: the final screens are the same"
@@ -426,32 +425,58 @@ if command -v tmux >/dev/null; then
     diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
   fi
 
-  # Ctrl-C in the middle of a long run: the console's control handler ends
-  # it with STATUS_CONTROL_C_EXIT (0xC000013A, 58 as a POSIX status) and
-  # leaves no temporary file.
-  world="$WORK/interrupted"
-  python3 "$top/tests/e2e/lib/driver_world.py" "$world" --drivers 3000 >/dev/null
-  tmux -L "$tmux_socket" new-session -d -s interrupted -x 80 -y 25 \
-    "cd '$world' && WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:;
-     echo \$? >'$WORK/interrupted.status'; sleep 60"
-  for i in $(seq 1 300); do
-    tmux -L "$tmux_socket" capture-pane -p -t interrupted | grep -qF "Updating driver: DRV0" && break
-    sleep 0.1
-  done
-  tmux -L "$tmux_socket" send-keys -t interrupted C-c
-  for i in $(seq 1 300); do
-    [ -s "$WORK/interrupted.status" ] && break
-    sleep 0.1
+  # Ctrl-C in the middle of a long run and at the diskette prompt: the
+  # console's control handler ends the run with STATUS_CONTROL_C_EXIT
+  # (0xC000013A, 58 as a POSIX status), leaves no temporary file and puts
+  # the cursor at the start of the row below the frame or the prompt, where
+  # the Linux build's signal handler leaves it (ended with 130).
+  # The shell keeps on after a program that Ctrl-C ended, to tell its status.
+  interrupted() {  # interrupted NAME WAIT_TEXT COMMAND: "status cursor" after Ctrl-C
+    local name=$1 world="$WORK/interrupted-$1" i
+    rm -f "$WORK/$name.status"
+    tmux -L "$tmux_socket" new-session -d -s "$name" -x 80 -y 25 \
+      "cd '$world' && trap : INT; $3; echo \$? >'$WORK/$name.status'; sleep 60"
+    for i in $(seq 1 300); do
+      tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "$2" && break
+      sleep 0.1
+    done
+    tmux -L "$tmux_socket" send-keys -t "$name" C-c
+    for i in $(seq 1 300); do
+      [ -s "$WORK/$name.status" ] && break
+      sleep 0.1
+    done
+    echo "$(cat "$WORK/$name.status" 2>/dev/null) $(tmux -L "$tmux_socket" display-message -p \
+      -t "$name" '#{cursor_x} #{cursor_y}')"
+    tmux -L "$tmux_socket" kill-session -t "$name"
+  }
+  long_world() { python3 "$top/tests/e2e/lib/driver_world.py" "$1" --drivers 3000 >/dev/null; }
+  prompt_world() {
+    sample_world "$1"
+    mv "$1/A/DISK1.ARC" "$1/DISK1.ARC"
+    rm "$1/C/QUILLDIR/EPSFONT.FFF"
+  }
+  # case | the world's maker | the text to wait for
+  for case in "long run|long_world|Updating driver: DRV0" \
+    "diskette prompt|prompt_world|Insert Diskette 1 in drive A:"; do
+    IFS='|' read -r label maker wait_text <<<"$case"
+    "$maker" "$WORK/interrupted-linux"
+    "$maker" "$WORK/interrupted-windows"
+    linux_end=$(interrupted linux "$wait_text" \
+      "PATH='$linux_build:/usr/bin:/bin' '$linux_build/prtupg' C: A:")
+    windows_end=$(interrupted windows "$wait_text" \
+      "WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:")
+    left=$(find "$WORK/interrupted-windows" -name '.prtupg-*' | wc -l)
+    if [ "$windows_end" = "58 ${linux_end#130 }" ] && [ "${linux_end%% *}" = 130 ] &&
+      [ "$left" -eq 0 ]; then
+      pass
+      echo "PASS Ctrl-C at the $label ends the run with STATUS_CONTROL_C_EXIT, the cursor at" \
+        "${windows_end#58 } as on Linux, no temporary file left"
+    else
+      fail "Ctrl-C at the $label: status and cursor [$windows_end], on Linux [$linux_end]," \
+        "$left temporary files left"
+    fi
   done
   tmux -L "$tmux_socket" kill-server 2>/dev/null
-  status=$(cat "$WORK/interrupted.status" 2>/dev/null)
-  left=$(find "$world" -name '.prtupg-*' | wc -l)
-  if [ "$status" = 58 ] && [ "$left" -eq 0 ]; then
-    pass
-    echo "PASS Ctrl-C ends the run with STATUS_CONTROL_C_EXIT, no temporary file left"
-  else
-    fail "Ctrl-C: status [$status], $left temporary files left"
-  fi
 else
   echo "skipped: the screen in a terminal and Ctrl-C need tmux"
 fi

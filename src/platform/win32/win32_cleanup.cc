@@ -1,5 +1,6 @@
 #include "platform/win32/win32_cleanup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -38,13 +39,13 @@ SavedMode input_mode;
 SavedMode output_mode;
 HANDLE main_thread = nullptr;
 
-// The farewell: the cursor's place below the screen and the waiting reports.
+// The farewell: the screen the cursor goes below and the waiting reports.
 constexpr size_t kFarewellReportsSize = 64 * 1024;
 constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
-std::atomic<bool> farewell_cursor_set{false};
+constexpr SHORT kScreenColumns = 80;
+std::atomic<bool> farewell_screen_set{false};
 HANDLE farewell_console = INVALID_HANDLE_VALUE;
-COORD farewell_position = {0, 0};
-bool farewell_scroll = false;
+COORD farewell_origin = {0, 0};
 char farewell_reports[kFarewellReportsSize] = {};
 std::atomic<size_t> farewell_reports_length{0};
 std::atomic<bool> farewell_reports_dropped{false};
@@ -116,6 +117,35 @@ std::atomic<bool> ending{false};
   write_farewell(GetStdHandle(STD_ERROR_HANDLE));
   TerminateProcess(GetCurrentProcess(), kControlCExit);
   while (true) Sleep(INFINITE);
+}
+
+// Puts the cursor at the start of the row below the lowest text of the
+// screen as the console holds it now, whatever the program last flushed;
+// a line feed opens that row when the text reaches the window's last row.
+void place_farewell_cursor() {
+  if (!farewell_screen_set.load(std::memory_order_acquire)) return;
+  HANDLE console = farewell_console;
+  COORD origin = farewell_origin;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return;
+  int rows = std::min(info.srWindow.Bottom - info.srWindow.Top + 1, info.dwSize.Y - origin.Y);
+  int width = std::min({info.srWindow.Right - info.srWindow.Left + 1, info.dwSize.X - origin.X,
+                        static_cast<int>(kScreenColumns)});
+  if (rows < 1 || width < 1) return;
+  static wchar_t cells[kScreenColumns];
+  int lowest = -1;
+  for (int row = rows - 1; row >= 0 && lowest < 0; --row) {
+    DWORD got = 0;
+    COORD at = {origin.X, static_cast<SHORT>(origin.Y + row)};
+    if (!ReadConsoleOutputCharacterW(console, cells, static_cast<DWORD>(width), at, &got)) continue;
+    for (DWORD i = 0; i < got && lowest < 0; ++i) {
+      if (cells[i] != L' ') lowest = row;
+    }
+  }
+  int below = std::min(lowest + 1, rows - 1);
+  SetConsoleCursorPosition(console, {origin.X, static_cast<SHORT>(origin.Y + below)});
+  DWORD done = 0;
+  if (lowest + 1 >= rows) WriteConsoleW(console, L"\n", 1, &done, nullptr);
 }
 
 BOOL WINAPI on_control(DWORD event) {
@@ -222,12 +252,11 @@ void unregister_private_folder() { private_folder_used.store(false, std::memory_
 
 void remove_private_folder() { remove_private_folder_now(); }
 
-void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
-  farewell_cursor_set.store(false, std::memory_order_release);
+void set_farewell_screen(HANDLE console, COORD origin) {
+  farewell_screen_set.store(false, std::memory_order_release);
   farewell_console = console;
-  farewell_position = position;
-  farewell_scroll = scroll;
-  farewell_cursor_set.store(true, std::memory_order_release);
+  farewell_origin = origin;
+  farewell_screen_set.store(true, std::memory_order_release);
 }
 
 void add_farewell_report(std::string_view line) {
@@ -243,11 +272,7 @@ void add_farewell_report(std::string_view line) {
 
 void write_farewell(HANDLE error) {
   if (farewell_written.exchange(true)) return;
-  if (farewell_cursor_set.load(std::memory_order_acquire)) {
-    SetConsoleCursorPosition(farewell_console, farewell_position);
-    DWORD done = 0;
-    if (farewell_scroll) WriteConsoleW(farewell_console, L"\n", 1, &done, nullptr);
-  }
+  place_farewell_cursor();
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
   size_t length = farewell_reports_length.load(std::memory_order_acquire);
   DWORD mode = 0;

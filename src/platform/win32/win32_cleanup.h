@@ -68,11 +68,12 @@ void remove_private_folder();
 
 // What the process leaves in the console however it ends, kept in fixed
 // storage for the control handler: the cursor on a fresh line below the
-// screen (on the console's screen buffer; `scroll` when that line is below
-// the window's last row, which a line feed there opens), and the reports
-// that waited for the end of the run (written to the error handle). Ctrl-C
-// writes both; a normal exit writes them with write_farewell().
-void set_farewell_cursor(HANDLE console, COORD position, bool scroll);
+// lowest text of the screen (80 columns of the console's window from the
+// screen's top left in its buffer, as they stand at the end), and the
+// reports that waited for the end of the run (written to the error
+// handle). Ctrl-C writes both; a normal exit writes them with
+// write_farewell().
+void set_farewell_screen(HANDLE console, COORD origin);
 // Adds a report line; a line that no longer fits is dropped, and the
 // reports end with a note that some were.
 void add_farewell_report(std::string_view line);
