@@ -384,21 +384,29 @@ fi
 # the question answered N, the final screen of prtupg.exe (drawn through
 # Wine's console) compared with that of the Linux build.
 tmux_socket="prtupg-wine-$$"
-screen_of() {  # screen_of NAME COMMAND: the final screen of the command in the world
-  local name=$1 command=$2 world="$WORK/screen-$1" i
-  sample_world "$world"
+# in_terminal NAME WORLD COMMAND TEXT KEY: runs the command in the world in
+# an 80 x 25 window (session NAME), types the key once the screen shows the
+# text and waits for the end; the shell keeps on after a program that
+# Ctrl-C ended, to write its status to $WORK/NAME.status.
+in_terminal() {
+  local name=$1 i
   rm -f "$WORK/$name.status"
   tmux -L "$tmux_socket" new-session -d -s "$name" -x 80 -y 25 \
-    "cd '$world' && $command; echo \$? >'$WORK/$name.status'; sleep 60"
+    "cd '$2' && trap : INT; $3; echo \$? >'$WORK/$name.status'; sleep 60"
   for i in $(seq 1 300); do
-    tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "(Y/N)" && break
+    tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "$4" && break
     sleep 0.1
   done
-  tmux -L "$tmux_socket" send-keys -t "$name" n
+  tmux -L "$tmux_socket" send-keys -t "$name" "$5"
   for i in $(seq 1 300); do
     [ -s "$WORK/$name.status" ] && break
     sleep 0.1
   done
+}
+screen_of() {  # screen_of NAME COMMAND: the final screen of the command in the world
+  local name=$1 world="$WORK/screen-$1"
+  sample_world "$world"
+  in_terminal "$name" "$world" "$2" "(Y/N)" n
   # The screen, and the status apart: the shell's "echo" prints nothing.
   tmux -L "$tmux_socket" capture-pane -p -t "$name" | head -18
   echo "status $(cat "$WORK/$name.status" 2>/dev/null)"
@@ -430,24 +438,11 @@ if command -v tmux >/dev/null; then
   # (0xC000013A, 58 as a POSIX status), leaves no temporary file and puts
   # the cursor at the start of the row below the frame or the prompt, where
   # the Linux build's signal handler leaves it (ended with 130).
-  # The shell keeps on after a program that Ctrl-C ended, to tell its status.
   interrupted() {  # interrupted NAME WAIT_TEXT COMMAND: "status cursor" after Ctrl-C
-    local name=$1 world="$WORK/interrupted-$1" i
-    rm -f "$WORK/$name.status"
-    tmux -L "$tmux_socket" new-session -d -s "$name" -x 80 -y 25 \
-      "cd '$world' && trap : INT; $3; echo \$? >'$WORK/$name.status'; sleep 60"
-    for i in $(seq 1 300); do
-      tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "$2" && break
-      sleep 0.1
-    done
-    tmux -L "$tmux_socket" send-keys -t "$name" C-c
-    for i in $(seq 1 300); do
-      [ -s "$WORK/$name.status" ] && break
-      sleep 0.1
-    done
-    echo "$(cat "$WORK/$name.status" 2>/dev/null) $(tmux -L "$tmux_socket" display-message -p \
-      -t "$name" '#{cursor_x} #{cursor_y}')"
-    tmux -L "$tmux_socket" kill-session -t "$name"
+    in_terminal "$1" "$WORK/interrupted-$1" "$3" "$2" C-c
+    echo "$(cat "$WORK/$1.status" 2>/dev/null) $(tmux -L "$tmux_socket" display-message -p \
+      -t "$1" '#{cursor_x} #{cursor_y}')"
+    tmux -L "$tmux_socket" kill-session -t "$1"
   }
   long_world() { python3 "$top/tests/e2e/lib/driver_world.py" "$1" --drivers 3000 >/dev/null; }
   prompt_world() {
