@@ -1,8 +1,9 @@
 // The closing summary on standard error, after every run that got as far
 // as the driver loop: what was converted and what not with which codes,
 // what was fetched, where the drivers not converted are now and the
-// command that renames them back; after a run that stopped early, which
-// drivers were never tried.
+// command that puts them back; after a run that stopped early, where it
+// stopped and how many drivers it never tried. It stands below the final
+// screen, so it keeps to a few lines however many drivers failed.
 #ifndef PRTUPG_RUN_RUN_SUMMARY_H_
 #define PRTUPG_RUN_RUN_SUMMARY_H_
 
