@@ -125,13 +125,19 @@ bool is_platform_failure(StatusCode code) {
 void report_summary(Run& run, StatusCode code) {
   const DriverResults& drivers = run.results.drivers;
   const ExchangeResults& exchange = run.results.exchange;
-  if (drivers.drivers.empty()) return;
+  // A run that ended before it looked for the drivers (PRINTER.MFG missing,
+  // -121) still renamed them: it tells where they are and how to go back.
+  bool before_drivers = drivers.drivers.empty();
+  if (before_drivers && exchange.kept_as_old.empty() && exchange.not_renamed.empty() &&
+      exchange.not_placed.empty()) {
+    return;
+  }
   Reports& reports = run.reports;
   Platform& platform = run.platform;
   int hard_disk = static_cast<unsigned char>(run.driver_dir_path[0]) - 'A';
   std::string folder = platform.drive_mapping(hard_disk).current_folder;
 
-  report_converted(run, code);
+  if (!before_drivers) report_converted(run, code);
   bool stopped = !drivers.loop_finished;
   if (stopped) report_stop(run, code);
 

@@ -17,7 +17,8 @@ namespace prtupg {
 struct Run;
 
 // Reports the summary of a run that ends with the code; nothing when the
-// run ended before its driver loop. Called in the driver directory.
+// run ended before its driver loop and renamed no file. Called in the
+// driver directory.
 void report_summary(Run& run, StatusCode code);
 
 // True for the codes of a driver that fail on a file operation (opening,

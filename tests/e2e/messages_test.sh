@@ -46,7 +46,11 @@ cases=(
   "DOSDRIVE_C not a folder|sample|DOSDRIVE_C=nowhere|2|prtupg: the driver directory C:\\QUILLDIR cannot be entered: drive C: is not ready (DOSDRIVE_C=nowhere is not a folder)"
   "no QUILLDIR in ./c|no_quilldir||2|prtupg: the driver directory C:\\QUILLDIR cannot be entered: no folder QUILLDIR in $w/c; drive C: is $w/c (./c)"
   "QUILLDIR without drivers|no_drivers||2|prtupg: no driver (*.DRV) in C:\\QUILLDIR ($q)"
-  "PRINTER.MFG missing, not listed|mfg_unlisted||2|prtupg: PRINTER.MFG: open $q/PRINTER.MFG: No such file or directory, and the catalogue does not list it"
+  "PRINTER.MFG missing, not listed|mfg_unlisted||2|prtupg: PRINTER.MFG: open $q/PRINTER.MFG: No such file or directory, and the catalogue does not list it
+prtupg: the run stopped before the first driver with -121
+prtupg: nothing was fetched from the diskettes
+prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD LQ1500.OLD PROPRINT.OLD STANDARD.OLD
+prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:"
   "archive not in the drive|no_archive||2|prtupg: A:DISK1.ARC: open $w/A/DISK1.ARC: No such file or directory; drive A: is $w/A (./A)
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 prtupg: 0 of 2 drivers converted, 2 not: DIABLO.DRV (-122), LASERJET.DRV (-110)
@@ -81,6 +85,17 @@ command=$(sed -n 's/^prtupg: to give them back their .DRV names: //p' "$WORK/err
 (cd "$w" && printf y | PATH="$BIN_DIR:/usr/bin:/bin" bash -c "$command" >/dev/null)
 check_eq "the summary's command renames DIABLO.OLD back" "DIABLO.DRV EPSFONT.FFF HPCART.LST HPCARTB.FFF HPFONT.FFF HPSOFT.LST HPSOFTAC.FFF IBMFONT.FFF LASERJET.DRV PRINTER.MFG DRVERR.LST" \
   "$(cd "$q" && ls | grep -vx DRVERR.LST | tr '\n' ' ')DRVERR.LST"
+
+# After -121 every driver stands as NAME.OLD: the way back the summary
+# gives, answered Y, with PRINTER.MFG back in place, converts them all.
+mfg_unlisted
+(cd "$w" && PATH="$BIN_DIR:/usr/bin:/bin" "$PRTUPG" C: A: </dev/null >/dev/null 2>"$WORK/err")
+command=$(sed -n 's/^prtupg: to bring them back and run again: //p' "$WORK/err")
+cp "$SOURCE_DIR/examples/C/QUILLDIR/PRINTER.MFG" "$q/"
+touch -d '1991-06-01 12:00:00' "$q/PRINTER.MFG"
+(cd "$w" && printf y | PATH="$BIN_DIR:/usr/bin:/bin" bash -c "$command" >/dev/null 2>&1)
+check_eq "after -121: the way back and the run again" "0 DIABLO.OLD LASERJET.DRV LQ1500.DRV PROPRINT.DRV STANDARD.DRV" \
+  "$? $(cd "$q" && ls *.DRV *.OLD | tr '\n' ' ' | sed 's/ $//')"
 
 # A driver directory the user cannot write (as an unprivileged user, since
 # root passes every permission check): the log cannot be created, no
