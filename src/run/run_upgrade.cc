@@ -14,6 +14,7 @@
 #include "platform/dos_names.h"
 #include "records/driver_record.h"
 #include "run/command_line.h"
+#include "run/interruption_note.h"
 #include "run/run_state.h"
 #include "run/run_summary.h"
 #include "run/terminate_run.h"
@@ -190,6 +191,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   // The drivers written from now on are made durable batch by batch, at
   // the commit points of the run.
   platform.start_group_commit();
+  prepare_interruption_note(run, RunStage::kConverting);
 
   Conversion& conversion = run.conversion;
   conversion.mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");

@@ -297,6 +297,12 @@ void PosixPlatform::remove_stale_temporaries() {
   if (folder) remove_host_temporaries(drives_.listings(), *folder);
 }
 
+size_t PosixPlatform::count_stale_temporaries() {
+  batch_.settle();
+  std::optional<std::string> folder = drives_.locate_folder("");
+  return folder ? host_temporaries(drives_.listings(), *folder).size() : 0;
+}
+
 void PosixPlatform::start_group_commit() { batch_.start_grouping(); }
 
 Platform::BatchFill PosixPlatform::batch_fill() {
@@ -422,6 +428,10 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
       candidates, roots, [this](std::string_view program, const std::vector<ChildArgument>& argv) {
         return run_silenced(program, argv);
       });
+}
+
+void PosixPlatform::set_interruption_note(std::string_view lines) {
+  prtupg::set_interruption_note(lines);
 }
 
 void PosixPlatform::exit_process(int status) {

@@ -63,6 +63,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   std::vector<std::string> find_files(std::string_view pattern) override;
   void keep_access_times() override;
   void remove_stale_temporaries() override;
+  size_t count_stale_temporaries() override;
   void start_group_commit() override;
   BatchFill batch_fill() override;
   bool commit_pending() override;
@@ -84,6 +85,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
+  void set_interruption_note(std::string_view lines) override;
 
  private:
   friend class ConsolePlatform<PosixPlatform>;
