@@ -5,8 +5,10 @@
 
 #include "base/commit_points.h"
 #include "base/run_context.h"
+#include "diskettes/archive_members.h"
 #include "diskettes/diskette_prompt.h"
 #include "platform/dos_names.h"
+#include "platform/stream_text.h"
 
 namespace prtupg {
 
@@ -16,15 +18,16 @@ namespace {
 constexpr int kExtractorDiskFull = 7;
 
 // True when the archive can be opened in the current directory of the
-// diskette drive. An archive name that is not a plain 8.3 file name (a
-// drive, a directory, a path) never is: the archive is looked for nowhere
-// but there.
+// diskette drive; the names of the files it holds are then read into
+// `members`. An archive name that is not a plain 8.3 file name (a drive, a
+// directory, a path) never is: the archive is looked for nowhere but there.
 bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
-                      const std::string& archive_path) {
+                      const std::string& archive_path, std::vector<std::string>& members) {
   if (!is_valid_dos_name(diskette.archive)) return false;
   std::unique_ptr<Stream> test =
       context.platform.open_file(archive_path, OpenMode::kRead, context.default_file_mode);
   if (!test) return false;
+  members = archive_member_names(read_rest(*test));
   test->close();
   return true;
 }
@@ -89,9 +92,10 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   // replace any file of the driver directory, runs.
   commit_point(context);
   std::string archive_path = diskette_drive_text(context) + diskette.archive;
-  while (!archive_in_drive(context, diskette, archive_path)) {
+  std::vector<std::string> members;
+  while (!archive_in_drive(context, diskette, archive_path, members)) {
     ask_for_diskette(context, diskette);
-    if (archive_in_drive(context, diskette, archive_path)) break;
+    if (archive_in_drive(context, diskette, archive_path, members)) break;
     if (ask_retry_or_quit(context) == 'X') {
       report_archive_missing(context, diskette, archive_path);
       return kUserQuit;
@@ -104,7 +108,10 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   int status = run_extractor(diskettes, archive_path);
   console.clear_rows(console.message_line, 6, 1, 61);
 
-  if (status == 0) return kOk;
+  if (status == 0) {
+    diskettes.last_unpacked = std::move(members);
+    return kOk;
+  }
   report_extractor_failure(context, diskette, archive_path, status);
   if (status == kExtractorDiskFull) context.disk_write_failed = true;
   return kExtractorFailed;

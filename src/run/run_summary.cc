@@ -88,6 +88,23 @@ void report_stop(Run& run, StatusCode code) {
   run.reports.send(run.platform, line);
 }
 
+// What was fetched, and every other file the archives wrote.
+void report_fetched(Run& run) {
+  std::vector<std::string> fetches;
+  for (const Diskettes::Fetched& fetch : run.diskettes.fetched) {
+    std::string text = fetch.file + " from " + fetch.archive;
+    std::vector<std::string> also;
+    for (const std::string& name : fetch.written) {
+      if (name != fetch.file) also.push_back(name);
+    }
+    if (!also.empty()) text += fitted_line(", which also wrote ", also, " ");
+    fetches.push_back(text);
+  }
+  run.reports.send(run.platform, fetches.empty()
+                                     ? "nothing was fetched from the diskettes"
+                                     : fitted_line("fetched from the diskettes: ", fetches, "; "));
+}
+
 // Where the drivers not converted are: by name when the names take no more
 // rows than the words "as NAME.OLD" would.
 void report_kept(Run& run, const std::string& folder) {
@@ -141,10 +158,7 @@ void report_summary(Run& run, StatusCode code) {
   bool stopped = !drivers.loop_finished;
   if (stopped) report_stop(run, code);
 
-  reports.send(platform,
-               run.diskettes.fetched.empty()
-                   ? "nothing was fetched from the diskettes"
-                   : fitted_line("fetched from the diskettes: ", run.diskettes.fetched, ", "));
+  report_fetched(run);
 
   if (!exchange.not_renamed.empty()) {
     reports.send(platform,

@@ -1,9 +1,10 @@
 # What a run says on standard error beside its screen: for each failure the
 # one line that names the host file, the system's reason and where the drive
 # came from; the closing summary after the driver loop (what converted, what
-# not with its code, what was fetched, where the originals are and the
-# command that puts them back, which is run here); and a run that stopped
-# early. The screen and the exit status stay what they were.
+# not with its code, what was fetched and every file the archive wrote,
+# where the originals are and the command that puts them back, which is run
+# here); and a run that stopped early. The screen and the exit status stay
+# what they were.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 
@@ -62,7 +63,7 @@ prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:"
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 $(stopped_at_laserjet -110)"
   "one converted, one -122, one fetched|two_drivers||2|prtupg: 1 of 2 drivers converted, 1 not: DIABLO.DRV (-122)
-prtupg: fetched from the diskettes: HPSOFT.LST from A:DISK1.ARC
+prtupg: fetched from the diskettes: HPSOFT.LST from A:DISK1.ARC, which also wrote EPSFONT.FFF HPSOFTAC.FFF PRINTER.MFG
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD; the converted drivers replaced theirs
 prtupg: to give them back their .DRV names: prtupg --restore C:"
 )
