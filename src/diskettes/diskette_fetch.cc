@@ -38,6 +38,22 @@ std::string archive_host_path(RunContext& context, const DisketteEntry& diskette
   return context.platform.drive_mapping(drive).current_folder + "/" + diskette.archive;
 }
 
+// While the run waits for the diskette: which archive it looks for and
+// where that is on this system. Said only when it can be read at once,
+// not when the reports wait for the end of the run.
+void report_waiting(RunContext& context, const DisketteEntry& diskette) {
+  Platform& platform = context.platform;
+  if (platform.reports_wait()) return;
+  int drive = static_cast<unsigned char>(context.diskette_root[0]) - 'A';
+  DriveMapping mapping = platform.drive_mapping(drive);
+  std::string where = mapping.ready ? mapping.current_folder + " (drive " +
+                                          diskette_drive_text(context) + ", " + mapping.origin + ")"
+                                    : "drive " + diskette_drive_text(context) +
+                                          ", which is not ready (" + mapping.origin + ")";
+  context.reports.send(platform, "waiting for diskette " + diskette.label + ": the run looks for " +
+                                     diskette.archive + " in " + where);
+}
+
 // Why the archive could not be had, once the user gave up.
 void report_archive_missing(RunContext& context, const DisketteEntry& diskette,
                             const std::string& archive_path) {
@@ -94,6 +110,7 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   std::string archive_path = diskette_drive_text(context) + diskette.archive;
   std::vector<std::string> members;
   while (!archive_in_drive(context, diskette, archive_path, members)) {
+    report_waiting(context, diskette);
     ask_for_diskette(context, diskette);
     if (archive_in_drive(context, diskette, archive_path, members)) break;
     if (ask_retry_or_quit(context) == 'X') {

@@ -344,6 +344,10 @@ class Platform {
   // standard error also reaches, the lines wait for the end of the run,
   // where they follow the screen.
   virtual void report(std::string_view line) = 0;
+  // True when report lines wait for the end of the run (above); a note
+  // that is of use only while the run waits (which folder a diskette
+  // drive is) is then left out.
+  virtual bool reports_wait() { return false; }
   // Writes text to standard output as it stands, for output that is no
   // screen (the usage that --help asks for, the reports of the commands):
   // a line feed ends a line; every other byte is shown as its character of

@@ -35,7 +35,8 @@ signal_at() {  # signal_at TEXT SIGNAL
 make_fetch_world "$w"
 signal_at "Insert Diskette 1" TERM
 check_eq "at the prompt: exit status" 143 "$STATUS"
-check_eq "at the prompt: standard error" "prtupg: interrupted while converting: in $q each driver is complete, as NAME.DRV (not yet converted) or NAME.\$\$\$ (converted)
+check_eq "at the prompt: standard error" "prtupg: waiting for diskette 1: the run looks for DISK1.ARC in $w/A (drive A:, ./A)
+prtupg: interrupted while converting: in $q each driver is complete, as NAME.DRV (not yet converted) or NAME.\$\$\$ (converted)
 prtupg: the same command again completes the work: prtupg C: A:" "$(cat "$WORK/err")"
 check_eq "at the prompt: the drivers" 'DIABLO.DRV LASERJET.$$$ LQ1500.DRV PROPRINT.DRV STANDARD.DRV' \
   "$(cd "$q" && ls ./*.DRV ./*.\$\$\$ | sed 's#^./##' | paste -sd ' ')"

@@ -52,7 +52,8 @@ prtupg: the run stopped before the first driver with -121
 prtupg: nothing was fetched from the diskettes
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD LQ1500.OLD PROPRINT.OLD STANDARD.OLD
 prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:"
-  "archive not in the drive|no_archive||2|prtupg: A:DISK1.ARC: open $w/A/DISK1.ARC: No such file or directory; drive A: is $w/A (./A)
+  "archive not in the drive|no_archive||2|prtupg: waiting for diskette 1: the run looks for DISK1.ARC in $w/A (drive A:, ./A)
+prtupg: A:DISK1.ARC: open $w/A/DISK1.ARC: No such file or directory; drive A: is $w/A (./A)
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 prtupg: 0 of 2 drivers converted, 2 not: DIABLO.DRV (-122), LASERJET.DRV (-110)
 prtupg: the run stopped at LASERJET.DRV with -110; no driver was left untried

@@ -74,6 +74,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override;
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;
@@ -90,6 +91,8 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
  private:
   friend class ConsolePlatform<PosixPlatform>;
   PosixConsole& console() { return console_; }
+  // Says at once that the terminal is smaller than the screen.
+  void warn_small_terminal();
   // The entry the DOS path leads to, once a barrier in the background that
   // renames or deletes an entry of its name has been settled.
   std::optional<HostEntry> settled(std::optional<HostEntry> entry, std::string_view dos_path);

@@ -67,6 +67,7 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override { return defer_reports_; }
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;
