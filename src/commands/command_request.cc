@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "run/command_line.h"
+
 namespace prtupg {
 
 namespace {
@@ -82,12 +84,24 @@ std::optional<char> parse_drive(std::string_view argument) {
 
 CommandRequest parse_command_request(const std::vector<std::string>& args) {
   CommandRequest result;
+  static constexpr std::string_view kOptions[] = {"--preview", "--restore", "--explain",
+                                                  "--check",   "--json",    "--yes"};
+  CommandLine line = parse_command_line(args, kOptions);
+  // Help and version win; a line without these commands' options is the
+  // upgrade's.
+  if (line.action == CommandLine::Action::kHelp || line.action == CommandLine::Action::kVersion ||
+      line.options.empty()) {
+    return result;
+  }
+  result.kind = CommandRequest::Kind::kWrong;
+  if (line.action == CommandLine::Action::kUnknownOption) {
+    result.error = "unknown option '" + line.unknown + "'";
+    return result;
+  }
   OptionSet options;
-  size_t next = 1;
-  for (; next < args.size() && args[next].starts_with("--"); ++next) {
-    const std::string& option = args[next];
+  for (const std::string& option : line.options) {
     if (std::optional<CommandKind> kind = command_of(option)) {
-      if (options.kind && *options.kind != *kind) {
+      if (options.kind && *options.kind != *kind && options.error.empty()) {
         options.error =
             std::string(name_of(*options.kind)) + " and " + option + " are two commands; give one";
       }
@@ -96,13 +110,8 @@ CommandRequest parse_command_request(const std::vector<std::string>& args) {
       options.json = true;
     } else if (option == "--yes") {
       options.yes = true;
-    } else {
-      return result;  // not an option of these commands
     }
   }
-  if (!options.kind && !options.json && !options.yes) return result;
-
-  result.kind = CommandRequest::Kind::kWrong;
   if (!options.error.empty()) {
     result.error = options.error;
     return result;
@@ -124,7 +133,7 @@ CommandRequest parse_command_request(const std::vector<std::string>& args) {
   command.json = options.json;
   command.yes = options.yes;
 
-  std::vector<std::string> operands(args.begin() + static_cast<long>(next), args.end());
+  const std::vector<std::string>& operands = line.designators;
   bool taken = false;
   switch (command.kind) {
     case CommandKind::kPreview:

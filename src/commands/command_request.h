@@ -1,7 +1,8 @@
-// The commands beside the upgrade: recognised only by a leading "--", so
-// that no command line of the upgrade itself (prtupg C: A:) changes its
-// meaning. Options come before the drive arguments, in any order among
-// themselves:
+// The commands beside the upgrade: recognised only by their options, each
+// beginning with "--", so that no command line of the upgrade itself
+// (prtupg C: A:) changes its meaning. Options stand anywhere among the
+// drive arguments, in any order ("prtupg C: A: --preview" is a preview),
+// and "--" ends them:
 //
 //   prtupg --preview [--json] D: S:
 //   prtupg --restore [--yes] D:
@@ -41,9 +42,10 @@ struct CommandRequest {
   std::string error;  // for kWrong: what is wrong, without the program's name
 };
 
-// Reads the command line (args[0] is the program). Options that are not
-// these commands' (--help, a misspelt one) leave the line to the other
-// readers of the command line: kNotACommand.
+// Reads the command line (args[0] is the program). A line without these
+// commands' options, or with -h, --help or --version, is left to the
+// upgrade's reader: kNotACommand. An option nobody knows beside them makes
+// the line wrong.
 CommandRequest parse_command_request(const std::vector<std::string>& args);
 
 // The drive letter of "C:" or "C" (either case), in capitals.

@@ -114,7 +114,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     platform.exit_process(kExitCompleted);
   }
   if (command_line.action == CommandLine::Action::kUnknownOption) {
-    report_usage(platform, "unknown option " + command_line.unknown);
+    report_usage(platform, "unknown option '" + command_line.unknown + "'");
     platform.exit_process(kExitUsage);
   }
   const std::vector<std::string>& designators = command_line.designators;
@@ -136,8 +136,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
       const std::string& wrong = names_a_drive(designators[0]) ? designators[1] : designators[0];
       problem = "the drive designator \"" + wrong + "\" does not begin with a letter";
     }
-    platform.report("prtupg: " + problem +
-                    "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
+    report_usage(platform, problem + " (as in prtupg C: A:)");
     platform.exit_process(kExitUsage);
   }
 

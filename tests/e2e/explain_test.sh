@@ -31,6 +31,10 @@ explain 0
 check "0 is a status code and an exit status" has_line "Exit status 0: the upgrade completed"
 explain 255
 check "an exit status" has_line "Exit status 255: the command line is wrong"
+for status in 1 2 129 130 143; do
+  explain "$status"
+  check "exit status $status explained" bash -c '[[ $1 == "Exit status $2: "* ]]' _ "$OUTPUT" "$status"
+done
 explain 122
 check_eq "no such code: status 1" 1 "$STATUS"
 check_eq "no such code: the hint" \
@@ -57,8 +61,8 @@ run_prtupg_in "$world" C: A:
 check_eq "the second run keeps the first one's log as DRVERR.BAK" "$first_log" \
   "$(cat "$drive/DRVERR.BAK")"
 
-# Command lines the commands refuse: the cause and the usage on standard
-# error, status 255, nothing read or written.
+# Command lines the commands refuse: the cause and where the usage is, on
+# standard error, status 255, nothing read or written.
 for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C: A:" \
   "--check 1:" "--yes --preview C: A:"; do
   make_sample_world "$world"
@@ -68,7 +72,8 @@ for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C
   STATUS=$?
   check_eq "[$line]: status 255" 255 "$STATUS"
   check "[$line]: the cause" bash -c '[[ $1 == "prtupg: "* ]]' _ "$ERRORS"
-  check "[$line]: the commands listed" bash -c '[[ $1 == *"prtupg --restore [--yes] D:"* ]]' _ "$ERRORS"
+  check_eq "[$line]: then where the usage is" "Try 'prtupg --help' for more information." \
+    "$(tail -n +2 <<<"$ERRORS")"
   check_eq "[$line]: nothing written" "$before" "$(cd "$world" && find . | sort)"
 done
 
