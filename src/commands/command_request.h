@@ -4,10 +4,10 @@
 // drive arguments, in any order ("prtupg C: A: --preview" is a preview),
 // and "--" ends them:
 //
-//   prtupg --preview [--json] D: S:
+//   prtupg --preview [--json|--summary] D: S:
 //   prtupg --restore [--yes] D:
 //   prtupg --explain CODE|D:
-//   prtupg --check D: [S:]
+//   prtupg --check [--strict] D: [S:]
 #ifndef PRTUPG_COMMANDS_COMMAND_REQUEST_H_
 #define PRTUPG_COMMANDS_COMMAND_REQUEST_H_
 
@@ -22,8 +22,10 @@ enum class CommandKind { kPreview, kRestore, kExplain, kCheck };
 
 struct Command {
   CommandKind kind = CommandKind::kPreview;
-  bool json = false;  // --preview --json
-  bool yes = false;   // --restore --yes
+  bool json = false;     // --preview --json
+  bool yes = false;      // --restore --yes
+  bool strict = false;   // --check --strict: warnings fail the check too
+  bool summary = false;  // --preview --summary: one line per outcome group
   // The drive letters (capitals) of D: and S:; S: is 0 when not given.
   char drive = 0;
   char diskette = 0;

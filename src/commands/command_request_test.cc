@@ -56,6 +56,8 @@ TEST(CommandRequestTest, CommandsWithTheirOptionsInAnyOrder) {
       {"--explain -- -122", CommandKind::kExplain, false, false, 0, 0, -122},
       {"--explain -- -1", CommandKind::kExplain, false, false, 0, 0, -1},
   };
+  EXPECT_TRUE(parse_command_request(words("--check --strict C: A:")).command.strict);
+  EXPECT_TRUE(parse_command_request(words("C: A: --summary --preview")).command.summary);
   for (const Case& c : cases) {
     CommandRequest parsed = parse_command_request(words(c.line));
     ASSERT_EQ(parsed.kind, Kind::kCommand) << c.line << ": " << parsed.error;
@@ -86,6 +88,10 @@ TEST(CommandRequestTest, WrongCommandRequestsSayWhatIsWrong) {
       {"--explain -12x", "unknown option '-12x'"},
       {"--check C: --strictly", "unknown option '--strictly'"},
       {"--frob --preview C: A:", "unknown option '--frob'"},
+      {"--strict --preview C: A:", "--strict goes with --check"},
+      {"--summary --check C:", "--summary goes with --preview"},
+      {"--preview --json --summary C: A:",
+       "--json and --summary are two forms of the report; give one"},
       {"--preview C: -- --json", "not a drive: --json (a letter and a colon, as in C:)"},
   };
   for (const auto& [line, error] : cases) {

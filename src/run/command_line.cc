@@ -56,10 +56,12 @@ std::string usage_text() {
          "  prtupg C: A:\n"
          "Drive X is the folder named by DOSDRIVE_X, or else the folder X or x here.\n"
          "Commands beside the upgrade, D: the hard disk and S: the diskette drive:\n"
-         "  prtupg --preview [--json] D: S:  what the upgrade would do, changing nothing\n"
-         "  prtupg --restore [--yes] D:      put back the drivers an upgrade left as .OLD\n"
-         "  prtupg --explain CODE|D:         a status code or exit status, or D:'s log\n"
-         "  prtupg --check D: [S:]           check the support files the upgrade reads\n"
+         "  prtupg --preview [--json|--summary] D: S:\n"
+         "                               what the upgrade would do, changing nothing\n"
+         "  prtupg --restore [--yes] D:  put back the drivers an upgrade left as .OLD\n"
+         "  prtupg --explain CODE|D:     a status code or exit status, or D:'s log\n"
+         "  prtupg --check [--strict] D: [S:]\n"
+         "                               check the support files the upgrade reads\n"
          "Options: -h, --help  show this and exit; --version  show the version and exit.\n"
          "Options may also follow the drives; -- ends them. More in man prtupg.\n";
 }

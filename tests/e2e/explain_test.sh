@@ -79,8 +79,8 @@ done
 
 # --help lists the commands.
 help=$(cd "$world" && "$PRTUPG" --help </dev/null)
-for form in "prtupg --preview [--json] D: S:" "prtupg --restore [--yes] D:" \
-  "prtupg --explain CODE|D:" "prtupg --check D: [S:]"; do
+for form in "prtupg --preview [--json|--summary] D: S:" "prtupg --restore [--yes] D:" \
+  "prtupg --explain CODE|D:" "prtupg --check [--strict] D: [S:]"; do
   check "--help lists $form" bash -c '[[ $1 == *"$2"* ]]' _ "$help" "$form"
 done
 
