@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "support/source_text.h"
+
 namespace prtupg {
 namespace {
-
-std::string source_file(const std::string& path) {
-  std::ifstream in(std::string(PRTUPG_SOURCE_DIR) + "/" + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The numbers a pattern's first group matches in the text.
 std::set<int> numbers_in(const std::string& text, const std::regex& pattern) {

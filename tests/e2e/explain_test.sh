@@ -38,7 +38,7 @@ done
 explain 122
 check_eq "no such code: status 1" 1 "$STATUS"
 check_eq "no such code: the hint" \
-  "prtupg: 122 is no status code or exit status of prtupg; status codes are negative: prtupg --explain -122" \
+  "prtupg: 122 is not a status code or exit status of prtupg; status codes are negative: prtupg --explain -122" \
   "$ERRORS"
 
 explain C:
