@@ -105,20 +105,23 @@ void report_fetched(Run& run) {
                                      : fitted_line("fetched from the diskettes: ", fetches, "; "));
 }
 
-// Where the drivers not converted are: by name when the names take no more
-// rows than the words "as NAME.OLD" would.
+// Where the drivers not converted are: by name when they are a few, as
+// NAME.OLD when they are more. The choice depends on the names alone, not
+// on the folder, whose spelling differs from system to system.
 void report_kept(Run& run, const std::string& folder) {
+  constexpr size_t kNamedAtMost = 5;
   const std::vector<std::string>& kept = run.results.exchange.kept_as_old;
   std::string tail =
       run.results.drivers.converted > 0 ? "; the converted drivers replaced theirs" : "";
-  std::string named = "the drivers not converted are kept unchanged in " + folder + " as ";
-  for (size_t i = 0; i < kept.size(); ++i) named += (i == 0 ? "" : " ") + kept[i];
-  named += tail;
-  std::string counted = "the " + plural(kept.size(), "driver", "drivers") + " not converted " +
-                        (kept.size() == 1 ? "is" : "are") + " kept unchanged in " + folder +
-                        " as NAME.OLD" + tail;
-  run.reports.send(run.platform,
-                   rows_of_report(named) <= rows_of_report(counted) ? named : counted);
+  if (kept.size() <= kNamedAtMost) {
+    std::string named = "the drivers not converted are kept unchanged in " + folder + " as ";
+    for (size_t i = 0; i < kept.size(); ++i) named += (i == 0 ? "" : " ") + kept[i];
+    run.reports.send(run.platform, named + tail);
+    return;
+  }
+  run.reports.send(run.platform, "the " + plural(kept.size(), "driver", "drivers") +
+                                     " not converted are kept unchanged in " + folder +
+                                     " as NAME.OLD" + tail);
 }
 
 }  // namespace
