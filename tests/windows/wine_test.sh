@@ -435,13 +435,20 @@ if command -v tmux >/dev/null; then
 
   # Ctrl-C in the middle of a long run and at the diskette prompt: the
   # console's control handler ends the run with STATUS_CONTROL_C_EXIT
-  # (0xC000013A, 58 as a POSIX status), leaves no temporary file and puts
-  # the cursor at the start of the row below the frame or the prompt, where
-  # the Linux build's signal handler leaves it (ended with 130).
-  interrupted() {  # interrupted NAME WAIT_TEXT COMMAND: "status cursor" after Ctrl-C
+  # (0xC000013A, 58 as a POSIX status) and leaves no temporary file; what
+  # the run leaves and how to go on starts on the row below the frame or
+  # the prompt, as the Linux build's (ended with 130) does, and the cursor
+  # stands at the start of the row below it (where each system's paths
+  # wrap its lines).
+  interrupted() {  # interrupted NAME WAIT_TEXT COMMAND: "status note-row fresh-line" after Ctrl-C
+    local screen lowest
     in_terminal "$1" "$WORK/interrupted-$1" "$3" "$2" C-c
-    echo "$(cat "$WORK/$1.status" 2>/dev/null) $(tmux -L "$tmux_socket" display-message -p \
-      -t "$1" '#{cursor_x} #{cursor_y}')"
+    screen=$(tmux -L "$tmux_socket" capture-pane -p -t "$1")
+    lowest=$(awk 'NF { row = NR } END { print row - 1 }' <<<"$screen")
+    echo "$(cat "$WORK/$1.status" 2>/dev/null)" \
+      "$(grep -n -m1 '^prtupg: interrupted while' <<<"$screen" | cut -d: -f1)" \
+      "$([ "$(tmux -L "$tmux_socket" display-message -p -t "$1" '#{cursor_x} #{cursor_y}')" = \
+        "0 $((lowest + 1))" ] && echo below || echo elsewhere)"
     tmux -L "$tmux_socket" kill-session -t "$1"
   }
   long_world() { python3 "$top/tests/e2e/lib/driver_world.py" "$1" --drivers 3000 >/dev/null; }
@@ -462,12 +469,13 @@ if command -v tmux >/dev/null; then
       "WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:")
     left=$(find "$WORK/interrupted-windows" -name '.prtupg-*' | wc -l)
     if [ "$windows_end" = "58 ${linux_end#130 }" ] && [ "${linux_end%% *}" = 130 ] &&
+      [ "${linux_end##* }" = below ] && [ "$(wc -w <<<"$linux_end")" = 3 ] &&
       [ "$left" -eq 0 ]; then
       pass
-      echo "PASS Ctrl-C at the $label ends the run with STATUS_CONTROL_C_EXIT, the cursor at" \
-        "${windows_end#58 } as on Linux, no temporary file left"
+      echo "PASS Ctrl-C at the $label ends the run with STATUS_CONTROL_C_EXIT, the note and" \
+        "the cursor below the screen as on Linux, no temporary file left"
     else
-      fail "Ctrl-C at the $label: status and cursor [$windows_end], on Linux [$linux_end]," \
+      fail "Ctrl-C at the $label: status, note row and cursor [$windows_end], on Linux [$linux_end]," \
         "$left temporary files left"
     fi
   done

@@ -51,6 +51,13 @@ std::atomic<size_t> farewell_reports_length{0};
 std::atomic<bool> farewell_reports_dropped{false};
 std::atomic<bool> farewell_written{false};
 
+// The interruption note, in two buffers: the one being written is never the
+// one the handler reads.
+constexpr size_t kInterruptionNoteSize = 2048;
+char interruption_notes[2][kInterruptionNoteSize] = {};
+size_t interruption_note_lengths[2] = {};
+std::atomic<int> interruption_note_shown{-1};  // the buffer in force; -1: none
+
 void write_fully(HANDLE handle, const char* data, size_t size) {
   while (size > 0) {
     DWORD written = 0;
@@ -58,6 +65,28 @@ void write_fully(HANDLE handle, const char* data, size_t size) {
       return;
     data += written;
     size -= written;
+  }
+}
+
+// Writes report text to the error handle: on a console each byte as its
+// code page 437 character, as report() writes them, a line feed as itself,
+// in pieces of a fixed buffer; elsewhere the bytes.
+void write_report_text(HANDLE error, const char* data, size_t length) {
+  DWORD mode = 0;
+  if (GetConsoleMode(error, &mode)) {
+    wchar_t text[256];
+    for (size_t done = 0; done < length;) {
+      size_t count = 0;
+      for (; count < 256 && done + count < length; ++count) {
+        auto byte = static_cast<uint8_t>(data[done + count]);
+        text[count] = byte == '\n' ? L'\n' : static_cast<wchar_t>(cp437_to_unicode(byte));
+      }
+      DWORD written = 0;
+      WriteConsoleW(error, text, static_cast<DWORD>(count), &written, nullptr);
+      done += count;
+    }
+  } else {
+    write_fully(error, data, length);
   }
 }
 
@@ -114,7 +143,12 @@ std::atomic<bool> ending{false};
   restore_console();
   remove_temporaries();
   remove_private_folder_now();
-  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  write_farewell(error);
+  int note = interruption_note_shown.load(std::memory_order_acquire);
+  if (note >= 0 && error != nullptr && error != INVALID_HANDLE_VALUE) {
+    write_report_text(error, interruption_notes[note], interruption_note_lengths[note]);
+  }
   TerminateProcess(GetCurrentProcess(), kControlCExit);
   while (true) Sleep(INFINITE);
 }
@@ -259,6 +293,15 @@ void set_farewell_screen(HANDLE console, COORD origin) {
   farewell_screen_set.store(true, std::memory_order_release);
 }
 
+void set_interruption_note(std::string_view lines) {
+  int shown = interruption_note_shown.load(std::memory_order_acquire);
+  int next = shown == 0 ? 1 : 0;
+  size_t length = std::min(lines.size(), kInterruptionNoteSize);
+  std::memcpy(interruption_notes[next], lines.data(), length);
+  interruption_note_lengths[next] = length;
+  interruption_note_shown.store(length == 0 ? -1 : next, std::memory_order_release);
+}
+
 void add_farewell_report(std::string_view line) {
   size_t length = farewell_reports_length.load(std::memory_order_relaxed);
   if (line.size() + 1 > kFarewellReportsSize - length) {
@@ -274,25 +317,8 @@ void write_farewell(HANDLE error) {
   if (farewell_written.exchange(true)) return;
   place_farewell_cursor();
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  size_t length = farewell_reports_length.load(std::memory_order_acquire);
-  DWORD mode = 0;
-  if (GetConsoleMode(error, &mode)) {
-    // Each byte as its code page 437 character, as report() writes them,
-    // a line feed as itself; in pieces of a fixed buffer.
-    wchar_t text[256];
-    for (size_t done = 0; done < length;) {
-      size_t count = 0;
-      for (; count < 256 && done + count < length; ++count) {
-        auto byte = static_cast<uint8_t>(farewell_reports[done + count]);
-        text[count] = byte == '\n' ? L'\n' : static_cast<wchar_t>(cp437_to_unicode(byte));
-      }
-      DWORD written = 0;
-      WriteConsoleW(error, text, static_cast<DWORD>(count), &written, nullptr);
-      done += count;
-    }
-  } else {
-    write_fully(error, farewell_reports, length);
-  }
+  write_report_text(error, farewell_reports,
+                    farewell_reports_length.load(std::memory_order_acquire));
   if (farewell_reports_dropped.load(std::memory_order_acquire)) {
     write_fully(error, kReportsDropped, sizeof kReportsDropped - 1);
   }

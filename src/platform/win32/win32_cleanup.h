@@ -45,7 +45,8 @@ HANDLE watch_child();
 // caller then ends the process for.
 bool end_child_watch();
 // What the handler does: puts the console back, removes the temporary
-// files and the private folder, writes the farewell and ends the process with the status of
+// files and the private folder, writes the farewell and the interruption
+// note and ends the process with the status of
 // Ctrl-C.
 [[noreturn]] void end_by_control_event();
 
@@ -79,6 +80,10 @@ void set_farewell_screen(HANDLE console, COORD origin);
 void add_farewell_report(std::string_view line);
 // Writes the cursor and the reports, once.
 void write_farewell(HANDLE error);
+// The lines a console control event writes to standard error after the
+// farewell: what the interrupted run leaves and how to go on. Replaces the
+// lines set before (from one thread); lines that do not fit are cut.
+void set_interruption_note(std::string_view lines);
 
 }  // namespace prtupg
 

@@ -405,6 +405,10 @@ ChildOutcome Win32Platform::run_program(std::string_view program,
   return outcome;
 }
 
+void Win32Platform::set_interruption_note(std::string_view lines) {
+  prtupg::set_interruption_note(lines);
+}
+
 void Win32Platform::exit_process(int status) {
   console_.finish();
   keyboard_.restore();

@@ -77,6 +77,7 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override { return defer_reports_; }
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;
@@ -88,6 +89,7 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
+  void set_interruption_note(std::string_view lines) override;
 
  private:
   friend class ConsolePlatform<Win32Platform>;
