@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/handler_text.h"
 
 namespace prtupg {
 
@@ -51,12 +52,8 @@ std::atomic<size_t> farewell_reports_length{0};
 std::atomic<bool> farewell_reports_dropped{false};
 std::atomic<bool> farewell_written{false};
 
-// The interruption note, in two buffers: the one being written is never the
-// one the handler reads.
-constexpr size_t kInterruptionNoteSize = 2048;
-char interruption_notes[2][kInterruptionNoteSize] = {};
-size_t interruption_note_lengths[2] = {};
-std::atomic<int> interruption_note_shown{-1};  // the buffer in force; -1: none
+// What the interrupted run leaves and how to go on.
+HandlerText<2048> interruption_note;
 
 void write_fully(HANDLE handle, const char* data, size_t size) {
   while (size > 0) {
@@ -145,9 +142,9 @@ std::atomic<bool> ending{false};
   remove_private_folder_now();
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   write_farewell(error);
-  int note = interruption_note_shown.load(std::memory_order_acquire);
-  if (note >= 0 && error != nullptr && error != INVALID_HANDLE_VALUE) {
-    write_report_text(error, interruption_notes[note], interruption_note_lengths[note]);
+  std::string_view note = interruption_note.get();
+  if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+    write_report_text(error, note.data(), note.size());
   }
   TerminateProcess(GetCurrentProcess(), kControlCExit);
   while (true) Sleep(INFINITE);
@@ -293,14 +290,7 @@ void set_farewell_screen(HANDLE console, COORD origin) {
   farewell_screen_set.store(true, std::memory_order_release);
 }
 
-void set_interruption_note(std::string_view lines) {
-  int shown = interruption_note_shown.load(std::memory_order_acquire);
-  int next = shown == 0 ? 1 : 0;
-  size_t length = std::min(lines.size(), kInterruptionNoteSize);
-  std::memcpy(interruption_notes[next], lines.data(), length);
-  interruption_note_lengths[next] = length;
-  interruption_note_shown.store(length == 0 ? -1 : next, std::memory_order_release);
-}
+void set_interruption_note(std::string_view lines) { interruption_note.set(lines); }
 
 void add_farewell_report(std::string_view line) {
   size_t length = farewell_reports_length.load(std::memory_order_relaxed);
