@@ -6,8 +6,9 @@
 # world holds afterwards (names and bytes, and the times of the files the
 # run did not write itself), DRVERR.LST among them, the exit status, the
 # transcript, and the reports on standard error up to the host paths they
-# name (see same_reports). Then, in a terminal (tmux),
-# the final screen against the Linux build's, and Ctrl-C during a run.
+# name (see same_reports); random worlds among them (PRTUPG_WINE_WORLDS,
+# PRTUPG_WINE_ZONES below). Then, in a terminal (tmux), the final screen
+# against the Linux build's, and Ctrl-C during a run and at a prompt.
 # Also checked: the programs import only system DLLs, and the ZIP package.
 #
 #   tests/windows/wine_test.sh [WINDOWS_BUILD [LINUX_BUILD]]
@@ -362,6 +363,38 @@ compare_runs_timed lower-case "" C: A:
 # ARC archive on A:.
 python3 "$top/tests/e2e/lib/driver_world.py" "$WORK/generated" --drivers 300 --fetch >/dev/null
 compare_runs_timed generated "n" C: A:
+
+# Random worlds (random_world.py): support files dated in every season of
+# many years, installed at the catalogue's time or off by an hour, a second
+# or days, missing, in lower case, the diskette sometimes out of its drive.
+# In turn with no TZ variable (the machine's own zone) and with TZ exported
+# as each zone of PRTUPG_WINE_ZONES ("unset" for none; default unset,
+# Europe/Berlin and America/New_York); PRTUPG_WINE_WORLDS sets how many
+# worlds (default 30). In a zone with daylight time the dates begin in
+# 1996: for earlier years Windows holds no daylight rules of their own
+# where they differ from today's (Central Europe's summer time ended in
+# September until 1995, New York's began late in April until 1986), and
+# reads those dates with the rules of the first year it holds.
+worlds=${PRTUPG_WINE_WORLDS:-30}
+read -ra zones <<<"${PRTUPG_WINE_ZONES:-unset Europe/Berlin America/New_York}"
+agreed=0
+for seed in $(seq 1 "$worlds"); do
+  zone=${zones[seed % ${#zones[@]}]}
+  if [ "$zone" = unset ]; then unset TZ; else export TZ=$zone; fi
+  since=1985
+  [ "$(date -d 2001-01-15 +%z)" = "$(date -d 2001-07-15 +%z)" ] || since=1996
+  rm -rf "$WORK/random"
+  keys=$(python3 "$here/random_world.py" "$WORK/random" "$seed" "$since")
+  before=$failures
+  compare_runs random "$keys" C: A:
+  if [ "$failures" = "$before" ]; then
+    agreed=$((agreed + 1))
+  else
+    echo "  (the random world of seed $seed, TZ $zone)" >&2
+  fi
+done
+export TZ=UTC
+echo "random worlds: $agreed of $worlds the same on Windows and Linux"
 
 # An archive made by the ARC archiver itself (its packing methods), with the
 # manufacturers file and a font file missing from C:.
