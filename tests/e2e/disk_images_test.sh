@@ -182,6 +182,23 @@ with open(path, "r+b") as f:
     f.write(pair.to_bytes(2, "little"))
 PY
 }
+# An archive on an image that the extractor cannot unpack: what the same
+# archive in a folder gives, and the report names it on its image.
+make_two_disk_world "$WORK/bad-folder"
+printf 'no archive at all' >"$WORK/bad-folder/A/DISK1.ARC"
+cp -a "$WORK/bad-folder" "$WORK/bad-archive"
+run_prtupg_in "$WORK/bad-folder" C: A:
+folder_status=$STATUS folder_output=$OUTPUT
+world="$WORK/bad-archive"
+mkfs.fat -C "$world/bad.img" 1440 >/dev/null
+mcopy -i "$world/bad.img" "$world/A"/* ::
+rm -r "$world/A"
+DOSDRIVE_A="$world/bad.img" run_prtupg_in "$world" C: A:
+check_eq "an archive the extractor cannot unpack: exit status" "$folder_status" "$STATUS"
+check_eq "an archive the extractor cannot unpack: transcript" "$folder_output" "$OUTPUT"
+check "an archive the extractor cannot unpack: named on its image" \
+  grep -qF "unpacking A:DISK1.ARC (DISK1.ARC on the disk image $world/bad.img)" "$WORK/stderr"
+
 drivers_of() { (cd "$1/C/QUILLDIR" && ls *.DRV *.OLD 2>/dev/null | sed 's/\.[A-Z]*$//' | sort); }
 while IFS='|' read -r what damage code message; do
   world="$WORK/damaged"
