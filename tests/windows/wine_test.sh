@@ -161,6 +161,14 @@ listing() {  # listing DIR RUN_START
     awk -v start="$2" '{ if ($3 >= start) $3 = "written"; print }')
 }
 
+# The time as the file system stamps a file now: its clock may lag the
+# system's by a tick, so a file a fast run writes can have an older time
+# than `date` gave before the run.
+file_system_now() {
+  touch "$WORK/now"
+  stat -c '%.9Y' "$WORK/now"
+}
+
 # True when the reports on standard error are the same lines up to where
 # each names a host path in its world: the paths, the system's words for
 # an error and the shell syntax that follow are each system's own.
@@ -190,12 +198,12 @@ compare_runs() {
   cp -a "$world" "$linux"
   cp -a "$world" "$windows"
   local linux_start windows_start linux_status windows_status
-  linux_start=$(date +%s.%N)
+  linux_start=$(file_system_now)
   (cd "$linux" && printf '%s' "$keys" |
     PATH="$linux_build:/usr/bin:/bin" timeout 300 "$linux_build/prtupg" "$@" \
       >"$WORK/$name.linux.out" 2>"$WORK/$name.linux.err")
   linux_status=$?
-  windows_start=$(date +%s.%N)
+  windows_start=$(file_system_now)
   (cd "$windows" && printf '%s' "$keys" |
     WINEPATH="${WINDOWS_SEARCH-$(windows_path "$windows_build")}" timeout 600 \
       wine "${WINDOWS_PRTUPG:-$windows_build/prtupg.exe}" "$@" \
@@ -411,6 +419,45 @@ if command -v arc >/dev/null; then
   compare_runs_timed arc-archive "" C: A:
 else
   echo "skipped: the world of an arc-made archive needs Debian's arc"
+fi
+
+# The diskettes as disk images (mkfs.fat, mcopy): two images and a folder
+# of another name for C: mounted by a DOSBox configuration whose paths are
+# relative (so the same file serves both systems), the archive on the
+# second image with no prompt; then one image named by DOSDRIVE_A that
+# lacks the archive (the insert prompt, a retry, quit), and an image cut
+# short. The images are never written (the file listing compares them).
+if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+  export MTOOLS_SKIP_CHECK=1
+  world="$WORK/images"
+  sample_world "$world"
+  rm "$world/C/QUILLDIR/EPSFONT.FFF"
+  mv "$world/C" "$world/hard-disk"
+  mkdir "$world/disks"
+  mkfs.fat -C "$world/disks/DISK1.IMG" 720 >/dev/null
+  mkfs.fat -C "$world/disks/DISK2.IMG" 1440 >/dev/null
+  mcopy -m -i "$world/disks/DISK1.IMG" "$world/A/PRTUPG.001" ::
+  mcopy -m -i "$world/disks/DISK2.IMG" "$world/A/DISK1.ARC" ::
+  rm -r "$world/A"
+  printf '%s\r\n' '[autoexec]' 'mount c "hard-disk"' \
+    'imgmount a disks/DISK1.IMG disks/DISK2.IMG -t floppy' 'quill' >"$world/dosbox.conf"
+  compare_runs_timed images "" --dosbox dosbox.conf C: A:
+  world="$WORK/image-no-archive"
+  sample_world "$world"
+  rm "$world/C/QUILLDIR/EPSFONT.FFF"
+  mkfs.fat -C "$world/ONLY.IMG" 1440 >/dev/null
+  mcopy -m -i "$world/ONLY.IMG" "$world/A/PRTUPG.001" ::
+  rm -r "$world/A"
+  DOSDRIVE_A=ONLY.IMG compare_runs_timed image-no-archive " r x" C: A:
+  world="$WORK/image-cut-short"
+  sample_world "$world"
+  mkfs.fat -C "$world/CUT.IMG" 1440 >/dev/null
+  mcopy -m -i "$world/CUT.IMG" "$world/A"/* ::
+  rm -r "$world/A"
+  truncate -s 300000 "$world/CUT.IMG"
+  DOSDRIVE_A=CUT.IMG compare_runs_timed image-cut-short "" C: A:
+else
+  echo "skipped: the worlds of disk images need dosfstools and mtools"
 fi
 
 # ---- The screen in a terminal: the sample run in an 80 x 25 tmux window,
