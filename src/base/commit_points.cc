@@ -56,7 +56,9 @@ StatusCode remove_replaced_after_commit(RunContext& context, std::string_view re
   if (platform.batch_fill() != Platform::BatchFill::kEmpty && !commit_pending_writes(context)) {
     return kFinalWriteFailed;
   }
-  platform.remove_file(replacement);
+  // A copy that cannot be removed either stays, as the failed removal
+  // leaves it; the driver's failure is told all the same.
+  (void)platform.remove_file(replacement);
   return kOutputCannotBeCreated;
 }
 

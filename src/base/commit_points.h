@@ -25,7 +25,7 @@ namespace prtupg {
 struct RunContext;
 
 // The barrier. Returns false, having set disk_write_failed, when it failed.
-bool commit_pending_writes(RunContext& context);
+[[nodiscard]] bool commit_pending_writes(RunContext& context);
 
 // A commit point inside the run: the barrier, ending the run with -129
 // when it fails.
@@ -42,8 +42,8 @@ void commit_point_when_full(RunContext& context);
 // they fill: they are committed, which frees that room, and the write is
 // tried once more. Returns what the write returned last, or
 // kFinalWriteFailed when the barrier failed (disk_write_failed is then set).
-StatusCode retry_after_commit(RunContext& context, StatusCode failed,
-                              const std::function<StatusCode()>& write);
+[[nodiscard]] StatusCode retry_after_commit(RunContext& context, StatusCode failed,
+                                            const std::function<StatusCode()>& write);
 
 // `replacement` has just been committed to take the place of `replaced`:
 // `replaced` goes once the replacement is durable under its name (with
@@ -52,8 +52,9 @@ StatusCode retry_after_commit(RunContext& context, StatusCode failed,
 // name, so that the file is not both replaced and kept. Returns 0,
 // kOutputCannotBeCreated when the replacement was given up, or
 // kFinalWriteFailed when the barrier before that failed.
-StatusCode remove_replaced_after_commit(RunContext& context, std::string_view replaced,
-                                        std::string_view replacement);
+[[nodiscard]] StatusCode remove_replaced_after_commit(RunContext& context,
+                                                      std::string_view replaced,
+                                                      std::string_view replacement);
 
 }  // namespace prtupg
 

@@ -50,8 +50,8 @@ struct Pass {
     default_fonts.clear(memory);
     named_fonts.clear(memory);
     current = nullptr;
-    if (lists.clst) lists.clst->close();
-    if (lists.slst) lists.slst->close();
+    if (lists.clst) lists.clst->close_after_reading();
+    if (lists.slst) lists.slst->close_after_reading();
     lists = NameLists();
   }
 };

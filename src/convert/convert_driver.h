@@ -16,7 +16,8 @@ struct Conversion;
 // NAME.DRV). Returns 0, or the code that ended this driver's conversion:
 // -129, a driver that could not be written whole or a barrier that failed,
 // ends the run; some failures end it here.
-StatusCode convert_driver(Conversion& conversion, DriverRecord& record, std::string_view file_name);
+[[nodiscard]] StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
+                                        std::string_view file_name);
 
 }  // namespace prtupg
 

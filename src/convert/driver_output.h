@@ -22,8 +22,8 @@ struct RunContext;
 // NAME.DRV cannot be removed; -1 (in place) when the write failed; -129
 // when it failed (normal; also sets disk_write_failed) or the barrier
 // before the retry or the giving up failed (which ends the run).
-StatusCode write_converted_driver(RunContext& context, const DriverRecord& record,
-                                  FirstPassCopy* in_place);
+[[nodiscard]] StatusCode write_converted_driver(RunContext& context, const DriverRecord& record,
+                                                FirstPassCopy* in_place);
 
 }  // namespace prtupg
 

@@ -25,7 +25,7 @@ bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
   std::unique_ptr<Stream> test =
       context.platform.open_file(archive_path, OpenMode::kRead, context.default_file_mode);
   if (!test) return false;
-  test->close();
+  test->close_after_reading();
   return true;
 }
 

@@ -16,7 +16,8 @@ struct RunContext;
 // record, which must be cleared (zero-filled apart from file_name). Returns
 // 0 and sets holds_driver, or -16 (also when a read fails), -17, -18, -3,
 // -32, -11, -33, -124, -34. The file is closed on every path.
-StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_view file_name);
+[[nodiscard]] StatusCode read_driver(RunContext& context, DriverRecord& record,
+                                     std::string_view file_name);
 
 // A driver as its first pass rewrote it, for its second pass to read. It
 // never takes the driver's name: NAME.DRV keeps the bytes the user had
@@ -27,7 +28,8 @@ struct FirstPassCopy {
 };
 
 // As read_driver, from the first pass's copy of the driver.
-StatusCode read_driver(RunContext& context, DriverRecord& record, const FirstPassCopy& copy);
+[[nodiscard]] StatusCode read_driver(RunContext& context, DriverRecord& record,
+                                     const FirstPassCopy& copy);
 
 // Writes the record as a complete driver file in the current directory.
 // in_place null: as NAME.$$$ (see converted_driver_name), which takes its
@@ -40,7 +42,8 @@ StatusCode read_driver(RunContext& context, DriverRecord& record, const FirstPas
 // (normal) / -1 (in place) when the write failed; the previous contents of
 // the target then stay. What the write means for the run (a retry after a
 // commit point, the removal of NAME.DRV) is the caller's.
-StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPassCopy* in_place);
+[[nodiscard]] StatusCode write_driver(RunContext& context, const DriverRecord& record,
+                                      FirstPassCopy* in_place);
 
 // The name the converted driver is written under: NAME.$$$ for NAME.DRV
 // (everything after the first "." replaced; "$$$" appended without one).
