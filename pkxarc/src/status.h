@@ -5,8 +5,7 @@
 
 namespace pkxarc {
 
-// Every function that returns one can fail: its result must be looked at.
-enum class [[nodiscard]] Status : std::uint8_t {
+enum class Status : std::uint8_t {
   ok,
   truncated,           // the input ended before the structure did
   corrupt,             // the input holds values no encoder produces
