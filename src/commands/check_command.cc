@@ -55,7 +55,10 @@ class Check {
   std::unique_ptr<Stream> open_support(const std::string& key, const std::string& consequence);
   std::string fetch_source(const FileEntry& entry);
   const ScannedList* name_list(const std::string& base, const std::string& consequence);
-  void font_file(const std::string& base, const std::string& consequence);
+  // `consequence` tells what the run does when the font file cannot be
+  // had, `unloadable` when it can be had but not loaded.
+  void font_file(const std::string& base, const std::string& consequence,
+                 const std::string& unloadable);
   void check_driver(const std::string& name);
   void check_fonts(const std::string& path, const DriverRecord& record,
                    const std::array<TextSlot, 7>& strings);
@@ -171,12 +174,13 @@ const ScannedList* Check::name_list(const std::string& base, const std::string& 
   return list ? &*list : nullptr;
 }
 
-void Check::font_file(const std::string& base, const std::string& consequence) {
+void Check::font_file(const std::string& base, const std::string& consequence,
+                      const std::string& unloadable) {
   if (!font_files_.insert(base).second) return;
   std::string path = directory_ + "\\" + base + ".FFF";
   std::unique_ptr<Stream> file = open_support(base + ".FFF", consequence);
   if (file && !scan_font_file(context_.memory, *file, path, findings_)) {
-    findings_.add(path, 0, "it cannot be loaded; " + consequence);
+    findings_.add(path, 0, "it cannot be loaded; " + unloadable);
   }
 }
 
@@ -226,8 +230,9 @@ void Check::check_driver(const std::string& name) {
                       "\" is not a plain file name and is refused: the run would end "
                       "with -111");
   } else {
-    font_file(default_font,
-              "it is the default font file of " + name + ": the run would end with -111");
+    const std::string ends =
+        "it is the default font file of " + name + ": the run would end with -111";
+    font_file(default_font, ends, ends);
   }
   const std::tuple<int, const char*, StatusCode> lists[] = {{kCLST, "CLST", kClstListUnavailable},
                                                             {kSLST, "SLST", kSlstListUnavailable}};
@@ -248,6 +253,9 @@ void Check::check_driver(const std::string& name) {
 
 void Check::check_fonts(const std::string& path, const DriverRecord& record,
                         const std::array<TextSlot, 7>& strings) {
+  // A driver that names no list at all has every font matched against its
+  // default font file, source name or not.
+  if (!strings[kCLST] && !strings[kSLST]) return;
   for (const FontGroup* group = record.font_groups.get(); group; group = group->next.get()) {
     for (const FontEntry* font = group->fonts.get(); font; font = font->next.get()) {
       if (!font->strings[kSRCN]) continue;
@@ -283,8 +291,9 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
                           std::string(sought) +
                           " is not a plain file name and is refused: " + fails);
       } else {
-        font_file(base, "the font source " + std::string(sought) + " of " + record.file_name +
-                            " needs it: " + fails);
+        std::string needs =
+            "the font source " + std::string(sought) + " of " + record.file_name + " needs it: ";
+        font_file(base, needs + fails, needs + record.file_name + " would fail with -124");
       }
     }
   }
