@@ -11,9 +11,10 @@
 // so, and the names the check calls unsafe are those of the run's entries
 // that are not plain file names. Every finding names a line of its file.
 //
-// The whole command: it ends with 0 and "No problems found." or with 1
-// and the number of its problems, and leaves every drive as it was, with
-// no file opened for writing and none left open.
+// The whole command: it prints each finding with its severity and the
+// tally of them, ends with 1 exactly when there is an error, and leaves
+// every drive as it was, with no file opened for writing and none left
+// open.
 //
 // Its findings against a whole run on the same world: the first file the
 // run fetches is one the check says the run would fetch or replace; and
@@ -263,22 +264,59 @@ bool mentions_code(const std::string& text, int code) {
   return false;
 }
 
-void compare_with_run(TestWorld& world, const WorldInput& input, const std::string& output) {
-  // The findings as the command printed them: "FILE:LINE: text" or "FILE: text".
-  std::multimap<std::string, std::string> findings;
+// A finding as the command prints it: "FILE:LINE: SEVERITY: text" or
+// "FILE: SEVERITY: text", the severity "error", "warning" or "note".
+struct PrintedFinding {
+  std::string file;
+  size_t severity;  // 0 error, 1 warning, 2 note
+  std::string text;
+};
+
+std::vector<PrintedFinding> printed_findings(const std::string& output) {
+  static constexpr std::string_view kSeverities[] = {"error: ", "warning: ", "note: "};
+  std::vector<PrintedFinding> findings;
   size_t at = output.find('\n') + 1;
-  while (at < output.size()) {
+  // The last line is the tally.
+  const size_t tally = output.rfind('\n', output.size() - 2) + 1;
+  while (at < tally) {
     size_t end = output.find('\n', at);
     std::string line = output.substr(at, end - at);
     at = end + 1;
     size_t colon = line.find(": ");
-    if (colon == std::string::npos) continue;
-    std::string file = line.substr(0, colon);
-    if (size_t line_number = file.find(':', 2); line_number != std::string::npos) {
-      file = file.substr(0, line_number);
+    require(colon != std::string::npos);
+    PrintedFinding finding;
+    finding.file = line.substr(0, colon);
+    if (size_t line_number = finding.file.find(':', 2); line_number != std::string::npos) {
+      finding.file = finding.file.substr(0, line_number);
     }
-    findings.emplace(file, line.substr(colon + 2));
+    std::string rest = line.substr(colon + 2);
+    size_t severity = 0;
+    while (severity < 3 && !rest.starts_with(kSeverities[severity])) ++severity;
+    require(severity < 3);
+    finding.severity = severity;
+    finding.text = rest.substr(kSeverities[severity].size());
+    findings.push_back(std::move(finding));
   }
+  return findings;
+}
+
+// "2 errors, 1 warning, no notes.\n"
+std::string tally_of(const size_t counts[3]) {
+  static constexpr const char* kNames[] = {"error", "warning", "note"};
+  std::string out;
+  for (size_t i = 0; i < 3; ++i) {
+    if (!out.empty()) out += ", ";
+    out += counts[i] == 0 ? std::string("no ") + kNames[i] + "s"
+                          : std::to_string(counts[i]) + " " + kNames[i] + (counts[i] == 1 ? "" : "s");
+  }
+  out[0] = out[0] == 'n' ? 'N' : out[0];
+  return "\n" + out + ".\n";
+}
+
+void compare_with_run(TestWorld& world, const WorldInput& input,
+                      const std::vector<PrintedFinding>& printed) {
+  std::multimap<std::string, std::string> findings;  // the texts by file
+  for (const PrintedFinding& finding : printed) findings.emplace(finding.file, finding.text);
   auto has_finding = [&findings](const std::string& file, auto&& what) {
     auto [first, last] = findings.equal_range(file);
     for (auto it = first; it != last; ++it) {
@@ -387,15 +425,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(status == 0 || status == 1);
   const std::string output = platform.plain_output;
   require(output.starts_with("Check of C:\\QUILLDIR with the catalogue A:PRTUPG.001:\n"));
-  if (*status == 0) {
+  const std::vector<PrintedFinding> printed = printed_findings(output);
+  size_t counts[3] = {0, 0, 0};
+  for (const PrintedFinding& finding : printed) ++counts[finding.severity];
+  if (printed.empty()) {
     require(output.ends_with(":\nNo problems found.\n"));
   } else {
-    require(output.ends_with(" problems found.\n") || output.ends_with("\n1 problem found.\n"));
+    require(output.ends_with(tally_of(counts)));
   }
+  require((*status == 1) == (counts[0] > 0));
   require(drive_files(platform, 'A') == diskette && drive_files(platform, 'C') == disk);
   require(platform.commits.empty() && platform.open_streams() == 0 && platform.child_runs.empty() &&
           platform.opened_for_writing.empty());
 
-  compare_with_run(world, input, output);
+  compare_with_run(world, input, printed);
   return 0;
 }

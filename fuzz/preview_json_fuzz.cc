@@ -1,12 +1,14 @@
-// Runs "prtupg --preview --json C: A:" and "prtupg --preview C: A:" on a
-// world the input makes (fuzz_world.h). Both end with the same exit
+// Runs "prtupg --preview C: A:", with --json and with --summary, on a
+// world the input makes (fuzz_world.h). All three end with the same exit
 // status and leave every drive as it was, with no file on them opened for
-// writing (the private folders of the unpackings gone too). The JSON, as the platform writes it (every byte but
-// the line end as the UTF-8 form of its code page 437 character), is one
-// valid JSON object on one line with every member the report has, of its
-// type; and its texts are intact: the report read back from the JSON, its
-// strings turned back into the bytes they show, gives the plain text
-// report byte for byte (a NUL byte shows as a blank in both).
+// writing (the private folders of the unpackings gone too). The JSON, as
+// the platform writes it (every byte but the line end as the UTF-8 form of
+// its code page 437 character), is one valid JSON object on one line with
+// every member the report has, of its type, and the format version; and
+// its texts are intact: the report read back from the JSON, its strings
+// turned back into the bytes they show, gives the plain text report byte
+// for byte (a NUL byte shows as a blank in both), and the summary that
+// --summary prints.
 //
 // libFuzzer dictionary: fuzz/world.dict
 #include <cstdint>
@@ -110,6 +112,8 @@ void require_unique_names(const JsonValue& value) {
 
 PreviewReport report_of(const JsonValue& json) {
   PreviewReport report;
+  std::optional<int> version = optional_number(json, U"format_version");
+  require(version == kPreviewJsonVersion);
   report.driver_directory = text_member(json, U"driver_directory");
   report.diskette_drive = text_member(json, U"diskette_drive");
   for (const JsonValue& item : array_member(json, U"drivers")) {
@@ -154,14 +158,14 @@ PreviewReport report_of(const JsonValue& json) {
 
 // The preview on the world the input makes: its exit status, with the
 // drives checked to be as they were.
-int preview(TestWorld& world, const WorldInput& input, bool json) {
+int preview(TestWorld& world, const WorldInput& input, const char* form) {
   world.reset();
   load_world(world, input);
   FakePlatform& platform = world.platform;
   const std::map<std::string, std::string> diskette = drive_files(platform, 'A');
   const std::map<std::string, std::string> disk = drive_files(platform, 'C');
   std::vector<std::string> args = {"prtupg", "--preview", "C:", "A:"};
-  if (json) args.insert(args.begin() + 2, "--json");
+  if (form) args.insert(args.begin() + 2, form);
   CommandRequest request = parse_command_request(args);
   require(request.kind == CommandRequest::Kind::kCommand);
   std::optional<int> status = world.exit_status_of([&] { run_command(platform, request); });
@@ -180,13 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InputWorld input_world;
   TestWorld& world = *input_world;
 
-  const int status = preview(world, input, false);
+  const int status = preview(world, input, nullptr);
   std::string text = world.platform.plain_output;
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
 
-  require(preview(world, input, true) == status);
+  require(preview(world, input, "--json") == status);
   std::string shown;
   for (char c : world.platform.plain_output) {
     if (c == '\n') {
@@ -202,5 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PreviewReport report = report_of(*json);
   require(report.exit_status == status);
   require(format_preview_text(report) == text);
+
+  require(preview(world, input, "--summary") == status);
+  std::string summary = world.platform.plain_output;
+  for (char& c : summary) {
+    if (c == '\0') c = ' ';
+  }
+  require(format_preview_summary(report) == summary);
   return 0;
 }

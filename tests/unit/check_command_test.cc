@@ -63,6 +63,7 @@ TEST(CheckCommandTest, NamesTheCodesTheRunLogs) {
     command.kind = CommandKind::kCheck;
     command.drive = 'C';
     command.diskette = 'A';
+    command.strict = true;  // a driver the run will not convert fails the check
     const int status = run_check(checked.platform, command);
     const std::string& output = checked.platform.plain_output;
 
