@@ -21,9 +21,10 @@
 // when the run fetches nothing, a driver whose first pass ends with -114,
 // -116 or -122, or whose reading ends the run, has a finding that names
 // that code; one whose first pass ends with the failure of a support file
-// (-107, -109, -110, -111, -124) has a finding that names that code; and
-// a driver with a finding that the run would log a code for it is not
-// converted.
+// (-107, -109, -110, -111, -124) has a finding that names that code; a
+// driver with a finding that the run would log a code for it is not
+// converted; a run that ends before it has taken every driver was told of
+// by an error, and a run told of by an error ends with exit status 2.
 //
 // libFuzzer dictionary: fuzz/world.dict
 #include <algorithm>
@@ -224,7 +225,7 @@ void compare_catalogue(TestWorld& world, const std::string& contents) {
 // What a whole run tells of itself.
 class Watch final : public RunObserver, public ConversionObserver, public FetchObserver {
  public:
-  void drivers_found(const std::vector<std::string>&) override {}
+  void drivers_found(const std::vector<std::string>& names) override { found = names; }
   void driver_started(std::string_view name) override {
     current = std::string(name);
     reached.insert(current);
@@ -235,6 +236,7 @@ class Watch final : public RunObserver, public ConversionObserver, public FetchO
   }
   void run_ending(StatusCode code) override {
     if (!current.empty()) ended_in = {current, code};
+    ending = code;
   }
   void driver_read(const DriverRecord&, bool first_pass) override {
     if (first_pass) read_once.insert(current);
@@ -246,6 +248,8 @@ class Watch final : public RunObserver, public ConversionObserver, public FetchO
   void fetch_started(const FileEntry& entry, bool) override { fetched.push_back(entry.name); }
   void fetch_finished(const FileEntry&, StatusCode) override {}
 
+  std::optional<std::vector<std::string>> found;  // the drivers of the search
+  StatusCode ending = kOk;
   std::string current;  // the driver in hand
   std::set<std::string> reached;
   std::set<std::string> read_once;  // whose first pass read the driver
@@ -333,7 +337,7 @@ void compare_with_run(TestWorld& world, const WorldInput& input,
     run.conversion.observer = &watch;
     run.diskettes.observer = &watch;
   };
-  world.run_program();
+  const int status = world.run_program();
 
   if (!watch.fetched.empty()) {
     require(has_finding(std::string(kDriverDir) + watch.fetched[0], [](const std::string& text) {
@@ -342,6 +346,14 @@ void compare_with_run(TestWorld& world, const WorldInput& input,
     }));
     return;
   }
+  // A run that ends before it has taken every driver was told of by an
+  // error, and a run told of by an error fails.
+  const bool error = std::any_of(printed.begin(), printed.end(),
+                                 [](const PrintedFinding& finding) { return finding.severity == 0; });
+  if (watch.ending < 0 && (!watch.found || watch.finished.size() < watch.found->size())) {
+    require(error);
+  }
+  if (error) require(status == kExitFailed);
   for (const std::string& driver : watch.reached) {
     const std::string path = std::string(kDriverDir) + driver;
     auto logged = [&path, &has_finding](int code) {
