@@ -310,8 +310,9 @@ std::string tally_of(const size_t counts[3]) {
   std::string out;
   for (size_t i = 0; i < 3; ++i) {
     if (!out.empty()) out += ", ";
-    out += counts[i] == 0 ? std::string("no ") + kNames[i] + "s"
-                          : std::to_string(counts[i]) + " " + kNames[i] + (counts[i] == 1 ? "" : "s");
+    out += counts[i] == 0
+               ? std::string("no ") + kNames[i] + "s"
+               : std::to_string(counts[i]) + " " + kNames[i] + (counts[i] == 1 ? "" : "s");
   }
   out[0] = out[0] == 'n' ? 'N' : out[0];
   return "\n" + out + ".\n";
@@ -348,8 +349,9 @@ void compare_with_run(TestWorld& world, const WorldInput& input,
   }
   // A run that ends before it has taken every driver was told of by an
   // error, and a run told of by an error fails.
-  const bool error = std::any_of(printed.begin(), printed.end(),
-                                 [](const PrintedFinding& finding) { return finding.severity == 0; });
+  const bool error = std::any_of(printed.begin(), printed.end(), [](const PrintedFinding& finding) {
+    return finding.severity == 0;
+  });
   if (watch.ending < 0 && (!watch.found || watch.finished.size() < watch.found->size())) {
     require(error);
   }

@@ -11,7 +11,9 @@ namespace prtupg {
 namespace {
 
 // The first bytes of an archive file made by archive_bytes.
-constexpr std::string_view kArchiveMark = "\x1A" "FAKEARC ";
+constexpr std::string_view kArchiveMark =
+    "\x1A"
+    "FAKEARC ";
 
 std::vector<std::string_view> words_of(std::string_view line) {
   std::vector<std::string_view> words;

@@ -54,8 +54,8 @@ struct WorldArchive {
 };
 
 struct WorldInput {
-  std::vector<WorldFile> driver_directory;  // C:\QUILLDIR
-  std::vector<WorldFile> diskette;          // A:\ (archives with members excepted)
+  std::vector<WorldFile> driver_directory;       // C:\QUILLDIR
+  std::vector<WorldFile> diskette;               // A:\ (archives with members excepted)
   std::map<std::string, WorldArchive> archives;  // by name in capitals
   std::string keys;
 };

@@ -96,7 +96,8 @@ DriverPlaces driver_places(const WorldInput& input, const FakePlatform& platform
     }
   }
   for (const auto& [archive, contents] : input.archives) {
-    for (const WorldFile& member : contents.members) other_names.insert(base_of(dos_upper(member.name)));
+    for (const WorldFile& member : contents.members)
+      other_names.insert(base_of(dos_upper(member.name)));
   }
   for (const std::string& base : other_names) places.contents.erase(base);
   // What the run committed: the converted driver.
@@ -162,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kept) {
       require(contents.original.count(*kept) != 0);
     } else {
-      require(contents.original.count(*converted) != 0 || contents.committed.count(*converted) != 0);
+      require(contents.original.count(*converted) != 0 ||
+              contents.committed.count(*converted) != 0);
     }
   }
 

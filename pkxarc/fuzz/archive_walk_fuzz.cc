@@ -39,9 +39,10 @@
 #include "arc_reader.h"
 #include "archive_walk.h"
 #include "cli.h"
-#include "dos_names.h"
 #include "extract.h"
 #include "inspect.h"
+#include "member_name.h"
+#include "platform/dos_names.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ void require(bool condition, int line = __builtin_LINE()) {
 // A file in memory, named by its descriptor's path.
 class MemoryFile {
  public:
-  explicit MemoryFile(const char* name) : fd_(memfd_create(name, MFD_CLOEXEC)) { require(fd_ >= 0); }
+  explicit MemoryFile(const char* name) : fd_(memfd_create(name, MFD_CLOEXEC)) {
+    require(fd_ >= 0);
+  }
   std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
   int fd() const { return fd_; }
 
@@ -65,7 +68,8 @@ class MemoryFile {
     require(ftruncate(fd_, 0) == 0);
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      const ssize_t n =
+          pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
       require(n > 0);
       done += static_cast<std::size_t>(n);
     }
@@ -126,14 +130,14 @@ void check_name(const std::string& name) {
   const std::string shown = pkxarc::printable(name);
   require(shown.size() == name.size() && printable_only(shown));
   const bool has_path = name.find_first_of("/\\:") != std::string::npos;
-  const pkxarc::NameCheck check = pkxarc::check_dos_name(name);
+  const pkxarc::NameCheck check = pkxarc::check_member_name(name);
   require((check == pkxarc::NameCheck::has_path) == has_path);
-  require(pkxarc::matches_pattern("*.*", name));
+  require(prtupg::matches_dos_pattern("*.*", name));
   if (check != pkxarc::NameCheck::ok) return;
-  const std::string target = pkxarc::to_upper_ascii(name);
-  require(pkxarc::check_dos_name(target) == pkxarc::NameCheck::ok);
-  require(pkxarc::equal_ignoring_case(target, name) && name.size() <= 12);
-  require(pkxarc::matches_pattern(name, name) && pkxarc::matches_pattern(target, name));
+  const std::string target = prtupg::dos_upper(name);
+  require(pkxarc::check_member_name(target) == pkxarc::NameCheck::ok);
+  require(prtupg::dos_names_equal(target, name) && name.size() <= 12);
+  require(prtupg::matches_dos_pattern(name, name) && prtupg::matches_dos_pattern(target, name));
 }
 
 // What a reader of the bytes finds: the entries before the end marker or
@@ -159,7 +163,7 @@ Walk read_all(std::span<const std::uint8_t> bytes) {
 
 bool matches_any(const pkxarc::Options& options, const std::string& name) {
   for (const std::string& pattern : options.patterns) {
-    if (pkxarc::matches_pattern(pattern, name)) return true;
+    if (prtupg::matches_dos_pattern(pattern, name)) return true;
   }
   return false;
 }
@@ -178,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < walk.entries.size() && i < 3; ++i) {
     const std::string& name = walk.entries[i].header.name;
     options.patterns.push_back(name);
-    options.patterns.push_back(pkxarc::to_upper_ascii(name));
+    options.patterns.push_back(prtupg::dos_upper(name));
     const std::size_t dot = name.rfind('.');
     options.patterns.push_back("*." + (dot == std::string::npos ? "" : name.substr(dot + 1)));
   }
@@ -265,14 +269,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < expected.size(); ++i) {
     require(lines[i].starts_with(pkxarc::printable(expected[i]->header.name) + ": "));
     pkxarc::NullSink nothing;
-    all_good &= pkxarc::classify_method(expected[i]->header.method) == pkxarc::MethodKind::member &&
-                pkxarc::decode_member(expected[i]->header, expected[i]->data, nothing) == Status::ok;
+    all_good &=
+        pkxarc::classify_method(expected[i]->header.method) == pkxarc::MethodKind::member &&
+        pkxarc::decode_member(expected[i]->header, expected[i]->data, nothing) == Status::ok;
   }
   if (!walk.complete) require(lines[expected.size()].starts_with("pkxarc: " + options.archive));
   // Never "no errors" beside a failure; an archive that could not be read
   // at all tests no member.
-  const std::string count =
-      std::to_string(expected.size()) + (expected.size() == 1 ? " member" : " members") + " tested, ";
+  const std::string count = std::to_string(expected.size()) +
+                            (expected.size() == 1 ? " member" : " members") + " tested, ";
   if (!walk.complete && expected.empty()) {
     require(lines.back() == "No member tested: the archive could not be read");
   } else {

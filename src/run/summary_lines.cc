@@ -42,10 +42,9 @@ std::string fitted_line(std::string_view head, const std::vector<std::string>& i
 std::vector<std::string> counts_by_code(
     const std::vector<std::pair<std::string, StatusCode>>& failed) {
   std::vector<std::pair<StatusCode, size_t>> counts;  // in the order the codes first appear
-  for (const auto& entry : failed) {
-    const StatusCode code = entry.second;
+  for (const auto& [name, code] : failed) {
     auto known = std::find_if(counts.begin(), counts.end(),
-                              [code](const auto& count) { return count.first == code; });
+                              [wanted = code](const auto& count) { return count.first == wanted; });
     if (known == counts.end()) {
       counts.emplace_back(code, 1);
     } else {

@@ -16,7 +16,8 @@ constexpr std::string_view kDriver =
     "######\r\nS-TSN: :\"ASCII\"\r\nV-TSI: :1\r\n"
     "#1####\r\nS-TF: :\"Courier\"\r\nS-FS: :\"Courier 10\"\r\nS-SRCN: :\"Soft\"\r\nV-HT: :12\r\n"
     "END\r\n";
-constexpr std::string_view kFonts = "S-TF: :\"Courier\"\r\nS-FS: :\"Courier 12\"\r\nV-HT: :12\r\nEND\r\n";
+constexpr std::string_view kFonts =
+    "S-TF: :\"Courier\"\r\nS-FS: :\"Courier 12\"\r\nV-HT: :12\r\nEND\r\n";
 
 std::string manufacturers(std::string_view lists) {
   return "S-MFG: :\"Epson\"\r\n-----\r\nS-MOD: :\"FX-80\"\r\nS-TBL: :\"NEW\"\r\n" +
@@ -35,17 +36,27 @@ TEST(CheckCommandTest, NamesTheCodesTheRunLogs) {
   const std::vector<CheckCase> cases = {
       // No list named: every font takes the default font file's candidates.
       {"source name, no list", manufacturers(""), {}, nullptr},
-      {"source name, SLST only", manufacturers("S-SLST: :\"SOFT\"\r\n"),
-       {{"SOFT.LST", soft_list}}, "-114"},
-      {"source not in the list", manufacturers("S-CLST: :\"SOFT\"\r\n"),
-       {{"SOFT.LST", "S-NAM: :\"Hard\"\r\nS-FF: :\"SOFT\"\r\nEND\r\n"}}, "-116"},
-      {"named font file missing", manufacturers("S-CLST: :\"SOFT\"\r\n"),
-       {{"SOFT.LST", soft_list}}, "-107"},
+      {"source name, SLST only",
+       manufacturers("S-SLST: :\"SOFT\"\r\n"),
+       {{"SOFT.LST", soft_list}},
+       "-114"},
+      {"source not in the list",
+       manufacturers("S-CLST: :\"SOFT\"\r\n"),
+       {{"SOFT.LST", "S-NAM: :\"Hard\"\r\nS-FF: :\"SOFT\"\r\nEND\r\n"}},
+       "-116"},
+      {"named font file missing",
+       manufacturers("S-CLST: :\"SOFT\"\r\n"),
+       {{"SOFT.LST", soft_list}},
+       "-107"},
       // A font file that opens but holds a section without a known keyword.
-      {"named font file unloadable", manufacturers("S-CLST: :\"SOFT\"\r\n"),
-       {{"SOFT.LST", soft_list}, {"SOFT.FFF", "S-FS: :\"A\"\r\n-\r\nX-NO: :1\r\nEND\r\n"}}, "-124"},
-      {"named font file good", manufacturers("S-CLST: :\"SOFT\"\r\n"),
-       {{"SOFT.LST", soft_list}, {"SOFT.FFF", std::string(kFonts)}}, nullptr},
+      {"named font file unloadable",
+       manufacturers("S-CLST: :\"SOFT\"\r\n"),
+       {{"SOFT.LST", soft_list}, {"SOFT.FFF", "S-FS: :\"A\"\r\n-\r\nX-NO: :1\r\nEND\r\n"}},
+       "-124"},
+      {"named font file good",
+       manufacturers("S-CLST: :\"SOFT\"\r\n"),
+       {{"SOFT.LST", soft_list}, {"SOFT.FFF", std::string(kFonts)}},
+       nullptr},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -54,7 +65,8 @@ TEST(CheckCommandTest, NamesTheCodesTheRunLogs) {
       world.platform.put_file("C:\\QUILLDIR\\STANDARD.DRV", kDriver);
       world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG", c.mfg);
       world.platform.put_file("C:\\QUILLDIR\\EPSFONT.FFF", kFonts);
-      for (const auto& [name, data] : c.files) world.platform.put_file("C:\\QUILLDIR\\" + name, data);
+      for (const auto& [name, data] : c.files)
+        world.platform.put_file("C:\\QUILLDIR\\" + name, data);
     };
 
     TestWorld checked;
