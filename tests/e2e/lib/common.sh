@@ -13,6 +13,9 @@ passes=0
 WORK=$(mktemp -d /tmp/prtupg-e2e.XXXXXX)
 cleanup_hooks=()
 cleanup() {
+  # Only the test's own shell cleans up: a subshell that a signal ends
+  # before it has dropped the inherited trap must not remove the work area.
+  [ "$BASHPID" = "$$" ] || return 0
   for hook in "${cleanup_hooks[@]+"${cleanup_hooks[@]}"}"; do eval "$hook"; done
   rm -rf "$WORK"
 }
