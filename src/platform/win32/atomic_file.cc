@@ -46,8 +46,8 @@ bool spelled_otherwise(const std::wstring& to) {
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   size_t split = to.find_last_of(L"\\/");
-  std::wstring_view name = split == std::wstring::npos ? std::wstring_view(to)
-                                                       : std::wstring_view(to).substr(split + 1);
+  std::wstring_view name =
+      split == std::wstring::npos ? std::wstring_view(to) : std::wstring_view(to).substr(split + 1);
   return (found.dwFileAttributes & kNotRegular) == 0 && name != found.cFileName;
 }
 
