@@ -208,8 +208,10 @@ class Platform {
   // The words of this system for the usage; a POSIX system's unless it has
   // its own.
   virtual HostWords host_words() {
-    return {"Drive X is the folder named by DOSDRIVE_X, or else the folder X or x here.\n",
-            "More in man prtupg.\n"};
+    return {
+        "Drive X is the folder (or the diskette images) named by DOSDRIVE_X, or else\n"
+        "the folder X or x here.\n",
+        "More in man prtupg.\n"};
   }
 
   // ---- Drives and directories. Drive numbers: 0 for A, 1 for B, ...

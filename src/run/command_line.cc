@@ -63,8 +63,9 @@ std::string usage_text(Platform& platform) {
          "  prtupg --explain CODE|D:     a status code or exit status, or D:'s log\n"
          "  prtupg --check [--strict] D: [S:]\n"
          "                               check the support files the upgrade reads\n"
-         "Options: -h, --help  show this and exit; --version  show the version and exit.\n"
-         "Options may also follow the drives; -- ends them.\n" +
+         "Options: -h, --help  show this and exit; --version  show the version and exit;\n"
+         "--dosbox FILE  the drives as the DOSBox configuration FILE mounts them (folders\n"
+         "and diskette images). Options may also follow the drives; -- ends them.\n" +
          std::string(words.manual);
 }
 

@@ -213,7 +213,7 @@ compare_runs() {
     # The usage's lines on the drives and the manual are each system's own.
     local file
     for file in "$WORK/$name".{linux,windows}.{out,err}; do
-      grep -vE '^(Drive X is |else the folder X|More in )' "$file" >"$file.common"
+      grep -vE '^(Drive X is |else the folder X|else the real drive|the folder X or x here|\(set DOSDRIVE|More in )' "$file" >"$file.common"
       mv "$file.common" "$file"
     done
   fi

@@ -125,8 +125,9 @@ Win32Platform::~Win32Platform() { console_.finish(); }
 
 HostWords Win32Platform::host_words() {
   return {
-      "Drive X is the folder named by DOSDRIVE_X (set DOSDRIVE_C=%USERPROFILE%\\dos\\c),\n"
-      "else the folder X here, else the real drive X:.\n",
+      "Drive X is the folder (or the diskette images) named by DOSDRIVE_X\n"
+      "(set DOSDRIVE_C=%USERPROFILE%\\dos\\c), else the folder X here,\n"
+      "else the real drive X:.\n",
       "More in prtupg.txt beside prtupg.exe.\n"};
 }
 
