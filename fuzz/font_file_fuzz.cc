@@ -49,7 +49,7 @@ struct FontView {
 FontView view_of(const FontEntry& font) {
   FontView view{font.ordinal, {}, {font.values.begin(), font.values.end()}, font.matched};
   for (const TextSlot& slot : font.strings) {
-    view.strings.push_back(slot ? std::optional<std::string>(slot->str()) : std::nullopt);
+    view.strings.push_back(slot ? std::optional<std::string>(slot->view()) : std::nullopt);
   }
   return view;
 }
@@ -62,7 +62,7 @@ std::vector<FontView> view_of_list(const FontEntry* first) {
   return views;
 }
 
-bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str() == b->str(); }
+bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->view() == b->view(); }
 
 // What choose_font promises of its choice (null: none) among the
 // candidates: an unused candidate of the font's orientation, the first with

@@ -40,7 +40,7 @@ Block charge_again(MemoryBudget& memory, const ChargeTrace& trace, const ChargeT
 TextSlot make_text(MemoryBudget& memory, std::string_view value) {
   Block block = checked_alloc(memory, value.size() + 1);
   if (!block) return std::nullopt;
-  return Text(std::move(block), std::string(value));
+  return Text(std::move(block), value);
 }
 
 bool replace_text(MemoryBudget& memory, TextSlot& slot, std::string_view value) {

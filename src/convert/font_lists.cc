@@ -43,7 +43,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
     StatusCode canonical = canonicalise_slot(context.memory, source_name, kCartridgeTable);
     if (canonical != kOk) return canonical;
   }
-  const std::string& sought = source_name->str();
+  std::string_view sought = source_name->view();
   int found = uses_slst ? kFoundInSlst : kFoundInClst;
 
   if (index != nullptr) {
@@ -65,7 +65,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
       end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
                                       font_list_value_keywords, section, {});
       if (list->read_failed()) context.end_of_run.raise(unreadable);
-      if (section[kNAM] && section[kNAM]->str() == sought) {
+      if (section[kNAM] && section[kNAM]->view() == sought) {
         *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
         return found;
       }

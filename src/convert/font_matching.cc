@@ -9,7 +9,7 @@ namespace prtupg {
 
 namespace {
 
-bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str() == b->str(); }
+bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->view() == b->view(); }
 
 long difference(int16_t a, int16_t b) { return std::labs(long{a} - long{b}); }
 

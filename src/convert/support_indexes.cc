@@ -16,7 +16,7 @@ namespace prtupg {
 namespace {
 
 std::optional<std::string> text_of(const TextSlot& slot) {
-  return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+  return slot ? std::optional<std::string>(slot->view()) : std::nullopt;
 }
 
 // A file read for an index: charged to a budget of its own, which never
@@ -82,7 +82,7 @@ void uncharge(FontEntry* font) {
   for (; font != nullptr; font = font->next.get()) {
     font->block.release();
     for (TextSlot& slot : font->strings) {
-      if (slot) slot = Text(Block(), slot->str());
+      if (slot) slot = Text(Block(), slot->view());
     }
   }
 }
@@ -166,9 +166,9 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
   const TextSlot& maker = record.strings[kMFG];
   const TextSlot& model = record.strings[kMOD];
   if (maker && model) {
-    auto models = indexes.first_model.find(maker->str());
+    auto models = indexes.first_model.find(maker->view());
     if (models != indexes.first_model.end()) {
-      auto position = models->second.find(model->str());
+      auto position = models->second.find(model->view());
       if (position != models->second.end()) found = &indexes.models[position->second];
     }
   }
@@ -201,7 +201,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     return loaded;
   }
   auto& files = conversion.indexes.font_files[static_cast<size_t>(role)];
-  auto it = files.find(std::string(base_name));
+  auto it = files.find(base_name);
   IndexedFontFile* indexed = nullptr;
   IndexedFontFile unread;  // a file read only in part, which is not indexed
   if (it != files.end() && it->second.generation == diskettes.fetch_generation) {
@@ -249,7 +249,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
 const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name) {
   Diskettes& diskettes = conversion.diskettes;
   auto& lists = conversion.indexes.name_lists;
-  auto it = lists.find(std::string(base_name));
+  auto it = lists.find(base_name);
   if (it != lists.end() && it->second.generation == diskettes.fetch_generation) {
     return &it->second;
   }
@@ -268,7 +268,7 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
                                       font_list_value_keywords, section, {});
       if (section[kNAM]) {
         index.first_section.try_emplace(
-            section[kNAM]->str(),
+            std::string(section[kNAM]->view()),
             IndexedNameList::Section{text_of(section[kListFF]), index.reading.mark()});
       }
     }

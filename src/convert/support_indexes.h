@@ -21,6 +21,7 @@
 #define PRTUPG_CONVERT_SUPPORT_INDEXES_H_
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@
 namespace prtupg {
 
 struct Conversion;
+
+// Maps keyed by a text that a view of a text can look up, without a copy of
+// the text for every lookup.
+struct TextKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class Value>
+using TextKeyMap = std::unordered_map<std::string, Value, TextKeyHash, std::equal_to<>>;
 
 // One model section of the manufacturers file as the lookup reads it.
 struct IndexedModel {
@@ -54,7 +64,7 @@ struct IndexedNameList {
 
   unsigned generation = 0;
   // For each NAM text, its first section.
-  std::unordered_map<std::string, Section> first_section;
+  TextKeyMap<Section> first_section;
   ChargeTrace reading;          // a search's charges, from the list's start
   ChargeTrace::Mark not_found;  // those of a search through every section
 };
@@ -104,12 +114,12 @@ struct SupportIndexes {
   std::vector<IndexedModel> models;
   std::optional<std::string> last_maker;  // the maker read last when nothing matches
   // For each MFG text, for each MOD text, the first model's position.
-  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> first_model;
+  TextKeyMap<TextKeyMap<size_t>> first_model;
   ChargeTrace mfg_reading;          // a lookup's charges, from the file's start
   ChargeTrace::Mark mfg_not_found;  // those of a lookup that finds nothing
 
-  std::unordered_map<std::string, IndexedNameList> name_lists;
-  std::array<std::unordered_map<std::string, IndexedFontFile>, 2> font_files;  // by role
+  TextKeyMap<IndexedNameList> name_lists;
+  std::array<TextKeyMap<IndexedFontFile>, 2> font_files;  // by role
 };
 
 // A candidate list handed to the matching: loaded for this use (owned), or
