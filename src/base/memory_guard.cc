@@ -4,16 +4,6 @@
 
 namespace prtupg {
 
-Block checked_alloc(MemoryBudget& memory, size_t size) {
-  long free_memory = memory.free_memory();
-  if (free_memory < static_cast<long>(size) + kSafetyMargin) {
-    memory.end_of_run().raise(kMemoryShort);
-  }
-  memory.note_free_memory(free_memory);
-  if (memory.allocator_refuses()) return Block();
-  return Block(&memory, size);
-}
-
 void checked_free(MemoryBudget& memory, Block& block) {
   if (!block) memory.end_of_run().raise(kFreeOfNullBlock);
   block.release();

@@ -14,6 +14,7 @@
 
 #include "base/charge_trace.h"
 #include "base/end_of_run.h"
+#include "base/status_codes.h"
 
 namespace prtupg {
 
@@ -237,7 +238,15 @@ using TextSlot = std::optional<Text>;
 // memory is below size + 4096; records the free memory seen as the new
 // low-water mark when it is the lowest yet. Returns an empty Block when the
 // allocator gives none.
-Block checked_alloc(MemoryBudget& memory, size_t size);
+inline Block checked_alloc(MemoryBudget& memory, size_t size) {
+  long free_memory = memory.free_memory();
+  if (free_memory < static_cast<long>(size) + kSafetyMargin) {
+    memory.end_of_run().raise(kMemoryShort);
+  }
+  memory.note_free_memory(free_memory);
+  if (memory.allocator_refuses()) return Block();
+  return Block(&memory, size);
+}
 
 // Releases a block. An empty block ends the run with -999.
 void checked_free(MemoryBudget& memory, Block& block);

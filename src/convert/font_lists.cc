@@ -78,12 +78,13 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
 }
 
 StatusCode read_font_file(MemoryBudget& memory, Stream& file, std::unique_ptr<FontEntry>& list) {
+  LinePieces pieces(file, LinePieces::Reading::kAhead);
   std::unique_ptr<FontEntry>* tail = &list;
   int ordinal = 1;
   while (true) {
     std::unique_ptr<FontEntry> entry = new_font_entry(memory);
     if (!entry) return kNoMemoryForFont;
-    int end_kind = read_keyword_section(memory, file, font_string_keywords, font_value_keywords,
+    int end_kind = read_keyword_section(memory, pieces, font_string_keywords, font_value_keywords,
                                         entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
     if (file.read_failed()) {  // a font file read only in part is not had

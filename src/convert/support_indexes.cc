@@ -47,18 +47,19 @@ void index_manufacturers_file(Conversion& conversion) {
   if (!file.rewind()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
   IndexReading reading(conversion.context.end_of_run, indexes.mfg_reading);
   MemoryBudget& memory = reading.memory();
+  LinePieces pieces(file, LinePieces::Reading::kAhead);
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     // The name read last is released as the next maker section is read.
     TextSlot maker_slot;
-    end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
+    end_kind = read_keyword_section(memory, pieces, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&maker_slot, 1), {});
     std::optional<std::string> maker = text_of(maker_slot);
     indexes.last_maker = maker;
     while (end_kind == kSectionEndedAtDash) {
       std::array<TextSlot, 6> strings;  // released when the model does not match
       std::array<int16_t, 1> values{};
-      end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
+      end_kind = read_keyword_section(memory, pieces, model_string_keywords, model_value_keywords,
                                       strings, values);
       IndexedModel model;
       model.maker = maker;
@@ -261,10 +262,11 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
   index.generation = before;
   {
     IndexReading reading(conversion.context.end_of_run, index.reading);
+    LinePieces pieces(*file, LinePieces::Reading::kAhead);
     int end_kind = kSectionEndedAtDash;
     while (end_kind == kSectionEndedAtDash) {
       std::array<TextSlot, 2> section;  // released when the search goes on, or stops here
-      end_kind = read_keyword_section(reading.memory(), *file, font_list_string_keywords,
+      end_kind = read_keyword_section(reading.memory(), pieces, font_list_string_keywords,
                                       font_list_value_keywords, section, {});
       if (section[kNAM]) {
         index.first_section.try_emplace(

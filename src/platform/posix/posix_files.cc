@@ -206,6 +206,14 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
   return buffer_.read_line(*this, line, max_bytes);
 }
 
+bool FileBuffer::read_ahead(std::string* bytes) {
+  if (!is_open()) {
+    bytes->clear();
+    return false;
+  }
+  return buffer_.read_ahead(*this, bytes);
+}
+
 bool FileBuffer::write(std::string_view bytes) { return fd_ >= 0 && buffer_.write(*this, bytes); }
 
 bool FileBuffer::rewind() { return fd_ >= 0 && buffer_.rewind(*this); }
