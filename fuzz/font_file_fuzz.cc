@@ -125,6 +125,18 @@ int16_t match(MemoryBudget& memory, FontEntry& font, FontEntry* candidates) {
   return choice->ordinal;
 }
 
+// As match, the choice made through the list's index, which keeps the
+// candidates' marks itself.
+int16_t match_indexed(MemoryBudget& memory, FontEntry& font, CandidateList& list) {
+  CandidateChoice choice;
+  StatusCode chosen = choose_candidate(font, &list, &choice);
+  require(chosen == kOk || chosen == kNoCandidateFont);
+  if (chosen != kOk) return 0;
+  transfer_candidate(memory, list, choice, font);
+  require(font.matched);
+  return choice.font->ordinal;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       make_driver_font(run.memory, wanted, from_file);
       make_driver_font(run.memory, wanted, from_index);
       require(match(run.memory, from_file, read.get()) ==
-              match(run.memory, from_index, indexed.first));
+              match_indexed(run.memory, from_index, indexed));
       require(view_of(from_file) == view_of(from_index));
     }
     release_font_list(run.memory, read);

@@ -49,12 +49,13 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   if (index != nullptr) {
     // Charged as the search reads the list up to the section it stops at;
     // the texts of every section read go with it.
-    auto section = index->first_section.find(sought);
-    bool in_list = section != index->first_section.end();
-    charge_again(context.memory, index->reading, in_list ? section->second.found : index->not_found)
+    std::span<const uint32_t> named = index->by_name.find(sought);
+    const IndexedNameList::Section* section =
+        named.empty() ? nullptr : &index->sections[named.front()];
+    charge_again(context.memory, index->reading, section ? section->found : index->not_found)
         .release();
-    if (in_list) {
-      const std::optional<std::string>& list_font_file = section->second.font_file;
+    if (section) {
+      const std::optional<std::string>& list_font_file = section->font_file;
       *font_file = list_font_file ? std::string(extract_quoted(*list_font_file)) : "";
       return found;
     }
