@@ -11,7 +11,7 @@
 set -euo pipefail
 
 build=(cmake g++ make)
-test=("${build[@]}" googletest libgtest-dev tmux arc nomarch man-db groff-base dpkg-dev lintian python3)
+test=("${build[@]}" googletest libgtest-dev tmux arc nomarch strace man-db groff-base dpkg-dev lintian python3)
 cross=(g++-mingw-w64-x86-64-posix wine wine64)
 windows=("${build[@]}" googletest groff-base python3 tmux arc "${cross[@]}")
 ci=("${test[@]}" clang libclang-rt-14-dev locales "${cross[@]}")

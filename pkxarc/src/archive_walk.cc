@@ -55,10 +55,19 @@ WalkResult walk_archive(const Options& options,
                 load_error_text(error, file.error_number()));
     return WalkResult::damaged;
   }
+  if (file.bytes().empty()) {
+    std::printf("pkxarc: %s: an empty file, not an archive\n", options.archive.c_str());
+    return WalkResult::damaged;
+  }
   ArchiveReader reader(file.bytes());
   for (;;) {
     ArchiveEntry entry;
     const Status status = reader.next(entry);
+    if (status == Status::corrupt && reader.offset() == 0) {
+      std::printf("pkxarc: %s: not an ARC archive (no member header at its start)\n",
+                  options.archive.c_str());
+      return WalkResult::damaged;
+    }
     if (status != Status::ok) {
       std::printf("pkxarc: %s: %s in archive at offset %zu, stopping\n", options.archive.c_str(),
                   status == Status::truncated ? "truncated header or data" : "no member header",

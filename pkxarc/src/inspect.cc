@@ -71,8 +71,9 @@ int list_archive(const Options& options) {
     packed += entry.header.compressed_size;
     return Visit::go_on;
   });
-  std::printf("%u member%s, %" PRIu64 " bytes, %" PRIu64 " packed\n", members,
-              members == 1 ? "" : "s", size, packed);
+  std::printf("%u member%s, %" PRIu64 " bytes, %" PRIu64 " packed%s\n", members,
+              members == 1 ? "" : "s", size, packed,
+              result == WalkResult::complete ? "" : "; the archive could not be read to its end");
   std::fflush(stdout);
   return result == WalkResult::complete ? kExitOk : kExitFailure;
 }
@@ -97,7 +98,13 @@ int test_archive(const Options& options) {
     }
     return Visit::go_on;
   });
-  if (bad == 0) {
+  // "no errors" only for an archive read to its end.
+  if (result != WalkResult::complete && members == 0) {
+    std::printf("No member tested: the archive could not be read\n");
+  } else if (result != WalkResult::complete) {
+    std::printf("%u member%s tested, %u with errors; the archive could not be read to its end\n",
+                members, members == 1 ? "" : "s", bad);
+  } else if (bad == 0) {
     std::printf("%u member%s tested, no errors\n", members, members == 1 ? "" : "s");
   } else {
     std::printf("%u member%s tested, %u with errors\n", members, members == 1 ? "" : "s", bad);

@@ -85,14 +85,20 @@ Status MemberWriter::commit(const std::string& name, const std::time_t* mtime) {
     return status;
   }
   temp_name_.clear();
-  status = remove_other_case(name);
-  if (!prtupg::sync_folder_entries(".") && status == Status::ok) {
+  // The new name is made durable before another spelling of it goes: were
+  // the removal to reach the disk first, a power cut could leave neither.
+  if (!prtupg::sync_folder_entries(".")) {
+    return fail("fsync", errno);
+  }
+  bool removed = false;
+  status = remove_other_case(name, &removed);
+  if (removed && !prtupg::sync_folder_entries(".") && status == Status::ok) {
     status = fail("fsync", errno);
   }
   return status;
 }
 
-Status MemberWriter::remove_other_case(const std::string& name) {
+Status MemberWriter::remove_other_case(const std::string& name, bool* removed) {
   DIR* dir = ::opendir(".");
   if (dir == nullptr) {
     return fail("opendir", errno);
@@ -115,7 +121,9 @@ Status MemberWriter::remove_other_case(const std::string& name) {
     if (S_ISDIR(info.st_mode)) {
       return fail("unlink", EISDIR);
     }
-    if (::unlink(other.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(other.c_str()) == 0) {
+      *removed = true;
+    } else if (errno != ENOENT) {
       return fail("unlink", errno);
     }
   }

@@ -30,8 +30,10 @@ class MemberWriter final : public ByteSink {
 
   // Finishes the file and renames it to `name`, replacing what is there (a
   // symbolic link is replaced, not followed). `mtime`, when given, becomes
-  // the access and modification time. Afterwards other entries whose names
-  // differ from `name` only in case are removed, so that exactly one remains.
+  // the access and modification time. Afterwards, once the directory is
+  // synced, other entries whose names differ from `name` only in case are
+  // removed, so that exactly one remains (and the directory synced again).
+  // When the first sync fails, they stay.
   Status commit(const std::string& name, const std::time_t* mtime);
 
   // Closes and removes the temporary file, if any.
@@ -44,7 +46,9 @@ class MemberWriter final : public ByteSink {
  private:
   Status fail(const char* call, int error_number);
   Status flush();
-  Status remove_other_case(const std::string& name);
+  // Removes the entries whose names differ from `name` only in case; sets
+  // *removed when it removed one.
+  Status remove_other_case(const std::string& name, bool* removed);
 
   int fd_ = -1;
   std::string temp_name_;

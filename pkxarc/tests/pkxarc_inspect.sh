@@ -129,5 +129,34 @@ run -l "$WORK/missing.arc"
 expect "-l missing: status $status" [ "$status" -eq 1 ]
 expect "-l missing: reported" grep -q 'missing.arc: No such file or directory' <<<"$out"
 
+# Files that cannot be read to the end as archives: -t and -l say what
+# failed, their closing lines say so too, never "no errors", and both fail.
+# Each row: the file | the line that says what failed | -t's closing line.
+: >"$WORK/empty.arc"
+printf 'not an archive\n' >"$WORK/text.arc"
+head -c 10 "$WORK/good.arc" >"$WORK/header.arc"
+none="No member tested: the archive could not be read"
+broken=(
+  "empty.arc|pkxarc: $WORK/empty.arc: an empty file, not an archive|$none"
+  "text.arc|pkxarc: $WORK/text.arc: not an ARC archive (no member header at its start)|$none"
+  "header.arc|pkxarc: $WORK/header.arc: truncated header or data in archive at offset 0, stopping|$none"
+  "cut.arc|pkxarc: $WORK/cut.arc: truncated header or data in archive at offset $second, stopping|\
+1 member tested, 0 with errors; the archive could not be read to its end"
+  "missing.arc|pkxarc: $WORK/missing.arc: No such file or directory|$none"
+)
+for row in "${broken[@]}"; do
+  IFS='|' read -r file cause closing <<<"$row"
+  run -t "$WORK/$file"
+  expect "-t $file: status $status" [ "$status" -eq 1 ]
+  expect "-t $file: what failed: $out" grep -qxF "$cause" <<<"$out"
+  expect "-t $file: closing line: $(tail -n 1 <<<"$out")" [ "$(tail -n 1 <<<"$out")" = "$closing" ]
+  expect "-t $file: 'no errors' beside a failure" bash -c '! grep -q "no errors" <<<"$1"' _ "$out"
+  run -l "$WORK/$file"
+  expect "-l $file: status $status" [ "$status" -eq 1 ]
+  expect "-l $file: what failed: $out" grep -qxF "$cause" <<<"$out"
+  expect "-l $file: closing line: $(tail -n 1 <<<"$out")" \
+    grep -q ', [0-9]* packed; the archive could not be read to its end$' <<<"$out"
+done
+
 expect "-l and -t wrote a file" [ -z "$(listing "$WORK/cwd")" ]
 finish pkxarc_inspect

@@ -5,9 +5,21 @@
 
 namespace prtupg {
 
+namespace {
+
+// A failed barrier sets disk_write_failed, and its cause (the data, a
+// rename or a folder that could not be synced) goes beside the screen.
+void barrier_failed(RunContext& context) {
+  context.disk_write_failed = true;
+  context.reports.send(context.platform, "the drivers written could not be made durable (" +
+                                             context.platform.last_error().describe() + ")");
+}
+
+}  // namespace
+
 bool commit_pending_writes(RunContext& context) {
   if (context.platform.commit_pending()) return true;
-  context.disk_write_failed = true;
+  barrier_failed(context);
   return false;
 }
 
@@ -19,7 +31,7 @@ void commit_point_when_full(RunContext& context) {
   if (context.platform.batch_fill() != Platform::BatchFill::kFull) return;
   // The barrier goes on while the run converts the next drivers.
   if (context.platform.begin_commit()) return;
-  context.disk_write_failed = true;
+  barrier_failed(context);
   context.end_of_run.raise(kFinalWriteFailed);
 }
 

@@ -4,8 +4,9 @@
 // the batch is full, before the extractor runs and at its end.
 //
 // A barrier that fails has lost the writes of its batch, as a failed final
-// write loses its driver, and is handled the same way: disk_write_failed
-// is set and the run ends with -129.
+// write loses its driver, or could not make their names durable (a folder
+// sync failed), and is handled the same way: disk_write_failed is set, the
+// cause is reported beside the screen and the run ends with -129.
 #ifndef PRTUPG_BASE_COMMIT_POINTS_H_
 #define PRTUPG_BASE_COMMIT_POINTS_H_
 

@@ -131,11 +131,12 @@ std::unique_ptr<Stream> Check::open_support(const std::string& key,
   std::string path = directory_ + "\\" + key;
   reading_ = path;
   const FileEntry* entry = find_file_entry(catalogue_.file_list.get(), key);
-  std::unique_ptr<Stream> file =
-      platform_.open_file(path, OpenMode::kReadUpdate, FileMode::kBinary);
-  if (!file) {
-    bool read_only = platform_.open_file(path, OpenMode::kRead, FileMode::kBinary) != nullptr;
-    std::string state = read_only ? "read-only (the run takes it as missing)" : "missing";
+  // The run opens it for updating; the check asks whether it could, and
+  // opens it for reading only.
+  bool writable = platform_.file_writable(path);
+  std::unique_ptr<Stream> file = platform_.open_file(path, OpenMode::kRead, FileMode::kBinary);
+  if (!writable || !file) {
+    std::string state = file ? "read-only (the run takes it as missing)" : "missing";
     if (entry) {
       findings_.add(path, 0, state + ": the run would fetch it from " + fetch_source(*entry));
     } else if (catalogue_path_) {
@@ -308,6 +309,12 @@ int Check::run() {
   if (!platform_.select_drive(command_.drive - 'A') || !platform_.change_directory(directory_)) {
     findings_.add(directory_, 0, "cannot be entered: the run would end with -104");
     return finish();
+  }
+  if (!platform_.folder_writable("")) {
+    findings_.add(directory_, 0,
+                  "cannot be written (" + platform_.last_error().reason +
+                      "): the run could fetch no support file into it, write no DRVERR.LST "
+                      "and rename no driver");
   }
   std::vector<std::string> drivers = platform_.find_files("*.drv");
   if (drivers.empty()) {

@@ -5,7 +5,6 @@
 #include "commands/commands.h"
 #include "commands/log_explanation.h"
 #include "commands/status_explanations.h"
-#include "platform/stream_text.h"
 
 namespace prtupg {
 
@@ -41,7 +40,15 @@ int explain_log_of(Platform& platform, char drive) {
                     ")");
     return 1;
   }
-  platform.print_text("The log " + path + ", line by line:\n\n" + explain_log(read_rest(*log)));
+  LogExplanation explanation;
+  std::string piece;
+  while (log->read_line(&piece, 64 * 1024)) explanation.add(piece);
+  platform.print_text(explanation.finish(path));
+  if (log->read_failed()) {
+    platform.report("prtupg: " + path + " could not be read to its end (" +
+                    platform.last_error().describe() + "); what was read is explained above");
+    return 1;
+  }
   return 0;
 }
 

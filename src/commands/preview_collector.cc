@@ -1,5 +1,7 @@
 #include "commands/preview_collector.h"
 
+#include <map>
+
 #include "records/keyword_records.h"
 #include "records/keyword_tables.h"
 
@@ -32,6 +34,7 @@ void PreviewCollector::drivers_found(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     Watched watched;
     watched.preview.name = name;
+    watched.file = view_.file_at(name);
     drivers_.push_back(std::move(watched));
   }
 }
@@ -40,6 +43,9 @@ void PreviewCollector::driver_started(std::string_view name) {
   // The run takes the drivers in the order it found them.
   while (next_ < drivers_.size() && drivers_[next_].preview.name != name) ++next_;
   current_ = next_ < drivers_.size() ? std::optional<size_t>(next_++) : std::nullopt;
+  // Before the run reaches a driver only a fetch replaces its file.
+  Watched* watched = current();
+  if (watched && view_.file_at(name) != watched->file) watched->file = nullptr;
 }
 
 void PreviewCollector::driver_finished(std::string_view, StatusCode code) {
@@ -57,6 +63,15 @@ void PreviewCollector::finish_current(StatusCode code, bool ended_run) {
   DriverPreview& preview = watched->preview;
   preview.code = code;
   preview.ended_run = ended_run;
+  // A converted driver is its NAME.$$$; one that failed is the NAME.DRV the
+  // run leaves, the run's own rewrite of it included, but not a file that
+  // a fetch of its conversion unpacked over it.
+  if (watched->file) {
+    std::shared_ptr<const ViewFile> now =
+        view_.file_at(code == kOk ? base_name(preview.name) + ".$$$" : preview.name);
+    bool replaced = now != watched->file && (!now || now->unpacked);
+    watched->file = replaced ? nullptr : now;
+  }
   // Only a converted driver is written; a driver that fails keeps its file.
   if (code == kOk) {
     for (size_t i = 0; i < watched->original.size(); ++i) {
@@ -166,14 +181,11 @@ PreviewReport PreviewCollector::report(int exit_status, const std::string& drive
   report.driver_directory = driver_directory;
   report.diskette_drive = diskette_drive;
   std::string folder = view_.absolute_path(driver_directory).value_or(driver_directory);
-  auto kept_in_view = [&](const std::string& name) {
-    auto it = view_.changes().find(folder + "\\" + name);
-    return it != view_.changes().end() && it->second != nullptr;
-  };
+  std::map<const ViewFile*, std::string> paths = view_.paths();
   for (Watched& watched : drivers_) {
     DriverPreview preview = watched.preview;
-    std::string old_name = base_name(preview.name) + ".OLD";
-    preview.ends_as = kept_in_view(old_name) ? old_name : base_name(preview.name) + ".DRV";
+    auto path = paths.find(watched.file.get());
+    if (path != paths.end()) preview.ends_as = path->second.substr(path->second.rfind('\\') + 1);
     report.drivers.push_back(std::move(preview));
   }
   std::string prefix = folder + "\\";

@@ -54,6 +54,9 @@ class PreviewCollector final : public RunObserver, public ConversionObserver, pu
 
   struct Watched {
     DriverPreview preview;
+    // The file that holds the driver: the one found, the run's rewrite of
+    // it, or its converted file; null once an unpacked file replaced it.
+    std::shared_ptr<const ViewFile> file;
     Strings original;  // as the first pass read them
     Strings final_strings;
     std::vector<FirstPassFont> first_pass_fonts;

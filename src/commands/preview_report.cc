@@ -41,7 +41,8 @@ std::string driver_text(const DriverPreview& driver) {
     out += "  font " + shown(font.old_name) + " -> " +
            (font.new_name ? *font.new_name : "no replacement") + "\n";
   }
-  out += "  ends as " + driver.ends_as + "\n";
+  out += "  ends as " +
+         driver.ends_as.value_or("nothing: a file unpacked from a diskette replaces it") + "\n";
   return out;
 }
 
@@ -121,7 +122,7 @@ std::string format_preview_json(const PreviewReport& report) {
             .add_bool("second_pass", driver.second_pass)
             .add("strings", json_array(strings))
             .add("fonts", json_array(fonts))
-            .add_string("ends_as", driver.ends_as)
+            .add("ends_as", json_string_or_null(driver.ends_as))
             .text());
   }
   std::vector<std::string> fetches;

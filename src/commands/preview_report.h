@@ -33,7 +33,11 @@ struct DriverPreview {
   bool second_pass = false;
   std::vector<StringChange> strings;
   std::vector<FontChange> fonts;
-  std::string ends_as;  // NAME.DRV (converted) or NAME.OLD
+  // The name of the file that holds the driver when the run has ended: its
+  // converted file (NAME.DRV), or the driver as the run left it (NAME.OLD,
+  // or NAME.DRV where the rename failed); nullopt when none does, because
+  // a file unpacked from a diskette replaced it.
+  std::optional<std::string> ends_as;
 };
 
 // A support file that would be fetched from a diskette.

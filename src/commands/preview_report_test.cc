@@ -29,7 +29,10 @@ PreviewReport sample_report() {
   DriverPreview untried;
   untried.name = "ZULU.DRV";
   untried.ends_as = "ZULU.OLD";
-  report.drivers = {converted, failed, untried};
+  DriverPreview replaced;  // a fetch later unpacks a file of its name over it
+  replaced.name = "OMEGA.DRV";
+  replaced.code = -122;
+  report.drivers = {converted, failed, untried, replaced};
   report.fetches = {{"EPSF.FFF", false, "1", "DISK1.ARC", "unpacked", {"EPSF.FFF", "PRINTER.MFG"}},
                     {"ACMEF.FFF", true, "2", "DISK2.ARC", "diskette not in drive", {}}};
   report.old_drivers = {"ZETA.OLD", "ZULU.OLD"};
@@ -52,6 +55,8 @@ TEST(PreviewReportTest, TheTextHasABlockPerDriverThenTheFetchesTheOldDriversAndT
   EXPECT_NE(text.find("ZETA.DRV: -122, the printer's model is not in PRINTER.MFG\n"),
             std::string::npos);
   EXPECT_NE(text.find("ZULU.DRV: not reached: the run would end before it\n  ends as ZULU.OLD\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("  ends as nothing: a file unpacked from a diskette replaces it\n"),
             std::string::npos);
   EXPECT_NE(text.find("  EPSF.FFF (missing): diskette 1, archive DISK1.ARC: unpacked "
                       "(EPSF.FFF PRINTER.MFG)\n"),
@@ -76,6 +81,7 @@ TEST(PreviewReportTest, TheJsonObjectHoldsTheSameFacts) {
       << json;
   EXPECT_NE(json.find("{\"name\": \"ZULU.DRV\", \"code\": null, \"meaning\": null"),
             std::string::npos);
+  EXPECT_NE(json.find("\"fonts\": [], \"ends_as\": null}"), std::string::npos);
   EXPECT_NE(json.find("\"old_drivers\": [\"ZETA.OLD\", \"ZULU.OLD\"], \"run_code\": -122, "
                       "\"exit_status\": 2, \"notes\": []}\n"),
             std::string::npos);

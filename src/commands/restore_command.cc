@@ -1,60 +1,17 @@
 // prtupg --restore [--yes] D: puts back the drivers an upgrade left as
-// NAME.OLD. Every step is a rename that never replaces a file, synced to
-// the disk before the next, so no copy of a driver is ever lost: where a
-// NAME.DRV stands in the way it is first kept as NAME.NEW.
-#include <set>
+// NAME.OLD (see restore_plan.h). Every step is a rename that never replaces
+// a file, synced to the disk before the next, so no copy of a driver is
+// ever lost; a rename that fails undoes those done before it, so that the
+// restore is done whole or not at all.
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/restore_plan.h"
 
 namespace prtupg {
 
 namespace {
-
-struct Rename {
-  std::string from;
-  std::string to;
-};
-
-// What the restore would do in the directory.
-struct Plan {
-  std::vector<std::string> lines;  // the list shown before the question
-  std::vector<Rename> renames;     // in order
-  bool something_stays = false;    // a NAME.OLD that cannot be put back
-};
-
-std::string base_name(const std::string& name) { return name.substr(0, name.find('.')); }
-
-Plan make_plan(Platform& platform) {
-  Plan plan;
-  std::vector<std::string> found = platform.find_files("*.*");
-  std::set<std::string> names(found.begin(), found.end());
-  for (const std::string& name : found) {
-    if (!name.ends_with(".OLD")) continue;
-    std::string base = base_name(name);
-    std::string driver = base + ".DRV";
-    std::string aside = base + ".NEW";
-    if (!names.count(driver)) {
-      plan.renames.push_back({name, driver});
-      plan.lines.push_back(name + " -> " + driver);
-    } else if (!names.count(aside)) {
-      plan.renames.push_back({driver, aside});
-      plan.renames.push_back({name, driver});
-      plan.lines.push_back(name + " -> " + driver + " (the " + driver +
-                           " that stands there is kept as " + aside + ")");
-    } else {
-      plan.something_stays = true;
-      plan.lines.push_back(name + " stays: " + driver + " and " + aside + " stand in the way");
-    }
-  }
-  for (const std::string& name : found) {
-    if (!name.ends_with(".$$$")) continue;
-    plan.lines.push_back(name + " is left as it is: a converted driver that never took its " +
-                         "name (it may be incomplete); rename it yourself if you want it");
-  }
-  return plan;
-}
 
 // Asks the question; Y or N (either case), the end of the input being N.
 bool confirmed(Platform& platform) {
@@ -69,52 +26,101 @@ bool confirmed(Platform& platform) {
   }
 }
 
+// Makes the folder current, or says why it cannot be.
+bool enter_folder(Platform& platform, char drive, const std::string& folder) {
+  std::string cause;
+  if (!platform.select_drive(drive - 'A')) {
+    DriveMapping mapping = platform.drive_mapping(drive - 'A');
+    cause = mapping.ready ? platform.last_error().describe() : mapping.describe();
+  } else if (!platform.change_directory(folder)) {
+    cause = platform.last_error().describe();
+  } else {
+    return true;
+  }
+  platform.report("prtupg: " + folder + " cannot be entered: " + cause);
+  return false;
+}
+
+bool renamed(Platform& platform, const std::string& folder, const std::string& from,
+             const std::string& to) {
+  if (!platform.rename_file(from, to)) return false;
+  if (!platform.sync_directory("")) {
+    platform.report("prtupg: the names in " + folder + " could not be synced to the disk (" +
+                    platform.last_error().describe() + ")");
+  }
+  return true;
+}
+
+// Makes the renames in order; when one fails, takes back those done before
+// it, latest first. Returns the number that stand done.
+size_t rename_all(Platform& platform, const std::string& folder,
+                  const std::vector<Rename>& renames) {
+  size_t done = 0;
+  while (done < renames.size() && renamed(platform, folder, renames[done].from, renames[done].to)) {
+    ++done;
+  }
+  if (done == renames.size()) return done;
+  const Rename& failed = renames[done];
+  platform.report("prtupg: " + failed.from + " could not be renamed to " + failed.to + " (" +
+                  platform.last_error().describe() + ")" +
+                  (done > 0 ? "; the renames done before it are taken back" : ""));
+  while (done > 0 && renamed(platform, folder, renames[done - 1].to, renames[done - 1].from)) {
+    --done;
+  }
+  if (done > 0) {
+    const Rename& stuck = renames[done - 1];
+    platform.report("prtupg: " + stuck.to + " could not be renamed back to " + stuck.from + " (" +
+                    platform.last_error().describe() + "); the restore stopped there");
+  }
+  return done;
+}
+
 }  // namespace
 
 int run_restore(Platform& platform, const Command& command) {
   std::string folder = std::string(1, command.drive) + ":\\QUILLDIR";
-  if (!platform.select_drive(command.drive - 'A') || !platform.change_directory(folder)) {
-    platform.report("prtupg: " + folder + " cannot be entered (" +
-                    platform.last_error().describe() + ")");
-    return 1;
-  }
+  if (!enter_folder(platform, command.drive, folder)) return 1;
   if (!platform.lock_current_directory()) {
     platform.report("prtupg: another run is upgrading the drivers in " + folder +
                     "; nothing was changed");
     return 1;
   }
 
-  Plan plan = make_plan(platform);
+  RestorePlan plan = make_restore_plan(platform);
   std::string list = "In " + folder + ":\n";
   for (const std::string& line : plan.lines) list += "  " + line + "\n";
+  for (const std::string& obstacle : plan.obstacles) platform.report("prtupg: " + obstacle);
+  int status = plan.obstacles.empty() ? 0 : 1;
   if (plan.renames.empty()) {
     platform.print_text(list + (plan.lines.empty() ? "  no driver to put back\n" : "") +
                         "Nothing was changed.\n");
-    return plan.something_stays ? 1 : 0;
+    return status;
   }
   platform.print_text(list);
-  if (!command.yes && !confirmed(platform)) {
-    platform.print_text("Nothing was changed.\n");
-    return 1;
-  }
-
-  size_t done = 0;
-  for (const Rename& rename : plan.renames) {
-    if (!platform.rename_file(rename.from, rename.to)) {
-      platform.report("prtupg: " + rename.from + " could not be renamed to " + rename.to + " (" +
-                      platform.last_error().describe() + "); the restore stopped there");
-      platform.print_text(std::to_string(done) + " of " + std::to_string(plan.renames.size()) +
-                          " renames were done.\n");
+  if (!command.yes) {
+    if (!confirmed(platform)) {
+      platform.print_text("Nothing was changed.\n");
       return 1;
     }
-    if (!platform.sync_directory("")) {
-      platform.report("prtupg: the names in " + folder + " could not be synced to the disk (" +
-                      platform.last_error().describe() + ")");
+    // The folder may have changed while the question waited.
+    if (make_restore_plan(platform).renames != plan.renames) {
+      platform.report("prtupg: the files in " + folder +
+                      " changed while the question waited; run prtupg --restore again");
+      platform.print_text("Nothing was changed.\n");
+      return 1;
     }
-    ++done;
+  }
+
+  size_t done = rename_all(platform, folder, plan.renames);
+  if (done < plan.renames.size()) {
+    platform.print_text(done == 0
+                            ? std::string("Nothing was changed.\n")
+                            : std::to_string(done) + " of " + std::to_string(plan.renames.size()) +
+                                  " renames were done.\n");
+    return 1;
   }
   platform.print_text("Done: " + std::to_string(done) + (done == 1 ? " rename.\n" : " renames.\n"));
-  return plan.something_stays ? 1 : 0;
+  return status;
 }
 
 }  // namespace prtupg

@@ -301,4 +301,65 @@ void append_cp437_utf8(std::string* out, uint8_t byte) {
   }
 }
 
+void append_cp437_text(std::string* out, std::string_view text) {
+  out->reserve(out->size() + text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      out->push_back(c);
+    } else {
+      append_cp437_utf8(out, static_cast<uint8_t>(c));
+    }
+  }
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of the text
+// when it encodes a character from U+00A0 on; 0 otherwise.
+size_t printable_utf8_length(std::string_view text) {
+  auto lead = static_cast<uint8_t>(text[0]);
+  size_t length = 0;
+  char32_t c = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    auto next = static_cast<uint8_t>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};  // no overlong forms, no C1
+  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+void append_report_text(std::string* out, std::string_view text) {
+  out->reserve(out->size() + text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    size_t length = byte >= 0x20 && byte < 0x7F ? 1
+                    : byte >= 0x80              ? printable_utf8_length(text.substr(i))
+                                                : 0;
+    if (length == 0) {
+      append_cp437_utf8(out, byte);
+      ++i;
+    } else {
+      out->append(text.substr(i, length));
+      i += length;
+    }
+  }
+}
+
 }  // namespace prtupg

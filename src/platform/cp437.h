@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace prtupg {
 
@@ -14,6 +15,19 @@ char32_t cp437_to_unicode(uint8_t byte);
 
 // Appends the UTF-8 form of the byte's character to *out.
 void append_cp437_utf8(std::string* out, uint8_t byte);
+
+// Appends the UTF-8 form of the text as standard output shows it: a line
+// feed as it is, every other byte as its character.
+void append_cp437_text(std::string* out, std::string_view text);
+
+// Appends the UTF-8 form of a line of diagnostics, whose text mixes the
+// host's own (paths, arguments: UTF-8 as a rule) with the program's code
+// page 437 bytes: a well-formed UTF-8 character from U+00A0 on as it is,
+// printable ASCII as it is, and every other byte (a control byte, a line
+// feed among them, DEL, a C1 control in UTF-8, a byte of no well-formed
+// character) as its code page 437 character, so that no text reaches the
+// terminal as a control sequence.
+void append_report_text(std::string* out, std::string_view text);
 
 }  // namespace prtupg
 

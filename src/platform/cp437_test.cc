@@ -47,5 +47,35 @@ TEST(Cp437, UpperHalfIsOneToOne) {
   }
 }
 
+// A line of diagnostics keeps the host's UTF-8 text and shows every byte
+// that a terminal could take for a control, or that forms no character, as
+// its code page 437 character.
+TEST(Cp437, ReportTextShowsControlBytesAsCharacters) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"not C: but ok", "not C: but ok"},
+      {"\x1b[2J\a", "←[2J•"},               // a screen clear and the bell
+      {"a\nb\rc\td\x7f", "a◙b♪c○d⌂"},       // line ends, a tab, DEL
+      {"/home/jos\xc3\xa9", "/home/josé"},  // UTF-8 of the host
+      {"\xe2\x95\x94 \xf0\x9f\x98\x80", "╔ \U0001F600"},
+      {"\xc2\x9b"
+       "2J",
+       "┬¢2J"},  // a C1 control (CSI) in UTF-8
+      {"\x9b"
+       "2J",
+       "¢2J"},                                          // a C1 control as one byte
+      {"CAF\x82.DRV", "CAFé.DRV"},                      // a code page 437 name
+      {"\xc0\xaf \xed\xa0\x80 \xe2\x95", "└» φáÇ Γò"},  // overlong, surrogate, cut short
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    append_report_text(&shown, c.text);
+    EXPECT_EQ(shown, c.shown) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace prtupg

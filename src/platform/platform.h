@@ -131,19 +131,21 @@ class ReplacementFile : public Stream {
   // may, the owner) of the file it replaces and closes the file. Then,
   // without group commit, makes it durable and renames it over the target
   // (replacing the existing file of that name whatever its case), then
-  // syncs the folder: true once the new contents carry the name, even when
-  // the folder sync after the rename failed. With group commit (see
-  // Platform::start_group_commit) the file joins the pending batch instead,
-  // and takes its name at the next Platform::commit_pending(). Returns
-  // false when a step before the rename failed; the temporary file is then
-  // removed and the target is as it was.
+  // syncs the folder: true once the new contents carry the name durably.
+  // With group commit (see Platform::start_group_commit) the file joins the
+  // pending batch instead, and takes its name at the next
+  // Platform::commit_pending(). Returns false when a step before the rename
+  // failed; the temporary file is then removed and the target is as it
+  // was. Returns false too when the folder sync after the rename failed:
+  // the new contents then carry the name but may not survive a power loss,
+  // and the caller must not destroy what they replace.
   virtual bool commit() = 0;
   // As commit() without group commit, whether group commit is on or not:
   // the file is durable under its name on return, before anything the
   // caller does next. For a file whose replacement must reach the disk
   // before a step that destroys what it keeps (the log's backup, before
-  // the log is emptied).
-  virtual bool commit_now() { return commit(); }
+  // the log is emptied). A platform without group commit gives commit().
+  virtual bool commit_now() = 0;
 };
 
 // One argument of a child process: plain text, or a DOS path that the
@@ -162,6 +164,14 @@ struct ChildOutcome {
   };
   Kind kind = Kind::kNotStarted;
   int status = 0;  // exit status; a child killed by a signal gives 255
+};
+
+// An entry of a folder that stands at a DOS name: on a system that tells
+// case apart one name may have several, each of its own spelling.
+struct NameEntry {
+  enum class Kind { kFile, kFolder, kLink, kOther };  // kFile: a regular file
+  std::string spelling;  // the entry's name as the folder holds it ("a.drv")
+  Kind kind = Kind::kFile;
 };
 
 // A folder of the host's own, outside every drive, that lasts as long as
@@ -245,24 +255,49 @@ class Platform {
   // commit_pending(), after the renames it makes durable. Returns false
   // when there is no such file now; a deletion that fails later leaves the
   // file, unreported. Without group commit, remove_file().
-  virtual bool remove_file_after_commit(std::string_view dos_path) { return remove_file(dos_path); }
+  virtual bool remove_file_after_commit(std::string_view dos_path) = 0;
   // Has the system write the directory's entries (the names that renames
   // and removals gave) to the disk, so that they survive a power loss.
   // Returns false when that failed. A platform whose renames are durable
   // as they are done has nothing to do.
-  virtual bool sync_directory(std::string_view dos_path) {
-    static_cast<void>(dos_path);
-    return true;
-  }
+  virtual bool sync_directory(std::string_view dos_path) = 0;
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
   // a directory; the names returned never do.
   virtual std::vector<std::string> find_files(std::string_view pattern) = 0;
+  // Every entry that stands at the name of the DOS path, whatever its case
+  // and its kind (folders, links and devices too), in ascending byte order
+  // of the spellings; none when the name is free or its folder is missing.
+  // For a check before names are changed: a rename can only take a name
+  // that is free and clear one that a single file holds. By default, the
+  // file that the directory search finds, for a platform whose names have
+  // one spelling and whose folders hold nothing but files.
+  virtual std::vector<NameEntry> entries_named(std::string_view dos_path) {
+    std::vector<NameEntry> entries;
+    for (std::string& name : find_files(dos_path)) entries.push_back({std::move(name)});
+    return entries;
+  }
   // From now on, reading a file or listing a folder leaves its access time
   // as it was, where the system allows it; for a run that must change no
   // time stamp. A platform without access times has nothing to do.
   virtual void keep_access_times() {}
+  // What a run would meet, found without opening anything for writing, for
+  // a command that must leave the drives as they are (a sync or backup
+  // tool takes a file opened for writing as changed). file_writable: whether
+  // open_file(dos_path, OpenMode::kReadUpdate) would give a stream.
+  // folder_writable: whether files can be created, renamed and removed in
+  // the folder ("" is the current directory): not on a read-only medium or
+  // mount, nor where the process may not write it. Both return false with
+  // the cause in last_error(). A platform that cannot tell a folder
+  // grants it.
+  virtual bool file_writable(std::string_view dos_path) {
+    return open_file(dos_path, OpenMode::kReadUpdate, FileMode::kBinary) != nullptr;
+  }
+  virtual bool folder_writable(std::string_view dos_path) {
+    static_cast<void>(dos_path);
+    return true;
+  }
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
@@ -274,17 +309,17 @@ class Platform {
   // batch durable and gives its files their names. Until then open_file()
   // of such a name reads the new contents, while find_files(), rename_file()
   // and replace_file() see the folder as it stands on the disk; call
-  // commit_pending() before relying on them.
+  // commit_pending() before relying on them. A platform without group
+  // commit says so (see without_group_commit.h): it makes each replacement
+  // durable in its commit(), and has no batch to fill or commit.
 
-  // Turns group commit on for the rest of the process. A platform without
-  // group commit makes each replacement durable in its commit(), and has
-  // no batch to fill or commit.
-  virtual void start_group_commit() {}
+  // Turns group commit on for the rest of the process.
+  virtual void start_group_commit() = 0;
   // How far the pending batch has grown: empty, holding files, or at the
   // platform's bound (files or bytes), when the caller commits it at its
   // next commit point.
   enum class BatchFill { kEmpty, kPending, kFull };
-  virtual BatchFill batch_fill() { return BatchFill::kEmpty; }
+  virtual BatchFill batch_fill() = 0;
   // The barrier: makes the data of every pending file durable, then gives
   // each its name, in the order committed, syncs each folder whose entries
   // changed, and then takes the deletions queued behind them. With group
@@ -293,9 +328,10 @@ class Platform {
   // last_error(), when the data could not be made durable or a rename
   // failed: the files committed up to that rename have their names (and
   // the deletions queued before it are taken), the later ones are removed
-  // and their targets stay as they were. A folder sync that fails is not
-  // a failure: the names are in place.
-  virtual bool commit_pending() { return true; }
+  // and their targets stay as they were. A folder sync that fails is a
+  // failure too: the names are in place but may not survive a power loss,
+  // so none of the deletions queued behind them is taken.
+  virtual bool commit_pending() = 0;
   // A commit point that need not wait for the disk: begins the barrier of
   // the pending batch, which may go on while the caller writes the next
   // batch, and returns. The platform completes it before anything that
@@ -304,7 +340,7 @@ class Platform {
   // with the cause in last_error(): the files committed since are then
   // given up, their targets as they were. A platform that cannot overlap
   // the barrier with the caller's work makes it here.
-  virtual bool begin_commit() { return commit_pending(); }
+  virtual bool begin_commit() = 0;
 
   // Takes an exclusive lock on the current directory that lasts until the
   // process ends, so that no two runs work in one directory at once; no
@@ -346,9 +382,10 @@ class Platform {
   virtual void console_note(std::string_view text) = 0;
 
   // Writes one line of diagnostics, beside the screen (standard error);
-  // the line feed is added. While the screen is drawn on the terminal that
-  // standard error also reaches, the lines wait for the end of the run,
-  // where they follow the screen.
+  // the line feed is added. Control bytes, from arguments or files, are
+  // shown as their characters of code page 437 (see append_report_text). While the screen is drawn
+  // on the terminal that standard error also reaches, the lines wait for the end of the run, where
+  // they follow the screen.
   virtual void report(std::string_view line) = 0;
   // Writes text to standard output as it stands, for output that is no
   // screen (the usage that --help asks for, the reports of the commands):

@@ -56,8 +56,9 @@ class ViewStream final : public Stream {
   size_t position_;
 };
 
-// A drive's file opened for reading and updating: read from the drive until
-// the first write, which makes the file the view's own.
+// A drive's file opened for reading and updating: read from the drive (the
+// file opened there for reading only) until the first write, which makes
+// the file the view's own.
 class DriveUpdateStream final : public Stream {
  public:
   DriveUpdateStream(ViewPlatform& view, std::string key, std::unique_ptr<Stream> drive_stream,
@@ -126,6 +127,7 @@ class ViewReplacement final : public ReplacementFile {
     commit_(std::move(contents_));
     return true;
   }
+  bool commit_now() override { return commit(); }
 
  private:
   Commit commit_;
@@ -135,15 +137,15 @@ class ViewReplacement final : public ReplacementFile {
 
 }  // namespace
 
-ViewPlatform::ViewPlatform(Platform& base) : base_(base) { base_.keep_access_times(); }
+ViewPlatform::ViewPlatform(Platform& base) : WithoutGroupCommit(base) { base.keep_access_times(); }
 
 std::optional<std::string> ViewPlatform::absolute_path(std::string_view dos_path) {
   std::optional<DosPath> parsed = parse_dos_path(dos_path);
   if (!parsed) return std::nullopt;
-  int drive = parsed->drive.value_or(base_.current_drive());
+  int drive = parsed->drive.value_or(base().current_drive());
   std::string key(1, static_cast<char>('A' + drive));
   key += ":\\";
-  return key + join_dos_components(resolve_dos_path(*parsed, base_.current_directory(drive)));
+  return key + join_dos_components(resolve_dos_path(*parsed, base().current_directory(drive)));
 }
 
 std::optional<std::string> ViewPlatform::contents(std::string_view dos_path) {
@@ -164,13 +166,13 @@ const std::shared_ptr<ViewFile>* ViewPlatform::entry(const std::string& key) con
 }
 
 std::shared_ptr<ViewFile> ViewPlatform::read_base_file(const std::string& key) {
-  std::unique_ptr<Stream> stream = base_.open_file(key, OpenMode::kRead, FileMode::kBinary);
+  std::unique_ptr<Stream> stream = base().open_file(key, OpenMode::kRead, FileMode::kBinary);
   if (!stream) return nullptr;
   auto file = std::make_shared<ViewFile>();
   file->data = read_rest(*stream);
   file->date_time = stream->date_time();
   stream->close();
-  file->read_only = !base_.open_file(key, OpenMode::kReadUpdate, FileMode::kBinary);
+  file->read_only = !base().file_writable(key);
   return file;
 }
 
@@ -181,9 +183,22 @@ std::shared_ptr<ViewFile> ViewPlatform::own_file(const std::string& key) {
   return file;
 }
 
+std::shared_ptr<const ViewFile> ViewPlatform::file_at(std::string_view dos_path) {
+  std::optional<std::string> key = absolute_path(dos_path);
+  return key ? own_file(*key) : nullptr;
+}
+
+std::map<const ViewFile*, std::string> ViewPlatform::paths() const {
+  std::map<const ViewFile*, std::string> paths;
+  for (const auto& [key, file] : files_) {
+    if (file) paths[file.get()] = key;
+  }
+  return paths;
+}
+
 bool ViewPlatform::file_exists(const std::string& key) {
   if (const std::shared_ptr<ViewFile>* held = entry(key)) return *held != nullptr;
-  return base_.open_file(key, OpenMode::kRead, FileMode::kBinary) != nullptr;
+  return base().open_file(key, OpenMode::kRead, FileMode::kBinary) != nullptr;
 }
 
 bool ViewPlatform::folder_exists(const std::string& folder_key) {
@@ -191,11 +206,16 @@ bool ViewPlatform::folder_exists(const std::string& folder_key) {
   // a change of directory tells whether one exists; the current directory
   // of the drive is put back at once.
   int drive = folder_key[0] - 'A';
-  std::string current = folder_key.substr(0, 3) + base_.current_directory(drive);
+  std::string current = folder_key.substr(0, 3) + base().current_directory(drive);
   if (folder_key == current) return true;
-  if (!base_.change_directory(folder_key)) return false;
-  base_.change_directory(current);
+  if (!base().change_directory(folder_key)) return false;
+  base().change_directory(current);
   return true;
+}
+
+bool ViewPlatform::writable_folder(const std::string& operation, const std::string& key) {
+  if (base().folder_writable(folder_of(key))) return true;
+  return fail(operation, key, base().last_error().reason);
 }
 
 bool ViewPlatform::fail(std::string operation, const std::string& key, std::string reason) {
@@ -205,7 +225,7 @@ bool ViewPlatform::fail(std::string operation, const std::string& key, std::stri
 }
 
 PlatformError ViewPlatform::last_error() {
-  return own_error_latest_ ? own_error_ : base_.last_error();
+  return own_error_latest_ ? own_error_ : base().last_error();
 }
 
 std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenMode mode,
@@ -222,19 +242,14 @@ std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenM
   }
   if (mode == OpenMode::kRead) {
     if (held) return std::make_unique<ViewStream>(*held, file_mode);
-    std::unique_ptr<Stream> stream = base_.open_file(*key, mode, file_mode);
+    std::unique_ptr<Stream> stream = base().open_file(*key, mode, file_mode);
     forwarded(stream != nullptr);
     return stream;
   }
   if (mode == OpenMode::kReadUpdate) {
-    if (held) {
-      if ((*held)->read_only) {
-        fail("open", *key, "read-only");
-        return nullptr;
-      }
-      return std::make_unique<ViewStream>(*held, file_mode);
-    }
-    std::unique_ptr<Stream> stream = base_.open_file(*key, mode, file_mode);
+    if (!file_writable(*key)) return nullptr;
+    if (held) return std::make_unique<ViewStream>(*held, file_mode);
+    std::unique_ptr<Stream> stream = base().open_file(*key, OpenMode::kRead, file_mode);
     if (!forwarded(stream != nullptr)) return nullptr;
     return std::make_unique<DriveUpdateStream>(*this, *key, std::move(stream), file_mode);
   }
@@ -248,18 +263,29 @@ std::unique_ptr<Stream> ViewPlatform::open_file(std::string_view dos_path, OpenM
     (*held)->data.clear();
     return std::make_unique<ViewStream>(*held, file_mode);
   }
-  if (!held && base_.open_file(*key, OpenMode::kRead, FileMode::kBinary)) {
-    if (!base_.open_file(*key, OpenMode::kReadUpdate, FileMode::kBinary)) {
-      fail("create", *key, "read-only");
+  if (!held && base().open_file(*key, OpenMode::kRead, FileMode::kBinary)) {
+    if (!base().file_writable(*key)) {
+      fail("create", *key, base().last_error().reason);
       return nullptr;
     }
   } else if (!folder_exists(folder_of(*key)) || folder_exists(*key)) {
     fail("create", *key, "no such folder, or a folder of that name");
     return nullptr;
+  } else if (!writable_folder("create", *key)) {
+    return nullptr;
   }
   auto file = std::make_shared<ViewFile>();
   files_[*key] = file;
   return std::make_unique<ViewStream>(file, file_mode);
+}
+
+bool ViewPlatform::file_writable(std::string_view dos_path) {
+  std::optional<std::string> key = absolute_path(dos_path);
+  if (!key) return fail("open", std::string(dos_path), "not a valid DOS path");
+  const std::shared_ptr<ViewFile>* held = entry(*key);
+  if (!held) return forwarded(base().file_writable(*key));
+  if (!*held) return fail("open", *key, "removed in the view");
+  return !(*held)->read_only || fail("open", *key, "read-only");
 }
 
 std::unique_ptr<ReplacementFile> ViewPlatform::create_replacement(std::string_view dos_path,
@@ -270,6 +296,7 @@ std::unique_ptr<ReplacementFile> ViewPlatform::create_replacement(std::string_vi
     fail("create", key.value_or(std::string(dos_path)), "no such folder, or a folder of that name");
     return nullptr;
   }
+  if (!writable_folder("create", *key)) return nullptr;
   std::string target = *key;
   std::string model_key = model.value_or(target);
   return std::make_unique<ViewReplacement>([this, target, model_key](std::string contents) {
@@ -290,6 +317,7 @@ bool ViewPlatform::rename_file(std::string_view from, std::string_view to) {
   if (!file_exists(*from_key)) return fail("rename", *from_key, "no such file");
   if (file_exists(*to_key)) return fail("rename", *to_key, "the target exists");
   if (!folder_exists(folder_of(*to_key))) return fail("rename", *to_key, "no such folder");
+  if (!writable_folder("rename", *from_key) || !writable_folder("rename", *to_key)) return false;
   std::shared_ptr<ViewFile> file = own_file(*from_key);
   files_[*from_key] = nullptr;
   files_[*to_key] = std::move(file);
@@ -304,6 +332,7 @@ bool ViewPlatform::replace_file(std::string_view from, std::string_view to) {
   if (!folder_exists(folder_of(*to_key)) || folder_exists(*to_key)) {
     return fail("rename", *to_key, "no such folder, or a folder of that name");
   }
+  if (!writable_folder("rename", *from_key) || !writable_folder("rename", *to_key)) return false;
   if (*from_key == *to_key) return true;
   std::shared_ptr<ViewFile> file = own_file(*from_key);
   files_[*from_key] = nullptr;
@@ -315,6 +344,7 @@ bool ViewPlatform::remove_file(std::string_view dos_path) {
   std::optional<std::string> key = absolute_path(dos_path);
   if (!key) return fail("remove", std::string(dos_path), "not a valid DOS path");
   if (!file_exists(*key)) return fail("remove", *key, "no such file");
+  if (!writable_folder("remove", *key)) return false;
   files_[*key] = nullptr;
   return true;
 }
@@ -325,7 +355,7 @@ std::vector<std::string> ViewPlatform::find_files(std::string_view pattern) {
       split == std::string_view::npos ? std::string_view() : pattern.substr(0, split + 1);
   std::string_view name_pattern =
       split == std::string_view::npos ? pattern : pattern.substr(split + 1);
-  std::vector<std::string> drive_names = base_.find_files(pattern);
+  std::vector<std::string> drive_names = base().find_files(pattern);
   std::set<std::string> names(drive_names.begin(), drive_names.end());
   std::optional<std::string> folder = absolute_path(folder_part);
   if (folder) {
@@ -346,7 +376,7 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
                                         const std::vector<ChildArgument>& argv) {
   ViewExtraction extraction;
   extraction.argv = argv;
-  std::unique_ptr<PrivateFolder> folder = base_.create_private_folder();
+  std::unique_ptr<PrivateFolder> folder = base().create_private_folder();
   if (!folder) {
     fail("run", std::string(program), "no private folder to unpack into");
     extraction.outcome = {ChildOutcome::Kind::kNotStarted, 0};
@@ -359,21 +389,31 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
   for (ChildArgument& argument : arguments) {
     if (!argument.is_dos_path) continue;
     std::unique_ptr<Stream> file =
-        base_.open_file(argument.text, OpenMode::kRead, FileMode::kBinary);
+        base().open_file(argument.text, OpenMode::kRead, FileMode::kBinary);
     if (!file) continue;
     std::optional<std::string> copy = folder->put_copy(read_rest(*file));
     if (copy) argument = {*copy, false};
   }
+  std::optional<std::string> current = absolute_path("");
+  extraction.folder_read_only = current && !base().folder_writable(*current);
   extraction.outcome = folder->run_silenced(program, arguments);
+  std::vector<std::string> left = folder->find_files();
+  if (extraction.folder_read_only) {
+    // In the directory itself the extractor could write no member: it
+    // would fail at the first, with the status the extractor gives a
+    // failure other than a full disk, and leave nothing.
+    if (!left.empty()) extraction.outcome = {ChildOutcome::Kind::kExited, 1};
+    left.clear();
+  }
   // What the program left is taken in, also after a failure: the extractor
   // writes the members it could unpack.
-  std::optional<std::string> current = absolute_path("");
-  for (const std::string& name : folder->find_files()) {
+  for (const std::string& name : left) {
     std::unique_ptr<Stream> stream = folder->open_file(name);
     if (!stream || !current) continue;
     auto file = std::make_shared<ViewFile>();
     file->data = read_rest(*stream);
     file->date_time = stream->date_time();
+    file->unpacked = true;
     files_[join(*current, name)] = std::move(file);
     extraction.unpacked.push_back(name);
   }
@@ -383,7 +423,7 @@ ChildOutcome ViewPlatform::run_silenced(std::string_view program,
 
 void ViewPlatform::exit_process(int status) {
   int final_status = on_exit ? on_exit(status) : status;
-  base_.exit_process(final_status);
+  base().exit_process(final_status);
   std::abort();  // exit_process does not return
 }
 

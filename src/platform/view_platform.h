@@ -4,9 +4,14 @@
 //
 // Every write, replacement, rename and removal lands in the view; reads see
 // the view, and the drives' own files where the view holds nothing of its
-// own. The drives are only ever read. The extractor unpacks into a private
-// folder of the platform below, outside the drives, and the view takes the
-// unpacked files in as files of the current directory.
+// own. The drives are only ever read, and no file on them is opened for
+// writing: what a write would meet there (a read-only file, a read-only
+// folder or mount) is asked of the platform below without one, and the
+// view fails such a write as the drive would. The extractor unpacks into a
+// private folder of the platform below, outside the drives, and the view
+// takes the unpacked files in as files of the current directory; where
+// that directory cannot be written, it takes none in and the extractor
+// fails, as it would there.
 //
 // The screen is not drawn and no key is read: a wait for a key meets the
 // end of the input (so the not-updated question is answered N and the
@@ -26,6 +31,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_wrapper.h"
+#include "platform/without_group_commit.h"
 
 namespace prtupg {
 
@@ -34,6 +41,7 @@ struct ViewFile {
   std::string data;
   DosDateTime date_time;
   bool read_only = false;
+  bool unpacked = false;  // taken in from the extractor
 };
 
 // One run of the extractor in the view.
@@ -41,9 +49,11 @@ struct ViewExtraction {
   std::vector<ChildArgument> argv;
   ChildOutcome outcome;
   std::vector<std::string> unpacked;  // the names taken in, in capitals
+  bool folder_read_only = false;      // the directory it unpacks into cannot be written
 };
 
-class ViewPlatform final : public Platform {
+// The view has no group commit: its files are never on a disk.
+class ViewPlatform final : public WithoutGroupCommit<PlatformWrapper> {
  public:
   explicit ViewPlatform(Platform& base);
 
@@ -51,9 +61,17 @@ class ViewPlatform final : public Platform {
   // the process ends with. Unset: the run's own.
   std::function<int(int)> on_exit;
 
-  // The files the view holds, by absolute path ("C:\QUILLDIR\X.DRV"); a
-  // null file is one the view removed.
+  // The files the view holds, by absolute path ("C:\QUILLDIR\X.DRV"): its
+  // own, and the drives' files it took up to follow them (file_at); a null
+  // file is one the view removed.
   const std::map<std::string, std::shared_ptr<ViewFile>>& changes() const { return files_; }
+  // The file the view sees at the path, taken up (read from the drive when
+  // the view holds none) so that it can be followed through renames; null
+  // when there is none.
+  std::shared_ptr<const ViewFile> file_at(std::string_view dos_path);
+  // The absolute path each file the view holds stands under; a file it
+  // holds nowhere (replaced or removed) has none.
+  std::map<const ViewFile*, std::string> paths() const;
   const std::vector<ViewExtraction>& extractions() const { return extractions_; }
   const std::vector<std::string>& reports() const { return reports_; }
   // The contents of a file as the view sees it; nullopt when there is none.
@@ -61,16 +79,11 @@ class ViewPlatform final : public Platform {
   // The absolute path of a DOS path; nullopt for a path that is not valid.
   std::optional<std::string> absolute_path(std::string_view dos_path);
 
-  // Platform.
-  int current_drive() override { return base_.current_drive(); }
-  bool select_drive(int drive) override { return forwarded(base_.select_drive(drive)); }
-  std::string current_directory(int drive) override { return base_.current_directory(drive); }
+  // Platform: what the view changes; the rest is the platform below's.
+  bool select_drive(int drive) override { return forwarded(base().select_drive(drive)); }
   bool change_directory(std::string_view dos_path) override {
-    return forwarded(base_.change_directory(dos_path));
+    return forwarded(base().change_directory(dos_path));
   }
-  int dos_major_version() override { return base_.dos_major_version(); }
-  std::optional<std::string> program_path() override { return base_.program_path(); }
-  DriveMapping drive_mapping(int drive) override { return base_.drive_mapping(drive); }
 
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
@@ -80,17 +93,18 @@ class ViewPlatform final : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
-  // The view's entries are never on a disk.
-  bool sync_directory(std::string_view) override { return true; }
   std::vector<std::string> find_files(std::string_view pattern) override;
+  bool file_writable(std::string_view dos_path) override;
+  // The view's folders are the drives'.
+  bool folder_writable(std::string_view dos_path) override {
+    return forwarded(base().folder_writable(dos_path));
+  }
   // The temporary files of the drives are left alone: the view has none.
   void remove_stale_temporaries() override {}
   // A lock changes nothing on the disk, and keeps a real run from changing
   // the directory while the view reads it.
-  bool lock_current_directory() override { return forwarded(base_.lock_current_directory()); }
+  bool lock_current_directory() override { return forwarded(base().lock_current_directory()); }
   PlatformError last_error() override;
-
-  long initial_free_memory() override { return base_.initial_free_memory(); }
 
   void console_set_cursor(int, int) override {}
   void console_print(std::string_view) override {}
@@ -99,10 +113,9 @@ class ViewPlatform final : public Platform {
   int console_last_row() override { return 24; }
   void console_flush() override {}
   void console_note(std::string_view) override {}
-  void report(std::string_view line) override { reports_.emplace_back(line); }
   // The run in the view writes nothing beside its screen; what a command
-  // writes goes out.
-  void print_text(std::string_view text) override { base_.print_text(text); }
+  // writes (print_text) goes out.
+  void report(std::string_view line) override { reports_.emplace_back(line); }
 
   bool key_waiting() override { return false; }
   std::optional<uint8_t> read_key(bool) override { return std::nullopt; }
@@ -113,9 +126,6 @@ class ViewPlatform final : public Platform {
   // a private folder the program counts as not started.
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
-  std::unique_ptr<PrivateFolder> create_private_folder() override {
-    return base_.create_private_folder();
-  }
 
   [[noreturn]] void exit_process(int status) override;
 
@@ -132,6 +142,9 @@ class ViewPlatform final : public Platform {
   // Whether the file exists in the view, and whether a folder exists.
   bool file_exists(const std::string& key);
   bool folder_exists(const std::string& folder_key);
+  // Whether files can be created, renamed and removed in the folder of the
+  // key on the drive; records the failure of the operation when not.
+  bool writable_folder(const std::string& operation, const std::string& key);
   // Records the view's own failure; returns false.
   bool fail(std::string operation, const std::string& key, std::string reason);
   // The result of an operation of the platform below, whose failure is
@@ -141,7 +154,6 @@ class ViewPlatform final : public Platform {
     return result;
   }
 
-  Platform& base_;
   std::map<std::string, std::shared_ptr<ViewFile>> files_;
   std::vector<ViewExtraction> extractions_;
   std::vector<std::string> reports_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -132,6 +133,120 @@ TEST_F(ViewPlatformTest, FailsWhereTheDrivesWould) {
   }
   EXPECT_EQ(snapshot(fake), before);
   EXPECT_EQ(fake.current_directory(2), "QUILLDIR");
+}
+
+TEST_F(ViewPlatformTest, OpensNoFileOfTheDrivesForWriting) {
+  std::unique_ptr<Stream> mfg =
+      view.open_file("PRINTER.MFG", OpenMode::kReadUpdate, FileMode::kBinary);
+  ASSERT_TRUE(mfg);
+  std::string line;
+  EXPECT_TRUE(mfg->read_line(&line, 100));
+  EXPECT_TRUE(mfg->write("changed\r\n"));
+  EXPECT_TRUE(view.open_file("BETA.DRV", OpenMode::kWrite, FileMode::kBinary));
+  EXPECT_TRUE(view.open_file("DRVERR.LST", OpenMode::kWrite, FileMode::kText));
+  std::unique_ptr<ReplacementFile> converted = view.create_replacement("ALPHA.$$$", "ALPHA.DRV");
+  ASSERT_TRUE(converted);
+  EXPECT_TRUE(converted->commit());
+  EXPECT_TRUE(view.rename_file("ALPHA.DRV", "ALPHA.OLD"));
+  EXPECT_FALSE(view.open_file("LOCKED.DRV", OpenMode::kReadUpdate, FileMode::kBinary));
+  EXPECT_TRUE(view.file_at("LOCKED.DRV"));
+  EXPECT_FALSE(fake.opened_files().empty());
+  EXPECT_EQ(fake.opened_for_writing, std::vector<std::string>{});
+}
+
+// A read-only medium: every write the drive refuses, the view refuses too,
+// while reading goes on.
+TEST_F(ViewPlatformTest, FailsEveryWriteInAReadOnlyFolderAsTheDriveDoes) {
+  fake.read_only_folders.insert("C:\\QUILLDIR");
+  struct Case {
+    const char* what;
+    std::function<bool(Platform&)> attempt;
+  };
+  const Case cases[] = {
+      {"update",
+       [](Platform& p) {
+         return p.open_file("PRINTER.MFG", OpenMode::kReadUpdate, FileMode::kBinary) != nullptr;
+       }},
+      {"a new file",
+       [](Platform& p) {
+         return p.open_file("DRVERR.LST", OpenMode::kWrite, FileMode::kText) != nullptr;
+       }},
+      {"emptying a file",
+       [](Platform& p) {
+         return p.open_file("BETA.DRV", OpenMode::kWrite, FileMode::kBinary) != nullptr;
+       }},
+      {"a replacement",
+       [](Platform& p) {
+         std::unique_ptr<ReplacementFile> file = p.create_replacement("ALPHA.$$$", "ALPHA.DRV");
+         return file && file->commit();
+       }},
+      {"a rename", [](Platform& p) { return p.rename_file("ALPHA.DRV", "ALPHA.OLD"); }},
+      {"a rename out of the folder",
+       [](Platform& p) { return p.rename_file("ALPHA.DRV", "C:\\ALPHA.DRV"); }},
+      {"a replacing rename", [](Platform& p) { return p.replace_file("ALPHA.DRV", "BETA.DRV"); }},
+      {"a removal", [](Platform& p) { return p.remove_file("BETA.DRV"); }},
+      {"the probe of a file", [](Platform& p) { return p.file_writable("PRINTER.MFG"); }},
+      {"the probe of the folder", [](Platform& p) { return p.folder_writable(""); }},
+  };
+  for (const Case& c : cases) {
+    ViewPlatform fresh(fake);
+    EXPECT_FALSE(c.attempt(fake)) << c.what << " on the drive";
+    EXPECT_FALSE(c.attempt(fresh)) << c.what << " in the view";
+  }
+  EXPECT_EQ(snapshot(fake), before);
+  EXPECT_EQ(read_file(view, "PRINTER.MFG"), "mfg line 1\r\nmfg line 2\r\n");
+  EXPECT_TRUE(view.folder_writable("C:\\QUILLDIR\\SUB"));
+  EXPECT_TRUE(view.open_file("C:\\QUILLDIR\\SUB\\X.LST", OpenMode::kWrite, FileMode::kText));
+}
+
+// The extractor cannot write into a read-only directory: what it unpacked
+// in the private folder is not taken in, and it fails there; one that
+// unpacked nothing ends as it did.
+TEST_F(ViewPlatformTest, TheExtractorFailsWhereItsDirectoryCannotBeWritten) {
+  fake.read_only_folders.insert("C:\\QUILLDIR");
+  const std::vector<ChildArgument> argv = {{"pkxarc.exe"}, {"-r"}, {"A:DISK1.ARC", true}, {"*.*"}};
+  fake.child = [](FakePlatform& p, const std::vector<ChildArgument>&) {
+    p.put_file("PRINTER.MFG", "fetched mfg\r\n", kOldTime);
+    return ChildOutcome{ChildOutcome::Kind::kExited, 0};
+  };
+  ChildOutcome outcome = view.run_silenced("pkxarc", argv);
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kExited);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(view.contents("PRINTER.MFG"), "mfg line 1\r\nmfg line 2\r\n");
+  ASSERT_EQ(view.extractions().size(), 1u);
+  EXPECT_TRUE(view.extractions()[0].folder_read_only);
+  EXPECT_TRUE(view.extractions()[0].unpacked.empty());
+
+  fake.child = [](FakePlatform&, const std::vector<ChildArgument>&) {
+    return ChildOutcome{ChildOutcome::Kind::kExited, 2};
+  };
+  EXPECT_EQ(view.run_silenced("pkxarc", argv).status, 2);
+  EXPECT_EQ(snapshot(fake), before);
+}
+
+// A file taken up is followed through renames, and lost once an unpacked
+// file takes its name.
+TEST_F(ViewPlatformTest, FollowsAFileThroughRenamesUntilAnUnpackedFileReplacesIt) {
+  std::shared_ptr<const ViewFile> alpha = view.file_at("ALPHA.DRV");
+  std::shared_ptr<const ViewFile> beta = view.file_at("BETA.DRV");
+  ASSERT_TRUE(alpha && beta);
+  EXPECT_EQ(alpha->data, "alpha\r\n");
+  EXPECT_EQ(view.file_at("NONE.DRV"), nullptr);
+  EXPECT_EQ(view.paths()[alpha.get()], "C:\\QUILLDIR\\ALPHA.DRV");
+  EXPECT_TRUE(view.rename_file("ALPHA.DRV", "ALPHA.OLD"));
+  EXPECT_EQ(view.paths()[alpha.get()], "C:\\QUILLDIR\\ALPHA.OLD");
+
+  fake.child = [](FakePlatform& p, const std::vector<ChildArgument>&) {
+    p.put_file("BETA.DRV", "archive's beta\r\n", kOldTime);
+    return ChildOutcome{ChildOutcome::Kind::kExited, 0};
+  };
+  view.run_silenced("pkxarc", {{"pkxarc.exe"}, {"-r"}, {"A:DISK1.ARC", true}, {"*.*"}});
+  EXPECT_EQ(view.paths().count(beta.get()), 0u);
+  std::shared_ptr<const ViewFile> unpacked = view.file_at("BETA.DRV");
+  ASSERT_TRUE(unpacked);
+  EXPECT_TRUE(unpacked->unpacked);
+  EXPECT_FALSE(alpha->unpacked);
+  EXPECT_EQ(snapshot(fake), before);
 }
 
 TEST_F(ViewPlatformTest, AnUpdateStreamReadsTheDriveUntilItsFirstWrite) {

@@ -120,6 +120,9 @@ StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPa
   // so.
   if (!platform.remove_file_after_commit(record.file_name) &&
       !platform.find_files(record.file_name).empty()) {
+    // A converted file that waits in the batch takes its name at the
+    // barrier, and only then can it be removed.
+    if (platform.batch_fill() != Platform::BatchFill::kEmpty) commit_point(context);
     platform.remove_file(name);
     return kOutputCannotBeCreated;
   }

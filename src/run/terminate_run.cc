@@ -50,9 +50,9 @@ void terminate_run(Run& run, StatusCode code) {
       // the renames need none, so every driver still gets its place.
       finish_exchange(run);
     }
-    // The exchange's renames made durable; a folder sync that fails is not
-    // reported, as it never was.
-    run.platform.commit_pending();
+    // The exchange's renames made durable; a folder sync that fails ends
+    // the run as a failed barrier does.
+    if (!commit_pending_writes(run)) code = kFinalWriteFailed;
   }
 
   if (code != kOk) log_error(run, code, "Terminated with ");

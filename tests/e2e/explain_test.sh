@@ -57,6 +57,24 @@ run_prtupg_in "$world" C: A:
 check_eq "the second run keeps the first one's log as DRVERR.BAK" "$first_log" \
   "$(cat "$drive/DRVERR.BAK")"
 
+# A long log, with a line of a megabyte among its lines, is told by kind
+# in a few lines whatever its size.
+{
+  awk 'BEGIN { for (i = 0; i < 100000; i++) printf "D%d.DRV : -122\r\n", i }'
+  head -c 1000000 /dev/zero | tr '\0' x
+  printf '\r\nMYEXIT =  : -122\r\n'
+} >"$drive/DRVERR.LST"
+explain C:
+check_eq "a long log: status 0" 0 "$STATUS"
+check "a long log: told by kind" has_words "The log C:\QUILLDIR\DRVERR.LST holds 100002 lines, \
+too many to explain one by one"
+check "a long log: the drivers of a code, counted" has_words "100000 drivers were not converted: \
+-122, the printer's model is not in PRINTER.MFG. Each was kept as NAME.OLD. line 1: D0.DRV"
+check "a long log: the rest counted" has_words "and 99995 more"
+check "a long log: the long line cut" has_words "line 100001: $(head -c 256 /dev/zero | tr '\0' x) \
+[and 999744 bytes more]"
+check "a long log: a few lines" [ "$(wc -l <<<"$OUTPUT")" -lt 40 ]
+
 # Command lines the commands refuse: the cause and the usage on standard
 # error, status 255, nothing read or written.
 for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C: A:" \
@@ -70,6 +88,22 @@ for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C
   check "[$line]: the cause" bash -c '[[ $1 == "prtupg: "* ]]' _ "$ERRORS"
   check "[$line]: the commands listed" bash -c '[[ $1 == *"prtupg --restore [--yes] D:"* ]]' _ "$ERRORS"
   check_eq "[$line]: nothing written" "$before" "$(cd "$world" && find . | sort)"
+done
+
+# Text from the command line is shown with its control bytes as
+# characters, on standard error as everywhere: no argument clears the screen
+# or rings the bell. Each row: the words before, the argument, the words
+# after | the first line on standard error.
+for row in $'--explain \e[2J\a|prtupg: --explain takes a status code (as -122) or a drive (as C:), not ←[2J•' \
+  $'--check \e]0;title\a A:|prtupg: not a drive: ←]0;title• (a letter and a colon, as in C:)' \
+  $'-\e[2J\r A:|prtupg: unknown option -←[2J♪' \
+  $'\e[2J A:|prtupg: the drive designator "←[2J" does not begin with a letter; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:'; do
+  IFS='|' read -r line want <<<"$row"
+  read -r -a words <<<"$line"
+  ERRORS=$(cd "$world" && "$PRTUPG" "${words[@]}" 2>&1 >/dev/null </dev/null)
+  check_eq "[${words[*]}]: the first line" "$want" "$(head -n 1 <<<"$ERRORS")"
+  check "[${words[*]}]: no control byte" bash -c '! LC_ALL=C grep -q "[[:cntrl:]]" <<<"$1"' _ \
+    "$(tr -d '\n' <<<"$ERRORS")"
 done
 
 # --help lists the commands.

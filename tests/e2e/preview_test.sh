@@ -1,7 +1,9 @@
 # prtupg --preview on a table of worlds: every drive stays byte-, name- and
 # time-identical, and the report (--json) tells what the real run then does
-# on a copy of the same world (lib/preview_check.py). Also the text report,
-# and a preview that meets a missing diskette.
+# on a copy of the same world (lib/preview_check.py), read-only files and a
+# read-only C:\QUILLDIR among them. Also the text report, where each driver
+# of a world whose archive holds drivers' names ends, and a preview that
+# meets a missing diskette.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/runs.sh"
 source "$(dirname "$0")/lib/worlds.sh"
@@ -47,17 +49,47 @@ world_second_run() {  # the sample after one real run: a second pass over it
   run_prtupg_in "$1" C: A:
   rm -f "$1"/*.tmp
 }
+world_archive_drivers() { make_archive_drivers_world "$1"; }
+world_read_only_files() {  # every file of C:\QUILLDIR without write permission
+  make_archive_drivers_world "$1"
+  chmod a-w "$1"/C/QUILLDIR/*
+}
+# C:\QUILLDIR on a read-only mount (lib/preview_check.py --read-only).
+world_read_only_folder() { make_archive_drivers_world "$1"; }
 
 for world in sample failures generated_fetch arc_fetch stale missing_diskette early_stop \
-  second_run; do
+  second_run archive_drivers read_only_files read_only_folder; do
   dir="$WORK/$world"
   "world_$world" "$dir"
-  if python3 "$SOURCE_DIR/tests/e2e/lib/preview_check.py" "$PRTUPG" "$BIN_DIR" "$dir"; then
-    pass
-  else
-    fail "preview of the world $world"
-  fi
+  flags=()
+  [ "$world" = read_only_folder ] && flags=(--read-only)
+  python3 "$SOURCE_DIR/tests/e2e/lib/preview_check.py" "$PRTUPG" "$BIN_DIR" "$dir" "${flags[@]}"
+  case $? in
+    0) pass ;;
+    77) echo "skipped: the world $world" ;;
+    *) fail "preview of the world $world" ;;
+  esac
 done
+
+# Where each driver ends when the archive holds drivers' names: a driver
+# converted before the fetch as its converted NAME.DRV (the archive's copy
+# becomes NAME.OLD), one that failed before it or was not reached by then
+# as nothing (the archive's copy takes its name), the driver whose own
+# conversion fetches as its converted file.
+make_archive_drivers_world "$WORK/ends"
+run_prtupg_in "$WORK/ends" --preview --json C: A:
+ends=$(python3 -c 'import json, sys
+for d in json.load(sys.stdin)["drivers"]: print(d["name"], d["ends_as"])' <<<"$OUTPUT")
+check_eq "archive with drivers: where each driver ends" "AAA.DRV AAA.DRV
+DIABLO.DRV None
+LASERJET.DRV LASERJET.DRV
+LQ1500.DRV LQ1500.DRV
+PROPRINT.DRV PROPRINT.DRV
+STANDARD.DRV None" "$ends"
+run_prtupg_in "$WORK/ends" --preview C: A:
+check "archive with drivers: the text says the driver is replaced" has_block "DIABLO.DRV: -122, the printer's model is not in PRINTER.MFG
+  printer Diablo, model 630
+  ends as nothing: a file unpacked from a diskette replaces it"
 
 # The text report of the sample: a block per driver, the fetch, the .OLD
 # drivers and the exit status; the drives unchanged.

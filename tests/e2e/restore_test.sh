@@ -88,13 +88,88 @@ check "SECOND as it was" cmp "$expected/SECOND.DRV" "$drive/SECOND.DRV"
 check "SECOND.OLD stays" cmp <(printf 'earlier SECOND\r\n') "$drive/SECOND.OLD"
 check "ZED.\$\$\$ untouched" cmp <(printf 'half a driver\r\n') "$drive/ZED.\$\$\$"
 
-# Nothing to restore; a drive without \QUILLDIR.
+# Nothing to restore; a drive without \QUILLDIR, one whose QUILLDIR is a
+# file, a drive that is not there.
 make_world_from "$world" conversion
 restore "" C:
 check_eq "nothing to restore: status 0" 0 "$STATUS"
 check "nothing to restore: said so" has_line "  no driver to put back"
-OUTPUT=$(cd "$world" && "$PRTUPG" --restore A: 2>&1 >/dev/null)
-check "no QUILLDIR: the cause on standard error" \
-  bash -c '[[ $1 == "prtupg: A:\QUILLDIR cannot be entered ("* ]]' _ "$OUTPUT"
+touch "$world/A/QUILLDIR.TXT"
+mkdir "$world/B" && touch "$world/B/QUILLDIR"
+for row in "A|enter $world/A/QUILLDIR: No such file or directory" \
+  "B|enter $world/B/QUILLDIR: not a folder" \
+  "D|drive D: is not ready (no DOSDRIVE_D, no ./D or ./d)"; do
+  letter=${row%%|*}
+  OUTPUT=$(cd "$world" && "$PRTUPG" --restore "$letter:" 2>&1 >/dev/null)
+  check_eq "$letter: cannot be entered: the cause on standard error" \
+    "prtupg: $letter:\QUILLDIR cannot be entered: ${row#*|}" "$OUTPUT"
+done
+
+# What stands at the names a restore would take: every spelling of each
+# name and entries that are no regular file. An entry is NAME=TEXT (a
+# file), NAME/ (a folder) or NAME@ (a symbolic link to A.OLD). Each row:
+# what for | the entries before | status | the entries after | what
+# standard error says ("" for nothing).
+make_entries() {  # make_entries DIR ENTRY...
+  local dir=$1 entry
+  shift
+  rm -rf "$dir" && mkdir -p "$dir"
+  for entry in "$@"; do
+    case $entry in
+      */) mkdir "$dir/${entry%/}" ;;
+      *@) ln -s A.OLD "$dir/${entry%@}" ;;
+      *) printf '%s' "${entry#*=}" >"$dir/${entry%%=*}" ;;
+    esac
+  done
+}
+entries_of() {  # entries_of DIR: the entries as make_entries takes them, sorted
+  local name
+  (cd "$1" && for name in $(ls -A | LC_ALL=C sort); do
+    if [ -L "$name" ]; then
+      printf '%s@ ' "$name"
+    elif [ -d "$name" ]; then
+      printf '%s/ ' "$name"
+    else
+      printf '%s=%s ' "$name" "$(cat "$name")"
+    fi
+  done) | sed 's/ $//'
+}
+stays="once they are out of the way, prtupg --restore puts it back"
+conflicts=(
+  "two spellings of NAME.DRV, the other driver put back|A.OLD=old A.DRV=new a.drv=other B.OLD=b|1|\
+A.DRV=new A.OLD=old B.DRV=b a.drv=other|A.OLD is not put back: A.DRV and a.drv stand in the way \
+(names that differ only in case are one name); $stays"
+  "a NAME.DRV where NAME.OLD goes back|A.OLD=old A.DRV=new|0|A.DRV=old A.NEW=new|"
+  "a NAME.DRV in small letters|A.OLD=old a.drv=new|0|A.DRV=old A.NEW=new|"
+  "a NAME.OLD in small letters|a.old=old|0|A.DRV=old|"
+  "NAME.DRV and NAME.NEW both taken|A.OLD=old A.DRV=new A.NEW=aside|1|\
+A.DRV=new A.NEW=aside A.OLD=old|A.OLD is not put back: A.DRV and A.NEW stand in the way; $stays"
+  "two spellings of NAME.NEW|A.OLD=old A.DRV=new a.new=x A.NEW=y|1|\
+A.DRV=new A.NEW=y A.OLD=old a.new=x|A.OLD is not put back: A.DRV, A.NEW and a.new stand in the way \
+(names that differ only in case are one name); $stays"
+  "two spellings of NAME.OLD|A.OLD=old a.old=older|1|A.OLD=old a.old=older|\
+A.OLD is not put back: A.OLD and a.old are both there (names that differ only in case are one \
+name); rename all but one of them, and prtupg --restore puts that one back"
+  "a folder named like NAME.DRV|A.OLD=old A.DRV/|1|A.DRV/ A.OLD=old|\
+A.OLD is not put back: a folder A.DRV stands in the way; once it is out of the way, prtupg \
+--restore puts it back"
+  "a folder named like NAME.NEW|A.OLD=old A.DRV=new a.new/|1|A.DRV=new A.OLD=old a.new/|\
+A.OLD is not put back: A.DRV and a folder a.new stand in the way; $stays"
+  "a symbolic link named like NAME.DRV|A.OLD=old A.DRV@|1|A.DRV@ A.OLD=old|\
+A.OLD is not put back: a symbolic link A.DRV stands in the way; once it is out of the way, \
+prtupg --restore puts it back"
+  "a leftover NAME.\$\$\$ beside|A.OLD=old A.\$\$\$=half|0|A.\$\$\$=half A.DRV=old|"
+)
+for row in "${conflicts[@]}"; do
+  IFS='|' read -r label before want after errors <<<"$row"
+  # shellcheck disable=SC2086
+  make_entries "$world/C/QUILLDIR" $before
+  restore "" --yes C:
+  check_eq "$label: status" "$want" "$STATUS"
+  check_eq "$label: the entries after" "$after" "$(entries_of "$world/C/QUILLDIR")"
+  check_eq "$label: standard error" "${errors:+prtupg: $errors}" "$(cat "$WORK/stderr")"
+done
+check "a leftover NAME.\$\$\$: named" has_line "  A.\$\$\$ is left as it is: a converted \
+driver that never took its name (it may be incomplete); rename it yourself if you want it"
 
 finish

@@ -97,8 +97,13 @@ bool FakePlatform::commit_file(const std::string& key, const std::string& conten
   }
   // Synced, renamed over the target, the folder synced.
   name_file(key, std::move(file));
-  sync_folder(folder_of(key));
-  changed_.erase(folder_of(key));
+  return sync_folder_for_barrier(folder_of(key));
+}
+
+bool FakePlatform::sync_folder_for_barrier(const std::string& folder) {
+  if (folder_sync_fails && folder_sync_fails(folder)) return false;
+  sync_folder(folder);
+  changed_.erase(folder);
   return true;
 }
 
@@ -179,11 +184,13 @@ bool FakePlatform::barrier(std::vector<PendingStep> steps) {
     if (!disk_step("rename into " + step.key)) return false;
     name_file(step.key, step.file);
   }
+  // A folder that cannot be synced fails the barrier: no deletion is taken.
+  bool synced = true;
   for (const std::string& folder : std::set<std::string>(changed_)) {
     if (!disk_step("sync the folder " + folder)) return false;
-    sync_folder(folder);
-    changed_.erase(folder);
+    synced = sync_folder_for_barrier(folder) && synced;
   }
+  if (!synced) return false;
   for (const PendingStep& step : steps) {
     if (!step.file && files_.count(step.key) != 0) {
       if (!disk_step("remove " + step.key)) return false;

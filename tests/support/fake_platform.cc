@@ -293,6 +293,7 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
   if (!key) return nullptr;
   auto it = files_.find(*key);
   std::shared_ptr<FakeFile> file = it == files_.end() ? nullptr : it->second;
+  if (mode != OpenMode::kRead && !in_writable_folder(*key)) return nullptr;
   if (mode == OpenMode::kWrite) {
     if (!directory_exists(split_key(*key).first) || directory_exists(*key)) return nullptr;
     if (file && file->read_only) return nullptr;
@@ -310,14 +311,16 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
     if (mode == OpenMode::kReadUpdate && file->read_only) return nullptr;
   }
   opened_.push_back(*key);
+  if (mode != OpenMode::kRead) opened_for_writing.push_back(*key);
   return std::make_unique<FakeStream>(this, *key, file, file_mode);
 }
 
 std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_view dos_path,
                                                                   std::string_view permissions_of) {
   std::optional<std::string> key = key_of(dos_path);
-  if (!key || !directory_exists(split_key(*key).first)) return nullptr;
+  if (!key || !directory_exists(split_key(*key).first) || !in_writable_folder(*key)) return nullptr;
   opened_.push_back(*key);
+  opened_for_writing.push_back(*key);
   return std::make_unique<FakeReplacement>(this, *key, key_of(permissions_of).value_or(*key));
 }
 
@@ -329,6 +332,7 @@ bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
   auto it = files_.find(*from_key);
   if (it == files_.end() || files_.count(*to_key) != 0) return false;
   if (!directory_exists(split_key(*to_key).first)) return false;
+  if (!in_writable_folder(*from_key) || !in_writable_folder(*to_key)) return false;
   if (!disk_step("rename " + *from_key + " -> " + *to_key)) return false;
   auto file = it->second;
   files_.erase(it);
@@ -345,6 +349,7 @@ bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
   if (!from_key || !to_key || !directory_exists(split_key(*to_key).first)) return false;
   auto it = files_.find(*from_key);
   if (it == files_.end() || directories_.count(*to_key) != 0) return false;
+  if (!in_writable_folder(*from_key) || !in_writable_folder(*to_key)) return false;
   if (*from_key == *to_key) return true;
   if (!disk_step("rename " + *from_key + " over " + *to_key)) return false;
   auto file = it->second;
@@ -368,9 +373,26 @@ bool FakePlatform::lock_current_directory() {
 bool FakePlatform::remove_file(std::string_view dos_path) {
   settle();
   std::optional<std::string> key = key_of(dos_path);
-  if (!key || files_.count(*key) == 0 || !disk_step("remove " + *key)) return false;
+  if (!key || files_.count(*key) == 0 || !in_writable_folder(*key)) return false;
+  if (!disk_step("remove " + *key)) return false;
   remove_entry(*key);
   return true;
+}
+
+bool FakePlatform::file_writable(std::string_view dos_path) {
+  std::optional<std::string> key = key_of(dos_path);
+  if (!key) return false;
+  std::shared_ptr<FakeFile> file = pending_file(*key);
+  if (!file) {
+    auto it = files_.find(*key);
+    if (it != files_.end()) file = it->second;
+  }
+  return file && !file->read_only && in_writable_folder(*key);
+}
+
+bool FakePlatform::folder_writable(std::string_view dos_path) {
+  std::optional<std::string> key = key_of(dos_path);
+  return key && directory_exists(*key) && read_only_folders.count(*key) == 0;
 }
 
 std::vector<std::string> FakePlatform::find_files(std::string_view pattern) {

@@ -72,8 +72,14 @@ class FakePlatform : public Platform {
   // ---- Faults.
   // The disk holds at most this many bytes of file contents (all drives).
   void set_disk_capacity(std::optional<size_t> bytes) { disk_capacity_ = bytes; }
-  // Files ever opened (absolute keys), for tests that check what was read.
+  // Files ever opened (absolute keys), for tests that check what was read,
+  // and those of them opened for writing (kReadUpdate, kWrite, or a
+  // replacement started).
   const std::vector<std::string>& opened_files() const { return opened_; }
+  std::vector<std::string> opened_for_writing;
+  // Folders ("C:\QUILLDIR") on a read-only medium: no file in them can be
+  // opened for writing, created, renamed or removed.
+  std::set<std::string> read_only_folders;
   // Every replacement committed, in order: the file's absolute key and the
   // contents it took.
   std::vector<std::pair<std::string, std::string>> commits;
@@ -89,6 +95,10 @@ class FakePlatform : public Platform {
   // the number of the barrier whose data step fails (0: none).
   long barriers = 0;
   long failing_barrier = 0;
+  // Asked before each folder sync of a barrier, and of a replacement made
+  // durable at once, with the folder's key: true fails that sync (the names
+  // stay, not durable; a barrier then takes none of its deletions).
+  std::function<bool(const std::string& folder)> folder_sync_fails;
   // Every step that changes the disk so far, named ("rename C:\X -> ..."):
   // a write, a file created or emptied, a commit joining the batch, each
   // step of a barrier (the data synced, each rename, each folder synced,
@@ -182,6 +192,8 @@ class FakePlatform : public Platform {
   bool remove_file(std::string_view dos_path) override;
   bool remove_file_after_commit(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  bool file_writable(std::string_view dos_path) override;
+  bool folder_writable(std::string_view dos_path) override;
   void remove_stale_temporaries() override {}
   void start_group_commit() override { grouping_ = true; }
   BatchFill batch_fill() override;
@@ -240,10 +252,17 @@ class FakePlatform : public Platform {
   };
 
   bool directory_exists(const std::string& key) const;
+  // Whether the folder of the file key is not in read_only_folders.
+  bool in_writable_folder(const std::string& key) const {
+    return read_only_folders.count(folder_of(key)) == 0;
+  }
   // The folder key of a file key.
   static std::string folder_of(const std::string& key);
   // Makes the folder's entries (as the program sees them) durable.
   void sync_folder(const std::string& folder);
+  // The same for a barrier or a replacement made durable at once, unless
+  // folder_sync_fails fails it.
+  bool sync_folder_for_barrier(const std::string& folder);
   void name_file(const std::string& key, std::shared_ptr<FakeFile> file);
   void changed(const std::string& key) { changed_.insert(folder_of(key)); }
   // Takes a file away, recording the removal.

@@ -1,6 +1,5 @@
 #include "support/fault_platform.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace prtupg {
@@ -62,10 +61,14 @@ class FaultReplacement final : public FaultStreamBase<ReplacementFile> {
   using FaultStreamBase::FaultStreamBase;
 
   // A failed commit discards the file, leaving the target as it was.
-  bool commit() override {
+  bool commit() override { return finish(&ReplacementFile::commit); }
+  bool commit_now() override { return finish(&ReplacementFile::commit_now); }
+
+ private:
+  bool finish(bool (ReplacementFile::*step)()) {
     bool fail = faults_.should_fail(FaultKind::kCommit, path_);
     if (!inner_) return false;
-    bool committed = !fail && inner_->commit();
+    bool committed = !fail && ((*inner_).*step)();
     inner_.reset();
     return committed;
   }
@@ -101,6 +104,10 @@ std::string_view fault_kind_name(FaultKind kind) {
       return "child";
     case FaultKind::kDirectory:
       return "directory";
+    case FaultKind::kBarrier:
+      return "barrier";
+    case FaultKind::kFolderSync:
+      return "folder sync";
   }
   return "?";
 }
@@ -131,18 +138,18 @@ bool FaultPlatform::select_drive(int drive) {
   std::string path(1, static_cast<char>('A' + drive));
   path += ':';
   if (should_fail(FaultKind::kDirectory, path)) return false;
-  return base_.select_drive(drive);
+  return base().select_drive(drive);
 }
 
 bool FaultPlatform::change_directory(std::string_view dos_path) {
   if (should_fail(FaultKind::kDirectory, dos_path)) return false;
-  return base_.change_directory(dos_path);
+  return base().change_directory(dos_path);
 }
 
 std::unique_ptr<Stream> FaultPlatform::open_file(std::string_view dos_path, OpenMode mode,
                                                  FileMode file_mode) {
   if (should_fail(FaultKind::kOpen, dos_path)) return nullptr;
-  std::unique_ptr<Stream> inner = base_.open_file(dos_path, mode, file_mode);
+  std::unique_ptr<Stream> inner = base().open_file(dos_path, mode, file_mode);
   if (!inner) return nullptr;
   return std::make_unique<FaultStream>(*this, std::move(inner), std::string(dos_path));
 }
@@ -150,41 +157,56 @@ std::unique_ptr<Stream> FaultPlatform::open_file(std::string_view dos_path, Open
 std::unique_ptr<ReplacementFile> FaultPlatform::create_replacement(
     std::string_view dos_path, std::string_view permissions_of) {
   if (should_fail(FaultKind::kCreate, dos_path)) return nullptr;
-  std::unique_ptr<ReplacementFile> inner = base_.create_replacement(dos_path, permissions_of);
+  std::unique_ptr<ReplacementFile> inner = base().create_replacement(dos_path, permissions_of);
   if (!inner) return nullptr;
   return std::make_unique<FaultReplacement>(*this, std::move(inner), std::string(dos_path));
 }
 
 bool FaultPlatform::rename_file(std::string_view from, std::string_view to) {
   if (should_fail(FaultKind::kRename, from)) return false;
-  return base_.rename_file(from, to);
+  return base().rename_file(from, to);
 }
 
 bool FaultPlatform::replace_file(std::string_view from, std::string_view to) {
   if (should_fail(FaultKind::kRename, from)) return false;
-  return base_.replace_file(from, to);
+  return base().replace_file(from, to);
 }
 
 bool FaultPlatform::remove_file(std::string_view dos_path) {
   if (should_fail(FaultKind::kRemove, dos_path)) return false;
-  return base_.remove_file(dos_path);
+  return base().remove_file(dos_path);
+}
+
+bool FaultPlatform::remove_file_after_commit(std::string_view dos_path) {
+  if (should_fail(FaultKind::kRemove, dos_path)) return false;
+  return base().remove_file_after_commit(dos_path);
+}
+
+bool FaultPlatform::sync_directory(std::string_view dos_path) {
+  if (should_fail(FaultKind::kFolderSync, dos_path)) return false;
+  return base().sync_directory(dos_path);
+}
+
+bool FaultPlatform::commit_pending() {
+  if (should_fail(FaultKind::kBarrier, "")) return false;
+  return base().commit_pending();
+}
+
+bool FaultPlatform::begin_commit() {
+  if (should_fail(FaultKind::kBarrier, "")) return false;
+  return base().begin_commit();
 }
 
 std::vector<std::string> FaultPlatform::find_files(std::string_view pattern) {
   if (should_fail(FaultKind::kFindFiles, pattern)) return {};
-  return base_.find_files(pattern);
+  return base().find_files(pattern);
 }
 
 ChildOutcome FaultPlatform::run_silenced(std::string_view program,
                                          const std::vector<ChildArgument>& argv) {
   std::string_view archive = argv.size() > 2 ? std::string_view(argv[2].text) : program;
   if (should_fail(FaultKind::kChild, archive)) return {ChildOutcome::Kind::kNotStarted, 0};
-  return base_.run_silenced(program, argv);
-}
-
-void FaultPlatform::exit_process(int status) {
-  base_.exit_process(status);
-  std::abort();  // exit_process does not return
+  return base().run_silenced(program, argv);
 }
 
 }  // namespace prtupg

@@ -7,7 +7,12 @@
 // A failed operation is not forwarded (a failed close and a failed commit
 // still close and discard what they were given) and returns what the
 // interface gives for failure: a null stream, false, an empty line, no
-// names, a child that was not started.
+// names, a child that was not started. A failed barrier leaves the batch
+// pending below, for the next commit point to take.
+//
+// The folder syncs of the platform below (those of its barriers and of its
+// replacements made durable at once) are its own; it counts them here, and
+// lets them fail, through should_fail(FaultKind::kFolderSync, folder).
 #ifndef PRTUPG_TESTS_SUPPORT_FAULT_PLATFORM_H_
 #define PRTUPG_TESTS_SUPPORT_FAULT_PLATFORM_H_
 
@@ -18,30 +23,33 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_wrapper.h"
 
 namespace prtupg {
 
 enum class FaultKind {
-  kOpen,       // open_file
-  kCreate,     // create_replacement
-  kRead,       // Stream::read_line
-  kWrite,      // Stream::write
-  kRewind,     // Stream::rewind
-  kFlush,      // Stream::flush
-  kClose,      // Stream::close
-  kCommit,     // ReplacementFile::commit
-  kRename,     // rename_file, replace_file
-  kRemove,     // remove_file
-  kFindFiles,  // find_files
-  kChild,      // run_silenced
-  kDirectory,  // select_drive, change_directory
+  kOpen,        // open_file
+  kCreate,      // create_replacement
+  kRead,        // Stream::read_line
+  kWrite,       // Stream::write
+  kRewind,      // Stream::rewind
+  kFlush,       // Stream::flush
+  kClose,       // Stream::close
+  kCommit,      // ReplacementFile::commit, commit_now
+  kRename,      // rename_file, replace_file
+  kRemove,      // remove_file, remove_file_after_commit
+  kFindFiles,   // find_files
+  kChild,       // run_silenced
+  kDirectory,   // select_drive, change_directory
+  kBarrier,     // commit_pending, begin_commit
+  kFolderSync,  // sync_directory, and the folder syncs the platform below tells of
 };
-inline constexpr size_t kFaultKindCount = 13;
+inline constexpr size_t kFaultKindCount = 15;
 inline constexpr std::array<FaultKind, kFaultKindCount> kAllFaultKinds = {
-    FaultKind::kOpen,      FaultKind::kCreate, FaultKind::kRead,      FaultKind::kWrite,
-    FaultKind::kRewind,    FaultKind::kFlush,  FaultKind::kClose,     FaultKind::kCommit,
-    FaultKind::kRename,    FaultKind::kRemove, FaultKind::kFindFiles, FaultKind::kChild,
-    FaultKind::kDirectory,
+    FaultKind::kOpen,      FaultKind::kCreate,  FaultKind::kRead,       FaultKind::kWrite,
+    FaultKind::kRewind,    FaultKind::kFlush,   FaultKind::kClose,      FaultKind::kCommit,
+    FaultKind::kRename,    FaultKind::kRemove,  FaultKind::kFindFiles,  FaultKind::kChild,
+    FaultKind::kDirectory, FaultKind::kBarrier, FaultKind::kFolderSync,
 };
 
 // "open", "read", ...
@@ -56,9 +64,9 @@ struct FaultOperation {
   bool failed = false;
 };
 
-class FaultPlatform : public Platform {
+class FaultPlatform : public PlatformWrapper {
  public:
-  explicit FaultPlatform(Platform& base) : base_(base) {}
+  explicit FaultPlatform(Platform& base) : PlatformWrapper(base) {}
 
   // Fails the nth operation of the kind (counted from 1) and, when
   // persistent, every later one of that kind.
@@ -74,17 +82,12 @@ class FaultPlatform : public Platform {
   std::optional<size_t> first_failure() const { return first_failure_; }
 
   // Counts one operation of the kind on the path and tells whether it is
-  // to fail. For the wrapped streams.
+  // to fail. For the wrapped streams, and the platform below.
   bool should_fail(FaultKind kind, std::string_view path);
 
-  // Platform.
-  int current_drive() override { return base_.current_drive(); }
+  // Platform: the operations counted and failed.
   bool select_drive(int drive) override;
-  std::string current_directory(int drive) override { return base_.current_directory(drive); }
   bool change_directory(std::string_view dos_path) override;
-  int dos_major_version() override { return base_.dos_major_version(); }
-  std::optional<std::string> program_path() override { return base_.program_path(); }
-  DriveMapping drive_mapping(int drive) override { return base_.drive_mapping(drive); }
   std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
                                     FileMode file_mode) override;
   using Platform::create_replacement;
@@ -93,38 +96,19 @@ class FaultPlatform : public Platform {
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  bool remove_file_after_commit(std::string_view dos_path) override;
+  bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
-  void remove_stale_temporaries() override { base_.remove_stale_temporaries(); }
-  bool lock_current_directory() override { return base_.lock_current_directory(); }
+  bool commit_pending() override;
+  bool begin_commit() override;
   // The injected fault when the latest failure was one, else the base's.
-  PlatformError last_error() override { return last_injected_ ? injected_ : base_.last_error(); }
-  long initial_free_memory() override { return base_.initial_free_memory(); }
-  void console_set_cursor(int column, int row) override { base_.console_set_cursor(column, row); }
-  void console_print(std::string_view text) override { base_.console_print(text); }
-  void console_put_char_repeat(uint8_t character, int count) override {
-    base_.console_put_char_repeat(character, count);
+  PlatformError last_error() override {
+    return last_injected_ ? injected_ : PlatformWrapper::last_error();
   }
-  void console_blank(int top, int left, int bottom, int right) override {
-    base_.console_blank(top, left, bottom, right);
-  }
-  int console_last_row() override { return base_.console_last_row(); }
-  void console_flush() override { base_.console_flush(); }
-  void console_note(std::string_view text) override { base_.console_note(text); }
-  void report(std::string_view line) override { base_.report(line); }
-  void print_text(std::string_view text) override { base_.print_text(text); }
-  bool sync_directory(std::string_view dos_path) override { return base_.sync_directory(dos_path); }
-  void keep_access_times() override { base_.keep_access_times(); }
-  std::unique_ptr<PrivateFolder> create_private_folder() override {
-    return base_.create_private_folder();
-  }
-  bool key_waiting() override { return base_.key_waiting(); }
-  std::optional<uint8_t> read_key(bool echo) override { return base_.read_key(echo); }
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
-  [[noreturn]] void exit_process(int status) override;
 
  private:
-  Platform& base_;
   std::array<long, kFaultKindCount> counts_{};
   std::optional<FaultKind> kind_;
   long nth_ = 0;

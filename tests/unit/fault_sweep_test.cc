@@ -1,10 +1,13 @@
 // The whole program run in-process while the platform fails one operation
 // at a time: for each kind of operation, the Nth one for N = 1, 2, ...
 // until a run meets no fault, once failing a single time and once failing
-// for good. Every run must end through the termination path, no driver may
-// be lost or corrupted, every driver must stand where its outcome puts it,
-// and the exit status, the code on the screen and DRVERR.LST must be the
-// ones that a failure of that step gives.
+// for good. The run makes its replacements durable one by one (as on a
+// platform without group commit), or in batches of two files whose
+// barriers are made in place or reach the disk late, beside the run; the
+// barriers themselves and their folder syncs fail in turn too. Every run must end through the
+// termination path, no driver may be lost or corrupted, every driver must stand where its outcome
+// puts it, and the exit status, the code on the screen and DRVERR.LST must be the ones that a
+// failure of that step gives.
 //
 // The world: the sample drives, where LQ1500 needs a second pass, LASERJET
 // needs a name list that only the diskette holds (the fake child plays the
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include "base/status_codes.h"
+#include "platform/platform_wrapper.h"
+#include "platform/without_group_commit.h"
 #include "run/run_state.h"
 #include "run/run_upgrade.h"
 #include "support/dos_text.h"
@@ -73,12 +78,48 @@ Effect unavailable(const std::string& name) {
   return raised(kDefaultFontFileFailed);  // the default font file of a driver
 }
 
+// Whether the write or commit operations[at] failed while a batch was
+// pending and was tried again, and done, after the barrier that the
+// failure brought about (the retry of a write on a disk the batch fills).
+bool retried(const std::vector<FaultOperation>& operations, size_t at) {
+  if (at + 1 >= operations.size() || operations[at + 1].kind != FaultKind::kBarrier) return false;
+  for (size_t i = at + 1; i < operations.size(); ++i) {
+    if (operations[i].failed) return false;
+    // A replacement completes with its commit; a first pass's trial write
+    // of NAME.DRV with its close.
+    bool completes =
+        operations[i].kind == FaultKind::kCommit || operations[i].kind == FaultKind::kClose;
+    if (completes && operations[i].path == operations[at].path) return true;
+  }
+  return false;
+}
+
+// What the failure of a write (or its commit) gives.
+Effect effect_of_write(const std::vector<FaultOperation>& operations, size_t at) {
+  if (retried(operations, at)) return {};
+  const std::string name = file_name(operations[at].path);
+  if (name.ends_with(".$$$")) return raised(kFinalWriteFailed);
+  // The first pass's trial write of the driver.
+  if (name.ends_with(".DRV")) return logged(kWriteFailed, base_name(name) + ".DRV");
+  return {};
+}
+
 // What the single failure of operations[at] gives.
 Effect effect_of(const std::vector<FaultOperation>& operations, size_t at) {
+  // The folder sync of a replacement made durable at once fails its commit.
+  if (operations[at].kind == FaultKind::kFolderSync && at > 0 &&
+      operations[at - 1].kind == FaultKind::kCommit) {
+    --at;
+  }
+  // The close of a first pass's trial write of NAME.DRV fails that write.
+  if (operations[at].kind == FaultKind::kClose && at > 0 &&
+      operations[at - 1].kind == FaultKind::kWrite &&
+      operations[at - 1].path == operations[at].path) {
+    return effect_of_write(operations, at);
+  }
   const FaultOperation& failed = operations[at];
   const std::string name = file_name(failed.path);
   const bool driver = name.ends_with(".DRV");
-  const bool output = name.ends_with(".$$$");
   const std::string driver_name = base_name(name) + ".DRV";
   auto before_first = [&](FaultKind kind) {
     for (size_t i = 0; i < at; ++i) {
@@ -103,9 +144,7 @@ Effect effect_of(const std::vector<FaultOperation>& operations, size_t at) {
       return unavailable(name);
     case FaultKind::kWrite:
     case FaultKind::kCommit:
-      if (output) return raised(kFinalWriteFailed);
-      if (driver) return logged(kWriteFailed, driver_name);  // the first pass, in place
-      return {};
+      return effect_of_write(operations, at);
     case FaultKind::kRewind:
       return unavailable(name);
     case FaultKind::kRemove:
@@ -120,6 +159,10 @@ Effect effect_of(const std::vector<FaultOperation>& operations, size_t at) {
     case FaultKind::kDirectory:
       // Entering the driver directory; restoring the start directory is not checked.
       return before_first(FaultKind::kFindFiles) ? raised(kNoDrivers) : Effect{};
+    case FaultKind::kBarrier:
+    case FaultKind::kFolderSync:
+      // A failed barrier, or one whose names could not be made durable.
+      return raised(kFinalWriteFailed);
     case FaultKind::kFlush:
     case FaultKind::kClose:
     case FaultKind::kRename:
@@ -147,6 +190,12 @@ struct Outcome {
     }
     return false;
   }
+  bool failed_any(FaultKind kind) const {
+    for (const FaultOperation& operation : operations) {
+      if (operation.failed && operation.kind == kind) return true;
+    }
+    return false;
+  }
   bool touched(FaultKind kind, const std::string& name) const {
     for (const FaultOperation& operation : operations) {
       if (operation.kind == kind && file_name(operation.path) == name) return true;
@@ -168,15 +217,47 @@ struct Outcome {
 
 const std::vector<std::string> kDrivers = {"DIABLO", "LASERJET", "LQ1500", "PROPRINT", "STANDARD"};
 
-Outcome run_once(bool indexed, std::optional<FaultKind> kind, long nth, bool persistent) {
+// How the run's replacements are made durable.
+enum class Commits {
+  kEachFile,  // one by one, as the platform has no group commit
+  kInPlace,   // in batches of two files, each barrier made at its commit point
+  kLate,      // the same, the barriers of full batches made after the next batch's files
+};
+
+struct Setting {
+  Lookups lookups;
+  Commits commits;
+};
+
+void PrintTo(const Setting& setting, std::ostream* out) {
+  static constexpr const char* kCommits[] = {"each file durable", "batches", "batches late"};
+  *out << ::testing::PrintToString(setting.lookups) << ", "
+       << kCommits[static_cast<int>(setting.commits)];
+}
+
+// The fake platform as one without group commit.
+class EachFileDurable final : public WithoutGroupCommit<PlatformWrapper> {
+ public:
+  using WithoutGroupCommit::WithoutGroupCommit;
+};
+
+Outcome run_once(const Setting& setting, std::optional<FaultKind> kind, long nth, bool persistent) {
   FakePlatform fake;
   load_world(fake);
-  FaultPlatform faults(fake);
+  fake.batch_limit = 2;
+  fake.overlap_barriers = setting.commits == Commits::kLate;
+  EachFileDurable each_file(fake);
+  Platform& below = setting.commits == Commits::kEachFile ? static_cast<Platform&>(each_file)
+                                                          : static_cast<Platform&>(fake);
+  FaultPlatform faults(below);
+  fake.folder_sync_fails = [&faults](const std::string& folder) {
+    return faults.should_fail(FaultKind::kFolderSync, folder);
+  };
   if (kind) faults.fail(*kind, nth, persistent);
   Outcome outcome;
   {
     prtupg::Run run(faults);
-    run.conversion.indexes.enabled = indexed;
+    run.conversion.indexes.enabled = indexed(setting.lookups);
     try {
       run_upgrade(run, {"PRTUPG", "C:", "A:"});
     } catch (const FakeExit& exit) {
@@ -221,10 +302,10 @@ struct DriverContents {
 
 class FaultSweep {
  public:
-  explicit FaultSweep(bool indexed) : indexed_(indexed) {
+  explicit FaultSweep(const Setting& setting) : setting_(setting) {
     FakePlatform fake;
     load_world(fake);
-    reference = run_once(indexed, std::nullopt, 0, false);
+    reference = run_once(setting, std::nullopt, 0, false);
     for (const std::string& driver : kDrivers) {
       DriverContents& contents = drivers_[driver];
       contents.original = fake.file(kDriverDir + driver + ".DRV").value_or("");
@@ -240,10 +321,10 @@ class FaultSweep {
     long points = 0;
     bool reported = false;
     for (long nth = 1;; ++nth) {
-      Outcome outcome = run_once(indexed_, kind, nth, persistent);
+      Outcome outcome = run_once(setting_, kind, nth, persistent);
       if (!outcome.first_failure) break;  // fewer operations of the kind than N
       ++points;
-      std::string context = std::string(indexed_ ? "indexed, " : "unindexed, ") +
+      std::string context = ::testing::PrintToString(setting_) + ", " +
                             (persistent ? "from " : "only ") + std::string(fault_kind_name(kind)) +
                             " " + std::to_string(nth) + " (" +
                             outcome.operations[*outcome.first_failure].path + ")";
@@ -364,8 +445,11 @@ class FaultSweep {
       bool unconverted =
           contents.unconverted(drv) || contents.as_kept(outcome.file(driver + ".OLD"));
       // Both only when undoing a conversion whose driver could not be
-      // removed failed as well.
-      EXPECT_FALSE(converted && unconverted && !outcome.failed(FaultKind::kRemove, driver + ".$$$"))
+      // removed failed as well, or when a folder sync failed: the removal of
+      // a driver replaced then waits for nothing but the disk.
+      EXPECT_FALSE(converted && unconverted &&
+                   !outcome.failed(FaultKind::kRemove, driver + ".$$$") &&
+                   !outcome.failed_any(FaultKind::kFolderSync))
           << context << ": driver " << driver << " both converted and not updated";
       if (output) {
         EXPECT_TRUE(outcome.failed(FaultKind::kRename, driver + ".$$$") ||
@@ -381,14 +465,14 @@ class FaultSweep {
     }
   }
 
-  bool indexed_;
+  Setting setting_;
   std::map<std::string, DriverContents> drivers_;
 };
 
-class FaultSweepTest : public ::testing::TestWithParam<Lookups> {};
+class FaultSweepTest : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(FaultSweepTest, NoFaultLosesADriverOrGoesUnreported) {
-  FaultSweep sweep(indexed(GetParam()));
+  FaultSweep sweep(GetParam());
   ASSERT_EQ(sweep.reference.status, kExitCompleted);
   ASSERT_EQ(sweep.reference.log.value_or("").rfind(
                 "DIABLO.DRV : -122\r\n_was_good returned : 1\r\nMYEXIT =  : 0\r\n", 0),
@@ -414,8 +498,19 @@ TEST_P(FaultSweepTest, NoFaultLosesADriverOrGoesUnreported) {
   EXPECT_EQ(sweep.drivers_lost, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lookups, FaultSweepTest,
-                         ::testing::Values(Lookups::kUnindexed, Lookups::kIndexed));
+constexpr Setting kSettings[] = {
+    {Lookups::kUnindexed, Commits::kEachFile}, {Lookups::kIndexed, Commits::kEachFile},
+    {Lookups::kUnindexed, Commits::kInPlace},  {Lookups::kIndexed, Commits::kInPlace},
+    {Lookups::kUnindexed, Commits::kLate},     {Lookups::kIndexed, Commits::kLate},
+};
+
+std::string setting_name(const ::testing::TestParamInfo<Setting>& param_info) {
+  static constexpr const char* kNames[] = {"EachFile", "Batches", "BatchesLate"};
+  return std::string(indexed(param_info.param.lookups) ? "Indexed" : "Unindexed") +
+         kNames[static_cast<int>(param_info.param.commits)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FaultSweepTest, ::testing::ValuesIn(kSettings), setting_name);
 
 }  // namespace
 }  // namespace prtupg

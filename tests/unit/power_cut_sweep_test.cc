@@ -285,12 +285,13 @@ class FailedBarrierSweepTest : public ::testing::TestWithParam<bool> {};
 TEST_P(FailedBarrierSweepTest, EachFailedBarrierEndsTheRunAsAFailedFinalWrite) {
   const Reference normal{Limits{}};
   long failed = 0;
+  Limits limits;
+  limits.overlap = GetParam();
   for (long barrier = 1;; ++barrier) {
     TestWorld world;
     load_world(world.platform);
-    world.platform.overlap_barriers = GetParam();
     world.platform.failing_barrier = barrier;
-    run_under(world, Limits{}, std::nullopt);
+    run_under(world, limits, std::nullopt);
     const std::string context = "barrier " + std::to_string(barrier) + " failing";
     if (code_shown(world.platform) == kOk) {
       EXPECT_EQ(world.platform.barriers, barrier) << context << ": not the last barrier";
@@ -317,6 +318,62 @@ TEST_P(FailedBarrierSweepTest, EachFailedBarrierEndsTheRunAsAFailedFinalWrite) {
   }
   EXPECT_GE(failed, 3);
   std::cout << "barriers failed in turn: " << failed << ", drivers lost: 0\n";
+}
+
+// The same when a barrier's folder sync fails, each in turn: the files of
+// its batch have their names, but none of the removals behind them is
+// taken, and the exchange keeps those drivers as NAME.OLD beside their
+// converted NAME.DRV. The sync after the exchange fails the run too, once
+// the write-failure list is past. The sync of the log's backup, made
+// durable on its own before the log is emptied, is no barrier: the run
+// goes on without it.
+TEST_P(FailedBarrierSweepTest, EachFailedFolderSyncEndsTheRunAsAFailedBarrier) {
+  const Reference normal{Limits{}};
+  Limits limits;
+  limits.overlap = GetParam();
+  long failed = 0;
+  for (long sync = 1;; ++sync) {
+    TestWorld world;
+    load_world(world.platform);
+    FakePlatform& platform = world.platform;
+    long syncs = 0;
+    std::optional<bool> of_barrier;  // whether the failed sync was a barrier's
+    bool before_the_exchange = false;
+    platform.folder_sync_fails = [&](const std::string&) {
+      if (++syncs != sync) return false;
+      of_barrier = platform.disk_steps().back().starts_with("sync the folder");
+      before_the_exchange = platform.printed().find("evaluating results") == std::string::npos;
+      return true;
+    };
+    run_under(world, limits, std::nullopt);
+    if (!of_barrier) break;  // fewer folder syncs than that
+    const std::string context = "folder sync " + std::to_string(sync) + " failing";
+    if (!*of_barrier) {
+      EXPECT_EQ(code_shown(platform), kOk) << context;
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(code_shown(platform), kFinalWriteFailed) << context;
+    EXPECT_EQ(platform.exit_status, kExitFailed) << context;
+    std::string log = platform.file(std::string(kDriverDir) + "DRVERR.LST").value_or("");
+    EXPECT_NE(log.find("Terminated with  : -129\r\n"), std::string::npos) << context << log;
+    EXPECT_NE(log.find("MYEXIT =  : -129\r\n"), std::string::npos) << context << log;
+    const std::string& printed = platform.printed();
+    EXPECT_EQ(printed.find("A failure occurred writing to disk during driver upgrading,") !=
+                  std::string::npos,
+              before_the_exchange)
+        << context;
+    EXPECT_NE(printed.find("Recommendation:  make more disk space available.  Then"),
+              std::string::npos)
+        << context;
+    for (const std::string& problem :
+         normal.known.check(platform, KnownDrivers::Places::kInPlace).problems) {
+      ADD_FAILURE() << context << ": " << problem;
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_GE(failed, 3);
+  std::cout << "folder syncs of barriers failed in turn: " << failed << ", drivers lost: 0\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Barriers, FailedBarrierSweepTest, ::testing::Bool(),

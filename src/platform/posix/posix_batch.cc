@@ -66,8 +66,11 @@ bool PendingBatch::name_now(const PendingFile& file) {
   unregister_temporary(file.slot);
   listings_.added(file.folder, name, HostKind::kRegular);
   changed_.insert(file.folder);
+  // The file has its name, but the name may not survive a power loss: the
+  // other spellings stay, since their removal could reach the disk first.
   int fd = folder_descriptor(file.folder);
-  if (fd >= 0 && sync_failed(fd)) fail("fsync", file.folder);
+  if (fd < 0) return false;
+  if (sync_failed(fd)) return fail("fsync", file.folder);
   // One file carries the name: the spelling it took.
   for (const std::string& other : spellings_besides(file, name)) {
     // unlink() leaves a folder of the name alone.
@@ -149,10 +152,7 @@ PendingBatch::Barrier PendingBatch::prepare() {
       continue;
     }
     if (file_systems.insert(file.folder).second) {
-      int fd = folder_descriptor(file.folder);
-      if (fd < 0 && !barrier.failure)
-        barrier.failure = Barrier::Failure{"open", file.folder, errno};
-      barrier.file_systems.emplace_back(file.folder, fd);
+      barrier.file_systems.emplace_back(file.folder, folder_descriptor(file.folder));
     }
     std::string name = spelling_taken(file);
     targets.insert(join_host_path(file.folder, name));
@@ -163,8 +163,12 @@ PendingBatch::Barrier PendingBatch::prepare() {
     }
     barrier.names.push_back(std::move(name));
   }
+  // A folder that cannot be opened cannot be synced: the barrier fails
+  // before its first step.
   for (const std::string& folder : changed_) {
-    barrier.folders.emplace_back(folder, folder_descriptor(folder));
+    int fd = folder_descriptor(folder);
+    if (fd < 0 && !barrier.failure) barrier.failure = Barrier::Failure{"open", folder, errno};
+    barrier.folders.emplace_back(folder, fd);
   }
   changed_.clear();
   barrier.steps = std::move(steps_);
@@ -197,8 +201,7 @@ void PendingBatch::Barrier::run() {
   // Every file is written already; each is flushed in turn. A failure is
   // told of the file it stands in for: the temporary name means nothing to
   // a user.
-  done = true;
-  failure.reset();  // the folders are not needed here
+  done = !failure;  // a folder that could not be opened
   for (size_t i = 0; i < steps.size() && done; ++i) {
     if (!steps[i].is_file) continue;
     int fd = ::open(steps[i].file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
@@ -228,11 +231,17 @@ void PendingBatch::Barrier::run() {
       ++named;
     }
   }
-  // The folders whose entries changed; a sync that fails is recorded, and
-  // the names stay in place.
+  // The folders whose entries changed. A sync that fails fails the
+  // barrier: the names stay in place, but may not survive a power loss, so
+  // nothing they replace is removed (a sync tried again and succeeding
+  // would prove nothing: the system reports a lost write once).
+  bool synced = true;
   for (const auto& [folder, fd] : folders) {
-    if (fd >= 0 && sync_failed(fd)) folder_failures.push_back(Failure{"fsync", folder, errno});
+    if (fd < 0 || !sync_failed(fd)) continue;
+    if (done) failed("fsync", folder);
+    done = synced = false;
   }
+  if (!synced) return;
   // Only then what the new files replace, on a few threads at once: a
   // removal waits for the file system to free the file's blocks (and, on a
   // disk mounted to discard them, for the discard), which the folder's lock
@@ -261,10 +270,6 @@ void PendingBatch::Barrier::run() {
 }
 
 bool PendingBatch::take_in(Barrier& barrier) {
-  for (const Barrier::Failure& failure : barrier.folder_failures) {
-    errno = failure.number;
-    fail(failure.operation, failure.path);
-  }
   for (size_t i = 0; i < barrier.steps.size(); ++i) {
     if (!barrier.steps[i].is_file) continue;
     const PendingFile& file = barrier.steps[i].file;

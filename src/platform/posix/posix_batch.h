@@ -9,7 +9,8 @@
 // committed; one fsync of each folder whose entries changed; and only then
 // the deletions queued behind the files (and other spellings of the names
 // replaced), whose folders are synced at the next barrier. So a deletion
-// never reaches the disk before the file that replaces what it deletes.
+// never reaches the disk before the file that replaces what it deletes: a
+// folder sync that fails fails the barrier, and no deletion is taken.
 //
 // A barrier may also run on a thread of its own while the run writes the
 // next batch (commit_in_background): it then makes only system calls on
@@ -77,8 +78,10 @@ class PendingBatch {
   // returned.
   bool add(PendingFile file);
   // Gives a completed file whose data is durable its name at once, outside
-  // the batch, and syncs its folder: false, the file removed, when the
-  // rename failed.
+  // the batch, and syncs its folder, then removes the other spellings of
+  // the name. False, the file removed, when the rename failed; false, the
+  // file under its name and the other spellings left, when the folder
+  // could not be synced.
   bool name_now(const PendingFile& file);
   // Deletes the host entry (a regular file) once the pending files have
   // their names: at once when none is pending.
@@ -92,7 +95,8 @@ class PendingBatch {
   // The barrier (see above). False, with the cause recorded, when the data
   // could not be made durable or a rename failed: the files up to that
   // rename have their names and the deletions queued before it are taken;
-  // the later files are removed.
+  // the later files are removed. False too when a folder could not be
+  // synced: the files have their names, and no deletion is taken.
   bool commit();
   // Begins the barrier of the batch on a thread of its own and starts a new
   // batch; the run goes on meanwhile. False when the barrier begun before
@@ -142,7 +146,6 @@ class PendingBatch {
       int number = 0;
     };
     std::optional<Failure> failure;  // why it did not get done
-    std::vector<Failure> folder_failures;
     void run();
     // The host path the file of the step takes.
     std::string target(size_t step) const;

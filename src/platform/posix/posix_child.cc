@@ -1,6 +1,7 @@
 #include "platform/posix/posix_child.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include "platform/child_supervision.h"
+#include "platform/posix/posix_cleanup.h"
 
 namespace prtupg {
 
@@ -26,6 +32,59 @@ std::vector<char*> pointers_to(const std::vector<std::string>& strings) {
   pointers.push_back(nullptr);
   return pointers;
 }
+
+// A running child and the signals its wait takes: SIGCHLD and the
+// terminating signals, blocked on this thread meanwhile. The child is reaped
+// by the wait that finds it ended, so a signal is never passed on to a
+// process id that may since be another's.
+class SupervisedChild {
+ public:
+  SupervisedChild(pid_t pid, const sigset_t& waited) : pid_(pid), waited_(waited) {}
+
+  ChildEvent wait(std::optional<std::chrono::milliseconds> timeout) {
+    if (ended()) return ChildEvent::kEnded;
+    siginfo_t info;
+    int signal_number;
+    if (timeout) {
+      timespec interval = {static_cast<time_t>(timeout->count() / 1000),
+                           static_cast<long>(timeout->count() % 1000) * 1000000L};
+      signal_number = sigtimedwait(&waited_, &info, &interval);
+    } else {
+      signal_number = sigwaitinfo(&waited_, &info);
+    }
+    if (signal_number < 0 || signal_number == SIGCHLD) {
+      return ended() ? ChildEvent::kEnded : ChildEvent::kWoke;
+    }
+    if (first_request_ == 0) first_request_ = signal_number;
+    latest_request_ = signal_number;
+    return ChildEvent::kRequest;
+  }
+  void pass_on() { ::kill(pid_, latest_request_); }
+  void kill() { ::kill(pid_, SIGKILL); }
+
+  int first_request() const { return first_request_; }
+  bool reaped() const { return reaped_; }
+  int status() const { return status_; }
+
+ private:
+  // True once the child is reaped, or cannot be waited for at all.
+  bool ended() {
+    if (gone_) return true;
+    pid_t waited = waitpid(pid_, &status_, WNOHANG);
+    if (waited == 0 || (waited < 0 && errno == EINTR)) return false;
+    gone_ = true;
+    reaped_ = waited == pid_;
+    return true;
+  }
+
+  pid_t pid_;
+  sigset_t waited_;
+  int first_request_ = 0;
+  int latest_request_ = 0;
+  bool gone_ = false;
+  bool reaped_ = false;
+  int status_ = 0;
+};
 
 }  // namespace
 
@@ -60,14 +119,28 @@ ChildOutcome run_host_program(const std::string& file, const std::vector<std::st
     posix_spawn_file_actions_destroy(&actions);
     return outcome;
   }
+  // The terminating signals and the child's end are taken by the wait
+  // from the moment the child exists (see SupervisedChild).
+  sigset_t waited = terminating_signals();
+  sigaddset(&waited, SIGCHLD);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &waited, &before);
   // The program ignores SIGPIPE; the child starts with every signal it
-  // might meet at its default action, as it would from a shell.
+  // might meet at its default action, as it would from a shell, and with
+  // none of those the wait takes blocked.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigset_t child_mask = before;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) {
+    if (sigismember(&waited, signal_number) == 1) sigdelset(&child_mask, signal_number);
+  }
   pid_t child = -1;
   int spawned = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (spawned == 0) spawned = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (spawned == 0) spawned = posix_spawnattr_setsigmask(&attributes, &child_mask);
+  if (spawned == 0) {
+    spawned = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
   if (spawned == 0) spawned = posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   if (spawned == 0) {
     std::vector<char*> arguments = pointers_to(argv);
@@ -77,16 +150,21 @@ ChildOutcome run_host_program(const std::string& file, const std::vector<std::st
   }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return outcome;
-
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited != child) return outcome;
-  outcome.kind = ChildOutcome::Kind::kExited;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  if (spawned == 0) {
+    SupervisedChild supervised(child, waited);
+    if (supervise_child(supervised)) {
+      // Pending until the mask is restored: then the run ends by the
+      // signal as it would have at once (or when a hold on the signals
+      // ends, see TerminatingSignalsHeld).
+      raise(supervised.first_request());
+    }
+    if (supervised.reaped()) {
+      outcome.kind = ChildOutcome::Kind::kExited;
+      int status = supervised.status();
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return outcome;
 }
 

@@ -25,6 +25,10 @@ int open_null_device();
 // `output` (which stays the caller's), standard input and error inherited,
 // in the process's working directory, and waits for it. kNotStarted when it
 // could not be started; a child killed by a signal gives status 255.
+// A terminating signal meanwhile (one install_exit_handlers() handles) is
+// passed on to the child, and ends the process once the child is gone
+// (see child_supervision.h), or, under a TerminatingSignalsHeld, when that
+// hold ends.
 ChildOutcome run_host_program(const std::string& file, const std::vector<std::string>& argv,
                               const std::vector<std::string>& environment, int output);
 

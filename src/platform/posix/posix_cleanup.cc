@@ -1,6 +1,7 @@
 #include "platform/posix/posix_cleanup.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -53,6 +54,11 @@ void write_fully(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(written);
   }
 }
+
+// The terminating signals that have the handler, written once before any
+// is caught.
+bool terminating_handled = false;
+sigset_t terminating_handled_set;
 
 volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
@@ -122,11 +128,13 @@ extern "C" void on_window_change(int) { window_changed = 1; }
 
 extern "C" void restore_terminal_at_exit() { restore_terminal(); }
 
-void install(int signal_number, void (*handler)(int), bool keep_ignored, int flags = SA_RESTART) {
+// False when the signal was left as it was.
+bool install(int signal_number, void (*handler)(int), bool keep_ignored, int flags = SA_RESTART) {
   struct sigaction previous = {};
-  if (sigaction(signal_number, nullptr, &previous) != 0) return;
-  if (keep_ignored && previous.sa_handler == SIG_IGN) return;
+  if (sigaction(signal_number, nullptr, &previous) != 0) return false;
+  if (keep_ignored && previous.sa_handler == SIG_IGN) return false;
   set_handler(signal_number, handler, flags);
+  return true;
 }
 
 }  // namespace
@@ -136,9 +144,13 @@ void install_exit_handlers() {
   if (installed) return;
   installed = true;
   std::atexit(restore_terminal_at_exit);
+  sigemptyset(&terminating_handled_set);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    install(signal_number, on_terminating_signal, true);
+    if (install(signal_number, on_terminating_signal, true)) {
+      sigaddset(&terminating_handled_set, signal_number);
+    }
   }
+  terminating_handled = true;
   install(SIGTSTP, on_stop_signal, true, 0);
   install(SIGCONT, on_continue, false, 0);
   install(SIGWINCH, on_window_change, false);
@@ -146,6 +158,22 @@ void install_exit_handlers() {
   // midway: a write to a broken pipe fails with EPIPE instead, and the
   // output is dropped. Children get the default back (see run_host_program).
   set_handler(SIGPIPE, SIG_IGN, 0);
+}
+
+sigset_t terminating_signals() {
+  sigset_t signals;
+  if (terminating_handled) return terminating_handled_set;
+  sigemptyset(&signals);
+  return signals;
+}
+
+TerminatingSignalsHeld::TerminatingSignalsHeld() {
+  sigset_t signals = terminating_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, &before_);
+}
+
+TerminatingSignalsHeld::~TerminatingSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void remember_terminal(int fd, const termios& settings) {

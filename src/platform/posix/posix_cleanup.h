@@ -2,7 +2,9 @@
 // the temporary files of replacements in progress. The terminating signals
 // (SIGINT, SIGTERM, SIGHUP) do that work in their handler and then end the
 // process by the same signal, as the shell expects; a normal exit restores
-// the terminal through atexit.
+// the terminal through atexit. While a child runs, the wait for it takes
+// those signals instead and ends the process so once the child is gone
+// (see run_host_program).
 //
 // A stop by Ctrl-Z (SIGTSTP) gives the terminal its settings back for the
 // shell; when the process is continued (SIGCONT) the program's own settings
@@ -14,6 +16,7 @@
 #ifndef PRTUPG_PLATFORM_POSIX_POSIX_CLEANUP_H_
 #define PRTUPG_PLATFORM_POSIX_POSIX_CLEANUP_H_
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
@@ -26,6 +29,24 @@ namespace prtupg {
 // SIGWINCH, and the atexit restoration of the terminal. Later calls do
 // nothing.
 void install_exit_handlers();
+
+// The terminating signals whose handler install_exit_handlers() installed
+// (none before it ran).
+sigset_t terminating_signals();
+
+// While it lives, the terminating signals wait on the calling thread; one
+// that came meanwhile takes effect when the object goes. For a time in
+// which the process must not end halfway, but that ends by itself soon.
+class TerminatingSignalsHeld {
+ public:
+  TerminatingSignalsHeld();
+  ~TerminatingSignalsHeld();
+  TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
+  TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Records the settings the terminal on fd had before the program changed
 // them, to be put back on exit.

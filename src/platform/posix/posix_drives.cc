@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos_names.h"
+#include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_io.h"
 
 namespace prtupg {
@@ -167,6 +168,8 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   return components;
 }
 
-bool PosixDrives::enter(const std::string& folder) const { return chdir(folder.c_str()) == 0; }
+bool PosixDrives::enter(const std::string& folder) const {
+  return chdir(folder.c_str()) == 0 || fail("enter", folder);
+}
 
 }  // namespace prtupg

@@ -274,6 +274,28 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
   return std::make_unique<BufferedStream<Stream>>(fd, file_mode, entry.path());
 }
 
+bool host_file_writable(const HostEntry& entry) {
+  std::string path = entry.path();
+  struct stat info;
+  if (!entry.exists()) {
+    errno = ENOENT;
+    return fail("open", path);
+  }
+  // lstat, as the open follows no link.
+  if (lstat(path.c_str(), &info) != 0) return fail("open", path);
+  if (!S_ISREG(info.st_mode)) return fail_because("open", path, "not a regular file");
+  if ((info.st_mode & 0222) == 0) return fail_because("open", path, "read-only file");
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return fail("open", path);
+  return true;
+}
+
+bool host_folder_writable(const std::string& folder) {
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return fail("write", folder);
+  }
+  return true;
+}
+
 std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,

@@ -74,6 +74,15 @@ using BufferedStream = FileStream<Interface, FileBuffer>;
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
                                        HostListings& listings);
 
+// Whether open_host_file would open the entry for kReadUpdate, told by its
+// status and access(2) alone: a regular file with a write permission bit
+// that the process may write (not on a read-only mount). False, with the
+// cause recorded, otherwise.
+bool host_file_writable(const HostEntry& entry);
+// Whether the process may create, rename and remove entries in the host
+// folder, told by access(2); false, with the cause recorded, otherwise.
+bool host_folder_writable(const std::string& folder);
+
 // Starts the replacement of the file `dos_name` (in capitals) in the host
 // folder: a temporary file ".prtupg-XXXXXX" beside it, which commit()
 // hands to the batch (see PendingBatch), which renames it over the entry

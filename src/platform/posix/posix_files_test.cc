@@ -295,6 +295,32 @@ TEST_F(PosixFilesTest, ReplacementKeepsTheOwnerOfTheFileItReplacesWhenRunAsRoot)
   EXPECT_EQ(read_file(path), "new");
 }
 
+// The probes of a command that opens nothing for writing tell what an open
+// for updating, or a new file in the folder, meets.
+TEST_F(PosixFilesTest, TheWriteProbesAgreeWithTheWrites) {
+  write_file(scratch_ / "C/PLAIN.DRV", "plain");
+  write_file(scratch_ / "C/LOCKED.DRV", "read-only");
+  fs::permissions(scratch_ / "C/LOCKED.DRV", fs::perms::owner_read);
+  fs::create_directories(scratch_ / "C/FOLDER.DRV");
+  fs::create_symlink(scratch_ / "C/PLAIN.DRV", scratch_ / "C/LINK.DRV");
+  ASSERT_EQ(mkfifo((scratch_ / "C/PIPE.DRV").c_str(), 0666), 0);
+  fs::create_directories(scratch_ / "C/SHUT");
+  fs::permissions(scratch_ / "C/SHUT", fs::perms::owner_read | fs::perms::owner_exec);
+  for (const char* name :
+       {"PLAIN.DRV", "LOCKED.DRV", "FOLDER.DRV", "LINK.DRV", "PIPE.DRV", "MISSING.DRV"}) {
+    std::string path = std::string("C:\\") + name;
+    EXPECT_EQ(platform().file_writable(path), open(path, OpenMode::kReadUpdate) != nullptr) << name;
+  }
+  EXPECT_TRUE(platform().file_writable("C:\\PLAIN.DRV"));
+  EXPECT_FALSE(platform().file_writable("C:\\LOCKED.DRV"));
+  EXPECT_EQ(platform().last_error().host_path, std::string(scratch_ / "C/LOCKED.DRV"));
+  EXPECT_TRUE(platform().folder_writable("C:\\"));
+  EXPECT_EQ(platform().folder_writable("C:\\SHUT"),
+            open("C:\\SHUT\\NEW.LST", OpenMode::kWrite) != nullptr);
+  EXPECT_FALSE(platform().folder_writable("C:\\NOWHERE"));
+  fs::permissions(scratch_ / "C/SHUT", fs::perms::owner_all);
+}
+
 // Each failing operation leaves its cause: what was attempted, on which host
 // path, and the system's reason.
 TEST_F(PosixFilesTest, FailuresKeepTheirCause) {

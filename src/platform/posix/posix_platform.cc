@@ -132,7 +132,19 @@ bool PosixPlatform::select_drive(int drive) { return drives_.select(drive); }
 std::string PosixPlatform::current_directory(int drive) { return drives_.current_directory(drive); }
 
 bool PosixPlatform::change_directory(std::string_view dos_path) {
-  return drives_.change_directory(dos_path);
+  if (drives_.change_directory(dos_path)) return true;
+  // Why not; a folder that could not be entered is recorded as it fails.
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("enter", dos_path);
+  if (!entry->exists()) {
+    errno = ENOENT;
+    return fail("enter", entry->path());
+  }
+  if (entry->kind == HostKind::kLink) {
+    return fail_because("enter", entry->path(), "a symbolic link, which is not followed");
+  }
+  if (entry->kind != HostKind::kFolder) return fail_because("enter", entry->path(), "not a folder");
+  return false;
 }
 
 int PosixPlatform::dos_major_version() { return program_path_ ? 5 : 2; }
@@ -167,10 +179,9 @@ std::optional<HostEntry> PosixPlatform::located(std::string_view operation,
   return entry;
 }
 
-std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
-                                                 FileMode file_mode) {
+std::optional<HostEntry> PosixPlatform::opened_entry(std::string_view dos_path, OpenMode mode) {
   std::optional<HostEntry> entry = located("open", dos_path);
-  if (!entry) return nullptr;
+  if (!entry) return std::nullopt;
   // A file that waits in the batch for its name is read as it was written.
   if (mode != OpenMode::kWrite) {
     if (std::optional<std::string> pending = batch_.pending_path(entry->folder, entry->dos_name)) {
@@ -178,7 +189,25 @@ std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, Open
       entry->kind = HostKind::kRegular;
     }
   }
+  return entry;
+}
+
+std::unique_ptr<Stream> PosixPlatform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = opened_entry(dos_path, mode);
+  if (!entry) return nullptr;
   return open_host_file(*entry, mode, file_mode, drives_.listings());
+}
+
+bool PosixPlatform::file_writable(std::string_view dos_path) {
+  std::optional<HostEntry> entry = opened_entry(dos_path, OpenMode::kReadUpdate);
+  return entry && host_file_writable(*entry);
+}
+
+bool PosixPlatform::folder_writable(std::string_view dos_path) {
+  std::optional<std::string> folder = drives_.locate_folder(dos_path);
+  if (!folder) return not_located("write", dos_path);
+  return host_folder_writable(*folder);
 }
 
 std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(
@@ -288,6 +317,33 @@ std::vector<std::string> PosixPlatform::find_files(std::string_view pattern) {
   return find_host_files(drives_.listings(), *folder, name);
 }
 
+std::vector<NameEntry> PosixPlatform::entries_named(std::string_view dos_path) {
+  batch_.settle();
+  std::vector<NameEntry> entries;
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return entries;
+  HostListings& listings = drives_.listings();
+  for (std::string& spelling : listings.spellings(entry->folder, entry->dos_name)) {
+    NameEntry::Kind kind = NameEntry::Kind::kOther;
+    switch (listings.kind(entry->folder, spelling)) {
+      case HostKind::kRegular:
+        kind = NameEntry::Kind::kFile;
+        break;
+      case HostKind::kFolder:
+        kind = NameEntry::Kind::kFolder;
+        break;
+      case HostKind::kLink:
+        kind = NameEntry::Kind::kLink;
+        break;
+      case HostKind::kNone:
+      case HostKind::kOther:
+        break;
+    }
+    entries.push_back({std::move(spelling), kind});
+  }
+  return entries;
+}
+
 void PosixPlatform::keep_access_times() { prtupg::keep_access_times(); }
 
 void PosixPlatform::remove_stale_temporaries() {
@@ -323,11 +379,12 @@ PlatformError PosixPlatform::last_error() { return last_failure(); }
 long PosixPlatform::initial_free_memory() { return kInitialFreeMemory; }
 
 void PosixPlatform::report(std::string_view line) {
+  std::string text;
+  append_report_text(&text, line);
   if (defer_reports_) {
-    add_farewell_report(line);
+    add_farewell_report(text);
     return;
   }
-  std::string text(line);
   text += '\n';
   write_all(STDERR_FILENO, text.data(), text.size());
 }
@@ -335,14 +392,7 @@ void PosixPlatform::report(std::string_view line) {
 void PosixPlatform::print_text(std::string_view text) {
   console_.flush();
   std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      shown += c;
-    } else {
-      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
-    }
-  }
+  append_cp437_text(&shown, text);
   write_all(STDOUT_FILENO, shown.data(), shown.size());
 }
 

@@ -61,7 +61,10 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   bool remove_file_after_commit(std::string_view dos_path) override;
   bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void keep_access_times() override;
+  bool file_writable(std::string_view dos_path) override;
+  bool folder_writable(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
   void start_group_commit() override;
   BatchFill batch_fill() override;
@@ -94,6 +97,9 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   // The same, located here; nullopt, with the cause recorded, when the
   // path leads to no folder.
   std::optional<HostEntry> located(std::string_view operation, std::string_view dos_path);
+  // The entry an open in the mode reads or writes: for reading, a file
+  // that waits in the batch for its name stands in for the entry.
+  std::optional<HostEntry> opened_entry(std::string_view dos_path, OpenMode mode);
   // The regular file a removal is asked for; nullopt, with the cause
   // recorded, when there is none.
   std::optional<HostEntry> removable(std::string_view dos_path);

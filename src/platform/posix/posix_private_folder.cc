@@ -1,8 +1,13 @@
 #include "platform/posix/posix_private_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/dos_names.h"
 #include "platform/posix/posix_drives.h"
@@ -19,29 +24,88 @@ bool inside(const std::string& path, const std::string& folder) {
   return !folder.empty() && (path == folder || path.starts_with(folder + "/"));
 }
 
+constexpr std::string_view kPrefix = "prtupg-view-";
+
+// The process id in a folder name "prtupg-view-PID.XXXXXX"; 0 for a name
+// of another form.
+pid_t owner_of(std::string_view name) {
+  if (!name.starts_with(kPrefix)) return 0;
+  name.remove_prefix(kPrefix.size());
+  // The digits as std::to_string gives them, and mkdtemp's six characters.
+  size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9 || name.size() != dot + 7 ||
+      name.front() == '0') {
+    return 0;
+  }
+  pid_t pid = 0;
+  for (char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Removes the folders of this kind in the directory that are this user's
+// own (real folders, no symbolic links) and whose process no longer
+// exists, with the files in them. Each is opened without following a link
+// and emptied through its descriptor, so that nothing outside it is
+// touched even when its name is changed meanwhile.
+void remove_stale_folders(const std::string& directory) {
+  int parent = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return;
+  for (const std::string& name : list_host_folder(directory)) {
+    pid_t owner = owner_of(name);
+    if (owner <= 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_uid != geteuid()) {
+      ::close(fd);
+      continue;
+    }
+    DIR* entries = fdopendir(fd);
+    if (entries == nullptr) {
+      ::close(fd);
+      continue;
+    }
+    while (const dirent* entry = readdir(entries)) {
+      std::string_view entry_name = entry->d_name;
+      if (entry_name != "." && entry_name != "..") unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(entries);
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(parent);
+}
+
 }  // namespace
 
 std::unique_ptr<PosixPrivateFolder> PosixPrivateFolder::create(
     const std::vector<std::string>& candidates, const std::vector<std::string>& drive_roots,
     Runner runner) {
+  std::unique_ptr<PosixPrivateFolder> folder(new PosixPrivateFolder(std::move(runner)));
+  std::string prefix = std::string(kPrefix) + std::to_string(getpid()) + ".";
   for (const std::string& candidate : candidates) {
     std::optional<std::string> real = real_host_path(candidate);
     if (!real || !is_host_folder(*real)) continue;
     bool on_a_drive = false;
     for (const std::string& root : drive_roots) on_a_drive = on_a_drive || inside(*real, root);
     if (on_a_drive) continue;
-    std::string name = join_host_path(*real, "prtupg-view.XXXXXX");
+    remove_stale_folders(*real);
+    std::string name = join_host_path(*real, prefix + "XXXXXX");
     if (mkdtemp(name.data()) == nullptr) {
       fail("create", name);
       continue;
     }
-    return std::unique_ptr<PosixPrivateFolder>(new PosixPrivateFolder(name, std::move(runner)));
+    folder->path_ = std::move(name);
+    return folder;
   }
   fail_because("create", "", "no temporary folder outside the drives");
   return nullptr;
 }
 
 PosixPrivateFolder::~PosixPrivateFolder() {
+  if (path_.empty()) return;
   for (const std::string& name : list_host_folder(path_)) {
     unlink(join_host_path(path_, name).c_str());
   }

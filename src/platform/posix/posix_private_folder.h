@@ -1,6 +1,9 @@
 // Private folders of the host: a new folder in the host's temporary
 // directory, outside every drive, removed with its files when the object
-// goes.
+// goes. A terminating signal waits while the folder exists (see
+// TerminatingSignalsHeld), so that it is removed however the run ends but
+// by SIGKILL or a crash; what those leave, the next folder made in the same
+// directory removes.
 #ifndef PRTUPG_PLATFORM_POSIX_POSIX_PRIVATE_FOLDER_H_
 #define PRTUPG_PLATFORM_POSIX_POSIX_PRIVATE_FOLDER_H_
 
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_cleanup.h"
 
 namespace prtupg {
 
@@ -20,9 +24,11 @@ class PosixPrivateFolder final : public PrivateFolder {
   // directory.
   using Runner = std::function<ChildOutcome(std::string_view, const std::vector<ChildArgument>&)>;
 
-  // Makes the folder "prtupg-view.XXXXXX" in the first of the candidate
-  // directories that lies outside every one of the drive folders (real
-  // paths); null when none can be made, with the cause recorded.
+  // Makes the folder "prtupg-view-PID.XXXXXX" (PID the process's id) in the
+  // first of the candidate directories that lies outside every one of the
+  // drive folders (real paths); null when none can be made, with the cause
+  // recorded. First removes the folders of that name in the directory that
+  // belong to this user and whose process is gone.
   static std::unique_ptr<PosixPrivateFolder> create(const std::vector<std::string>& candidates,
                                                     const std::vector<std::string>& drive_roots,
                                                     Runner runner);
@@ -40,10 +46,11 @@ class PosixPrivateFolder final : public PrivateFolder {
   const std::string& path() const { return path_; }
 
  private:
-  PosixPrivateFolder(std::string path, Runner runner)
-      : path_(std::move(path)), runner_(std::move(runner)) {}
+  explicit PosixPrivateFolder(Runner runner) : runner_(std::move(runner)) {}
 
-  std::string path_;
+  // Taken before the folder is made, given back after it is removed.
+  TerminatingSignalsHeld held_;
+  std::string path_;  // empty until the folder is made
   Runner runner_;
   int copies_ = 0;
 };

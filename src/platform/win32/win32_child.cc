@@ -1,5 +1,9 @@
 #include "platform/win32/win32_child.h"
 
+#include <chrono>
+
+#include "platform/child_supervision.h"
+#include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_text.h"
 
@@ -32,6 +36,38 @@ UniqueHandle inheritable(HANDLE handle) {
   }
   return UniqueHandle(copy);
 }
+
+// A running child and the event by which the console control handler
+// asks for the end of the run (see watch_child). The child shares the
+// console, so Ctrl-C, Ctrl-Break and the closing of the window reach it
+// from the system: passing them on takes nothing.
+class SupervisedChild {
+ public:
+  SupervisedChild(HANDLE process, HANDLE request) : process_(process), request_(request) {}
+
+  ChildEvent wait(std::optional<std::chrono::milliseconds> timeout) {
+    HANDLE handles[] = {process_, request_};
+    DWORD count = request_ != nullptr ? 2 : 1;
+    DWORD waited = WaitForMultipleObjects(
+        count, handles, FALSE, timeout ? static_cast<DWORD>(timeout->count()) : INFINITE);
+    if (waited == WAIT_OBJECT_0) {
+      ended_ = true;
+      return ChildEvent::kEnded;
+    }
+    if (waited == WAIT_OBJECT_0 + 1) return ChildEvent::kRequest;
+    if (waited == WAIT_FAILED) return ChildEvent::kEnded;  // it cannot be waited for
+    return ChildEvent::kWoke;
+  }
+  void pass_on() {}
+  void kill() { TerminateProcess(process_, 255); }
+
+  bool ended() const { return ended_; }
+
+ private:
+  HANDLE process_;
+  HANDLE request_;
+  bool ended_ = false;
+};
 
 }  // namespace
 
@@ -109,11 +145,11 @@ ChildOutcome run_host_program(const std::wstring& file, const std::vector<std::w
   }
   UniqueHandle child(process.hProcess);
   CloseHandle(process.hThread);
+  SupervisedChild supervised(child.get(), watch_child());
+  bool requested = supervise_child(supervised);
+  if (end_child_watch() || requested) end_by_control_event();
   DWORD status = 0;
-  if (WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(child.get(), &status)) {
-    return outcome;
-  }
+  if (!supervised.ended() || !GetExitCodeProcess(child.get(), &status)) return outcome;
   outcome.kind = ChildOutcome::Kind::kExited;
   outcome.status = status <= 255 ? static_cast<int>(status) : 255;
   return outcome;

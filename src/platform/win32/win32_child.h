@@ -33,7 +33,8 @@ UniqueHandle open_null_device();
 // its standard output on `output` (which stays the caller's), standard
 // input and error inherited, in the folder, and waits for it. kNotStarted
 // when it could not be started; an exit status above 255 (a crash, or a
-// process ended by Ctrl-C) gives 255.
+// process ended by Ctrl-C) gives 255. A console control event meanwhile
+// ends the process once the child is gone (see child_supervision.h).
 ChildOutcome run_host_program(const std::wstring& file, const std::vector<std::wstring>& argv,
                               const std::wstring& folder, HANDLE output);
 

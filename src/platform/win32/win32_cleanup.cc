@@ -68,6 +68,24 @@ void remove_temporaries() {
   }
 }
 
+// The watch of a child (see watch_child): the handler sets the request,
+// then looks whether a watch is on; the watching thread ends the watch,
+// then looks at the request. Of the two, at least one sees the other's
+// store, so a request is never lost.
+HANDLE child_event = nullptr;
+std::atomic<bool> watching{false};
+std::atomic<bool> requested{false};
+// Taken by whichever thread ends the process first.
+std::atomic<bool> ending{false};
+
+[[noreturn]] void finish() {
+  restore_console();
+  remove_temporaries();
+  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
+  TerminateProcess(GetCurrentProcess(), kControlCExit);
+  while (true) Sleep(INFINITE);
+}
+
 BOOL WINAPI on_control(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -79,12 +97,18 @@ BOOL WINAPI on_control(DWORD event) {
     default:
       return FALSE;
   }
+  requested.store(true);
+  if (watching.load()) {
+    // The watching thread ends the process once the child is gone; the
+    // child, on the same console, has had the event too.
+    SetEvent(child_event);
+    while (true) Sleep(INFINITE);
+  }
+  if (ending.exchange(true)) {
+    while (true) Sleep(INFINITE);
+  }
   if (main_thread != nullptr) SuspendThread(main_thread);
-  restore_console();
-  remove_temporaries();
-  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
-  TerminateProcess(GetCurrentProcess(), kControlCExit);
-  return TRUE;
+  finish();
 }
 
 void restore_console_at_exit() { restore_console(); }
@@ -99,7 +123,27 @@ void install_exit_handlers() {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
                   THREAD_SUSPEND_RESUME, FALSE, 0);
   std::atexit(restore_console_at_exit);
+  child_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+HANDLE watch_child() {
+  if (child_event == nullptr) return nullptr;
+  ResetEvent(child_event);
+  watching.store(true);
+  return child_event;
+}
+
+bool end_child_watch() {
+  watching.store(false);
+  return requested.load();
+}
+
+void end_by_control_event() {
+  if (ending.exchange(true)) {
+    while (true) Sleep(INFINITE);
+  }
+  finish();
 }
 
 void remember_console_mode(HANDLE console, DWORD mode, bool input) {

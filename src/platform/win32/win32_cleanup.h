@@ -7,6 +7,10 @@
 // work and ends the process with STATUS_CONTROL_C_EXIT, the status the
 // default handler gives. A normal exit restores the console through atexit.
 //
+// While a child runs (watch_child), the handler leaves the ending to the
+// thread that waits for the child: it sets the watch's event and lets that
+// thread end the process (end_by_control_event) once the child is gone.
+//
 // The state is process-wide and kept in fixed storage, so that the handler
 // needs no allocation while the main thread may hold the heap's lock.
 #ifndef PRTUPG_PLATFORM_WIN32_WIN32_CLEANUP_H_
@@ -31,6 +35,17 @@ void remember_console_mode(HANDLE console, DWORD mode, bool input);
 void restore_console();
 // Puts the modes back and forgets them.
 void forget_console();
+
+// Starts the watch of a child: returns the event (auto-reset) that a
+// control event sets from now on, or null when there is none.
+HANDLE watch_child();
+// Ends the watch; true when a control event came during it, which the
+// caller then ends the process for.
+bool end_child_watch();
+// What the handler does: puts the console back, removes the temporary
+// files, writes the farewell and ends the process with the status of
+// Ctrl-C.
+[[noreturn]] void end_by_control_event();
 
 // Records a temporary file (its path as DeleteFileW takes it) to be removed
 // if the process is ended. Returns its slot, or -1 when the path is too

@@ -96,7 +96,7 @@ std::optional<std::vector<std::string>> Win32Drives::dos_components(
 }
 
 bool Win32Drives::enter(const std::wstring& folder) const {
-  return SetCurrentDirectoryW(folder.c_str()) != 0;
+  return SetCurrentDirectoryW(folder.c_str()) != 0 || fail("enter", folder);
 }
 
 }  // namespace prtupg

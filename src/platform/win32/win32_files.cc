@@ -144,6 +144,7 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
     return true;
   }
+  bool commit_now() override { return commit(); }
 
  private:
   void discard() {
@@ -162,6 +163,17 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
   int slot_;
   bool done_ = false;
 };
+
+// Whether the path lies on a read-only volume (a CD, a write-protected medium).
+bool on_read_only_volume(const std::wstring& path) {
+  wchar_t volume[MAX_PATH + 1];
+  DWORD flags = 0;
+  if (!GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1)) return false;
+  if (!GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    return false;
+  }
+  return (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
 
 }  // namespace
 
@@ -283,6 +295,26 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
   }
   if (!file.valid()) return nullptr;
   return std::make_unique<BufferedStream<Stream>>(std::move(file), file_mode, std::move(path));
+}
+
+bool host_file_writable(const HostEntry& entry) {
+  std::wstring path = entry.path();
+  if (!entry.exists()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return fail("open", path);
+  }
+  if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return fail_because("open", path, "not a regular file");
+  }
+  if ((entry.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return fail_because("open", path, "read-only file");
+  }
+  return host_folder_writable(entry.folder);
+}
+
+bool host_folder_writable(const std::wstring& folder) {
+  if (on_read_only_volume(folder)) return fail_because("write", folder, "read-only volume");
+  return true;
 }
 
 std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,

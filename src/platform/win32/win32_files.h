@@ -74,6 +74,15 @@ using BufferedStream = FileStream<Interface, FileBuffer>;
 // link in its place is removed and a new file made.
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode);
 
+// Whether open_host_file would open the entry for kReadUpdate, told by its
+// attributes and its volume's alone: a plain file without the read-only
+// attribute, on a volume that is not read-only. False, with the cause
+// recorded, otherwise.
+bool host_file_writable(const HostEntry& entry);
+// Whether the host folder lies on a volume that is not read-only; false,
+// with the cause recorded, otherwise. Access rights are not examined.
+bool host_folder_writable(const std::wstring& folder);
+
 // Starts the replacement of the file `dos_name` in the host folder: a
 // temporary file ".prtupg-XXXXXX" beside it, which commit() flushes and
 // moves over the file of that name. The new file takes the attributes that

@@ -69,6 +69,26 @@ TEST_F(Win32FilesTest, WritesTextAndUpdatesWhereReadingStopped) {
   EXPECT_EQ(read_file(c(L"NEW.TXT")), "");
 }
 
+// The probes of a command that opens nothing for writing tell what an open
+// for updating meets.
+TEST_F(Win32FilesTest, TheWriteProbesAgreeWithTheWrites) {
+  write_file(c(L"PLAIN.DRV"), "plain");
+  write_file(c(L"RO.DRV"), "read-only");
+  ASSERT_TRUE(SetFileAttributesW(c(L"RO.DRV").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::filesystem::create_directories(c(L"FOLDER.DRV"));
+  TestPlatform platform;
+  for (const char* name : {"PLAIN.DRV", "RO.DRV", "FOLDER.DRV", "MISSING.DRV"}) {
+    std::string path = std::string("C:\\") + name;
+    EXPECT_EQ(platform->file_writable(path),
+              platform->open_file(path, OpenMode::kReadUpdate, FileMode::kBinary) != nullptr)
+        << name;
+  }
+  EXPECT_TRUE(platform->file_writable("C:\\PLAIN.DRV"));
+  EXPECT_FALSE(platform->file_writable("C:\\RO.DRV"));
+  EXPECT_TRUE(platform->folder_writable("C:\\"));
+  EXPECT_FALSE(platform->folder_writable("C:\\NOWHERE"));
+}
+
 TEST_F(Win32FilesTest, OpensOnlyPlainFilesAndUpdatesOnlyWritableOnes) {
   write_file(c(L"RO.TXT"), "read-only");
   ASSERT_TRUE(SetFileAttributesW(c(L"RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY));

@@ -122,7 +122,19 @@ bool Win32Platform::select_drive(int drive) { return drives_.select(drive); }
 std::string Win32Platform::current_directory(int drive) { return drives_.current_directory(drive); }
 
 bool Win32Platform::change_directory(std::string_view dos_path) {
-  return drives_.change_directory(dos_path);
+  if (drives_.change_directory(dos_path)) return true;
+  // Why not; a folder that could not be entered is recorded as it fails.
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("enter", dos_path);
+  if (!entry->exists()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return fail("enter", entry->path());
+  }
+  if ((entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return fail_because("enter", entry->path(), "a link, which is not followed");
+  }
+  if (!entry->is_folder()) return fail_because("enter", entry->path(), "not a folder");
+  return false;
 }
 
 int Win32Platform::dos_major_version() { return program_path_ ? 5 : 2; }
@@ -151,6 +163,18 @@ std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, Open
     return nullptr;
   }
   return open_host_file(*entry, mode, file_mode);
+}
+
+bool Win32Platform::file_writable(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("open", dos_path);
+  return host_file_writable(*entry);
+}
+
+bool Win32Platform::folder_writable(std::string_view dos_path) {
+  std::optional<std::wstring> folder = drives_.locate_folder(dos_path);
+  if (!folder) return not_located("write", dos_path);
+  return host_folder_writable(*folder);
 }
 
 std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(
@@ -208,6 +232,21 @@ std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
   return find_host_files(*folder, name);
 }
 
+std::vector<NameEntry> Win32Platform::entries_named(std::string_view dos_path) {
+  // Windows matches names without regard to case: a name has one entry.
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry || !entry->exists()) return {};
+  NameEntry::Kind kind = NameEntry::Kind::kFile;
+  if ((entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    kind = NameEntry::Kind::kLink;
+  } else if (entry->is_folder()) {
+    kind = NameEntry::Kind::kFolder;
+  } else if (!is_plain_file(*entry)) {
+    kind = NameEntry::Kind::kOther;
+  }
+  return {{entry->dos_name, kind}};
+}
+
 void Win32Platform::remove_stale_temporaries() {
   std::optional<std::wstring> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(*folder);
@@ -225,7 +264,7 @@ long Win32Platform::initial_free_memory() { return kInitialFreeMemory; }
 
 void Win32Platform::report(std::string_view line) {
   if (defer_reports_) {
-    add_farewell_report(line);
+    add_farewell_report(line);  // for the console, which shows every byte as its character
     return;
   }
   if (error_ == nullptr || error_ == INVALID_HANDLE_VALUE) return;
@@ -235,7 +274,8 @@ void Win32Platform::report(std::string_view line) {
     WriteConsoleW(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     return;
   }
-  std::string text(line);
+  std::string text;
+  append_report_text(&text, line);
   text += '\n';
   WriteFile(error_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
@@ -255,14 +295,7 @@ void Win32Platform::print_text(std::string_view text) {
   }
   // Elsewhere UTF-8, as the transcript.
   std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      shown += c;
-    } else {
-      append_cp437_utf8(&shown, static_cast<uint8_t>(c));
-    }
-  }
+  append_cp437_text(&shown, text);
   for (size_t written = 0; written < shown.size(); written += done) {
     if (!WriteFile(output_, shown.data() + written, static_cast<DWORD>(shown.size() - written),
                    &done, nullptr) ||

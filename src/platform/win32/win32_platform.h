@@ -18,6 +18,7 @@
 #include "platform/win32/win32_drives.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_keyboard.h"
+#include "platform/without_group_commit.h"
 
 namespace prtupg {
 
@@ -33,7 +34,9 @@ struct Win32Setup {
   HANDLE error = INVALID_HANDLE_VALUE;   // for report()
 };
 
-class Win32Platform final : public ConsolePlatform<Win32Platform> {
+// No group commit: each replacement is flushed and moved into place with
+// the move written through as it is committed.
+class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platform>> {
  public:
   // The platform of this process: its environment, its standard handles,
   // its own file. Installs the control handler.
@@ -60,6 +63,9 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
+  bool file_writable(std::string_view dos_path) override;
+  bool folder_writable(std::string_view dos_path) override;
+  std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;

@@ -43,3 +43,27 @@ exec "$PKXARC" "\$@"
 EOF
   chmod +x "$WORK/fakebin/pkxarc"
 }
+
+# The sample world in $1 with a DISK1.ARC (made by arc) that holds the
+# sample's support files and drivers' names as well: junk in place of
+# AAA.DRV (a driver added here, converted before the fetch), a DIABLO.DRV
+# (the -122 driver, failed before it), a LASERJET.DRV (the driver whose
+# conversion fetches HPSOFT.LST), a STANDARD.DRV that reads as no driver
+# (a later driver, replaced before the run reaches it) and ZZZ.DRV (a name
+# no driver had).
+make_archive_drivers_world() {
+  local dir=$1 packing="$WORK/packing"
+  make_sample_world "$dir"
+  write_driver "$dir/C/QUILLDIR/AAA.DRV" Epson FX-80
+  rm -rf "$packing"
+  mkdir -p "$packing"
+  cp "$SOURCE_DIR"/examples/diskette/* "$packing/"
+  printf 'archive copy\r\n' >"$packing/AAA.DRV"
+  printf 'archive diablo\r\n' >"$packing/DIABLO.DRV"
+  sed 's/"LaserJet II"/"LaserJet"/' "$dir/C/QUILLDIR/LASERJET.DRV" >"$packing/LASERJET.DRV"
+  printf 'archive standard\r\nEND\r\n' >"$packing/STANDARD.DRV"
+  printf 'zzz\r\n' >"$packing/ZZZ.DRV"
+  touch -d '1991-06-01 12:00:00' "$packing"/*
+  rm "$dir/A/DISK1.ARC"
+  (cd "$packing" && arc a DISK1.ARC ./* >/dev/null && mv DISK1.ARC "$dir/A/")
+}
