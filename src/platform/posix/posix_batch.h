@@ -91,6 +91,7 @@ class PendingBatch {
   void changed(const std::string& folder);
 
   bool empty() const { return files_ == 0; }
+  size_t files() const { return files_; }
   bool full() const { return files_ >= kMaxFiles || bytes_ >= kMaxBytes; }
   // The barrier (see above). False, with the cause recorded, when the data
   // could not be made durable or a rename failed: the files up to that

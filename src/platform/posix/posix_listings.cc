@@ -135,11 +135,35 @@ HostKind HostListings::kind(const std::string& folder, std::string_view name) {
 }
 
 void HostListings::added(const std::string& folder, const std::string& name, HostKind kind) {
+  changed(folder, name);
   if (Listing* listed = readable_listing(folder)) listed->entries[name] = kind;
 }
 
 void HostListings::removed(const std::string& folder, const std::string& name) {
+  changed(folder, name);
   if (Listing* listed = readable_listing(folder)) listed->entries.erase(name);
+}
+
+void HostListings::opened(const std::string& path, const FileStatus& status) {
+  // The files a conversion opens between its driver and its replacement
+  // are few; a run that opens many without changing them keeps a few.
+  constexpr size_t kMostKept = 64;
+  if (opened_.size() >= kMostKept) opened_.clear();
+  opened_[path] = status;
+}
+
+std::optional<HostListings::FileStatus> HostListings::status_of(const std::string& path) const {
+  auto found = opened_.find(path);
+  if (found == opened_.end()) return std::nullopt;
+  return found->second;
+}
+
+void HostListings::changed(const std::string& folder, const std::string& name) {
+  if (opened_.empty()) return;
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  opened_.erase(path);
 }
 
 }  // namespace prtupg

@@ -110,7 +110,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   PosixDrives drives_;
   PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
   TemporaryPool temporaries_;               // files made ahead for replacements
-  bool make_ahead_ = false;                 // once a batch filled
+  bool make_ahead_ = false;                 // once a batch has a few files
   std::optional<std::string> program_path_;
   PosixConsole console_;
   PosixKeyboard keyboard_;
