@@ -137,6 +137,9 @@ class PendingBatch {
         file_systems;                                  // a folder and its descriptor, for syncfs
     std::vector<std::pair<std::string, int>> folders;  // folders to sync after the renames
     std::vector<Deletion> deletions;
+    // The deletions lie on a disk mounted to discard what they free: each
+    // waits for the discard, so they are shared among more threads.
+    bool discarding = false;
     std::unordered_set<std::string> names_in_flight;  // folder/NAME in capitals
     // What it did.
     bool done = false;
@@ -165,6 +168,8 @@ class PendingBatch {
   void discard(const PendingFile& file);
   void discard_batch();
   int folder_descriptor(const std::string& folder);
+  // Whether the folder's file system is mounted with online discard.
+  bool discarding(const std::string& folder);
 
   HostListings& listings_;
   bool grouping_ = false;
@@ -175,6 +180,7 @@ class PendingBatch {
   std::unordered_map<std::string, size_t> newest_;
   std::set<std::string> changed_;       // folders to sync at the next barrier
   std::map<std::string, int> folders_;  // descriptors of the folders, open for syncs
+  std::map<std::string, bool> discarding_;  // of each folder, once asked
   // The barrier in the background, and its thread.
   std::unique_ptr<Barrier> background_;
   std::thread worker_;
