@@ -110,15 +110,27 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
   if (executable) program_path_ = drives_.dos_path_of(*executable);
   // The screen shares the terminal with standard error: reports wait for
   // the end of the run, below the screen, instead of landing inside it.
-  defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal && isatty(STDERR_FILENO);
+  defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal &&
+                   same_terminal(setup.output_fd, STDERR_FILENO);
   if (console_.mode() == PosixConsole::Mode::kTerminal &&
       (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
-    report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
-           std::to_string(console_.rows()) + " is smaller than the " +
-           std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
-           " screen; the rest is not shown");
+    warn_small_terminal();
   }
 }
+
+void PosixPlatform::warn_small_terminal() {
+  std::string warning = "prtupg: terminal " + std::to_string(console_.columns()) + "x" +
+                        std::to_string(console_.rows()) + " is smaller than the " +
+                        std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+                        " screen; the rest is not shown\n";
+  // Said before the screen is drawn. On the screen's own terminal the line
+  // feeds after it scroll it above the rows the screen takes, where it
+  // stays in the terminal's history instead of being drawn over.
+  if (defer_reports_) warning.append(static_cast<size_t>(console_.rows()), '\n');
+  write_all(STDERR_FILENO, warning.data(), warning.size());
+}
+
+bool PosixPlatform::reports_wait() { return defer_reports_; }
 
 PosixPlatform::~PosixPlatform() {
   console_.finish();
@@ -356,6 +368,12 @@ void PosixPlatform::remove_stale_temporaries() {
   if (folder) remove_host_temporaries(drives_.listings(), *folder);
 }
 
+size_t PosixPlatform::count_stale_temporaries() {
+  batch_.settle();
+  std::optional<std::string> folder = drives_.locate_folder("");
+  return folder ? host_temporaries(drives_.listings(), *folder).size() : 0;
+}
+
 void PosixPlatform::start_group_commit() { batch_.start_grouping(); }
 
 Platform::BatchFill PosixPlatform::batch_fill() {
@@ -474,6 +492,10 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
       candidates, roots, [this](std::string_view program, const std::vector<ChildArgument>& argv) {
         return run_silenced(program, argv);
       });
+}
+
+void PosixPlatform::set_interruption_note(std::string_view lines) {
+  prtupg::set_interruption_note(lines);
 }
 
 void PosixPlatform::exit_process(int status) {

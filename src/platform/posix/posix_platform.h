@@ -66,6 +66,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   bool file_writable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
+  size_t count_stale_temporaries() override;
   void start_group_commit() override;
   BatchFill batch_fill() override;
   bool commit_pending() override;
@@ -76,6 +77,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override;
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;
@@ -87,10 +89,13 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
+  void set_interruption_note(std::string_view lines) override;
 
  private:
   friend class ConsolePlatform<PosixPlatform>;
   PosixConsole& console() { return console_; }
+  // Says at once that the terminal is smaller than the screen.
+  void warn_small_terminal();
   // The entry the DOS path leads to, once a barrier in the background that
   // renames or deletes an entry of its name has been settled.
   std::optional<HostEntry> settled(std::optional<HostEntry> entry, std::string_view dos_path);

@@ -73,6 +73,7 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override { return defer_reports_; }
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;
