@@ -134,7 +134,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
   PosixReplacement(int fd, PendingBatch& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
-                   int slot, mode_t mode)
+                   int slot, mode_t mode, TemporaryPool* pool)
       : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
         batch_(batch),
         listings_(listings),
@@ -143,7 +143,8 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
         permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
         slot_(slot),
-        mode_(mode) {}
+        mode_(mode),
+        pool_(pool) {}
   ~PosixReplacement() override { discard(); }
 
   bool write(std::string_view bytes) override {
@@ -155,6 +156,20 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   // (at once without group commit: the file is synced here then).
   bool commit() override { return finish(batch_.grouping()); }
   bool commit_now() override { return finish(false); }
+
+  // Closing without a commit writes the file out and gives it up (a trial
+  // write). With a pool, the file goes back to it emptied and still open,
+  // which spares its removal and another file's creation.
+  bool close() override {
+    if (done_ || pool_ == nullptr) return !done_ && file_.close();
+    if (!file_.flush()) return false;
+    int fd = file_.descriptor();
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return file_.close();
+    file_.release();
+    pool_->give_back(folder_, ReadyTemporary{fd, temporary_, slot_, mode_});
+    done_ = true;
+    return true;
+  }
 
  private:
   bool finish(bool join_batch) {
@@ -190,6 +205,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   std::string temporary_;
   int slot_;
   mode_t mode_;  // the temporary file's permission bits as it was made
+  TemporaryPool* pool_;  // where a file closed without a commit goes, or null
   size_t bytes_ = 0;
   bool done_ = false;  // handed to the batch, or discarded
 };
@@ -269,6 +285,8 @@ bool FileBuffer::close() {
   return flushed && closed;
 }
 
+void FileBuffer::release() { fd_ = -1; }
+
 void FileBuffer::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -324,7 +342,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, Te
   if (pool != nullptr && pool->take(folder, &ready)) {
     return std::make_unique<PosixReplacement>(ready.fd, batch, listings, folder, dos_name,
                                               permissions_of, std::move(ready.path), ready.slot,
-                                              ready.mode);
+                                              ready.mode, pool);
   }
   std::string temporary;
   std::string target = join_host_path(folder, dos_name);
@@ -338,7 +356,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, Te
     return nullptr;
   }
   return std::make_unique<PosixReplacement>(fd, batch, listings, folder, dos_name, permissions_of,
-                                            std::move(temporary), slot, new_file_mode());
+                                            std::move(temporary), slot, new_file_mode(), pool);
 }
 
 bool sync_host_folder(const std::string& folder) {

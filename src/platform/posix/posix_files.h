@@ -49,6 +49,8 @@ class FileBuffer : private FileAccess {
   bool close();
   // Closes, ignoring errors.
   void abandon();
+  // Gives up the descriptor, open, to whoever took it (after a flush).
+  void release();
   bool is_open() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
 

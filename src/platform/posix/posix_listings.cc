@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/posix/posix_io.h"
 
 namespace prtupg {
@@ -14,9 +17,20 @@ namespace {
 char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Compares the names in capitals, byte by byte: negative, 0 or positive.
+// The names of a folder mostly share long runs of the same bytes, which are
+// passed over eight at a time.
 int compare_capitals(std::string_view a, std::string_view b) {
   size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < common; ++i) {
+  size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < common; ++i) {
+    if (a[i] == b[i]) continue;
     auto x = static_cast<unsigned char>(capital(a[i]));
     auto y = static_cast<unsigned char>(capital(b[i]));
     if (x != y) return x < y ? -1 : 1;

@@ -113,6 +113,15 @@ void TemporaryPool::make(const std::string& folder) {
   }
 }
 
+void TemporaryPool::give_back(const std::string& folder, ReadyTemporary file) {
+  if (folder != folder_) {
+    remove_file(file);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  ready_.push_front(std::move(file));
+}
+
 void TemporaryPool::clear() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -41,6 +41,10 @@ class TemporaryPool {
   // Takes a file made ahead in the folder; false when none is ready. Has
   // another round of files made once few are left.
   bool take(const std::string& folder, ReadyTemporary* file);
+  // Takes back a file taken from the pool (or made as it makes them) and
+  // emptied, to be taken again first; removes it when the pool serves
+  // another folder.
+  void give_back(const std::string& folder, ReadyTemporary file);
   // Stops making files and removes those not taken: before anything that
   // removes temporary files of its own accord.
   void clear();

@@ -54,5 +54,28 @@ TEST(TemporaryPoolTest, MakesFilesAheadAndRemovesThoseNotTaken) {
   EXPECT_TRUE(folder_names(scratch / "D").empty());
 }
 
+// A file given back (as a trial write leaves it, emptied) is the next one
+// taken; one given back for another folder is removed.
+TEST(TemporaryPoolTest, AFileGivenBackIsTakenNext) {
+  testing::ScratchDirectory scratch;
+  fs::create_directories(scratch / "C");
+  TemporaryPool pool;
+  ReadyTemporary file;
+  EXPECT_FALSE(pool.take(scratch / "C", &file));
+  ASSERT_TRUE(files_ready(pool));
+  ASSERT_TRUE(pool.take(scratch / "C", &file));
+  std::string path = file.path;
+  pool.give_back(scratch / "C", file);
+  ReadyTemporary again;
+  ASSERT_TRUE(pool.take(scratch / "C", &again));
+  EXPECT_EQ(again.path, path);
+  EXPECT_EQ(again.fd, file.fd);
+
+  pool.give_back(scratch / "D", again);
+  EXPECT_FALSE(fs::exists(path));
+  pool.clear();
+  EXPECT_TRUE(folder_names(scratch / "C").empty());
+}
+
 }  // namespace
 }  // namespace prtupg
