@@ -54,6 +54,7 @@ class HostListings {
   // changed the folders.
   void forget() {
     folders_.clear();
+    last_folder_ = nullptr;
     opened_.clear();
   }
 
@@ -82,12 +83,19 @@ class HostListings {
     bool operator()(const std::string& a, Capitals b) const;
     bool operator()(Capitals a, const std::string& b) const;
   };
+  using Entries = std::map<std::string, HostKind, ByCapitals>;
   struct Listing {
     bool readable = false;
-    std::map<std::string, HostKind, ByCapitals> entries;
+    Entries entries;
+    // The first spelling of each name in capitals, so that a lookup of a
+    // name hashes it once rather than comparing it along the map's path.
+    std::unordered_map<std::string, Entries::iterator> first_spelling;
+    // Makes the index of the name (of any spelling) agree with the entries.
+    void index(std::string_view name);
   };
 
   Listing& listing(const std::string& folder);
+  static Listing read_listing(const std::string& folder);
   // The folder's listing when it has been taken and could be read.
   Listing* readable_listing(const std::string& folder);
 
@@ -95,6 +103,9 @@ class HostListings {
   void changed(const std::string& folder, const std::string& name);
 
   std::unordered_map<std::string, Listing> folders_;
+  // The folder looked up last, and its listing: most lookups ask of one.
+  const std::string* last_folder_ = nullptr;
+  Listing* last_listing_ = nullptr;
   std::unordered_map<std::string, FileStatus> opened_;  // by host path
 };
 
