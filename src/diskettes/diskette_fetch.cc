@@ -35,7 +35,9 @@ bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
 // The archive's host path, as near as the diskette drive's folder tells it.
 std::string archive_host_path(RunContext& context, const DisketteEntry& diskette) {
   int drive = static_cast<unsigned char>(context.diskette_root[0]) - 'A';
-  return context.platform.drive_mapping(drive).current_folder + "/" + diskette.archive;
+  DriveMapping mapping = context.platform.drive_mapping(drive);
+  if (!mapping.images.empty()) return diskette.archive + " on " + mapping.current_folder;
+  return mapping.current_folder + "/" + diskette.archive;
 }
 
 // While the run waits for the diskette: which archive it looks for and

@@ -69,6 +69,10 @@ struct DriveMapping {
   // Where the folder came from ("DOSDRIVE_C", "./C", "./c", "the working
   // directory"), or, when not ready, what was looked for.
   std::string origin;
+  // The disk images a drive of diskette images stands for, in order (its
+  // files are only read, and it cannot be the current drive); none for a
+  // folder.
+  std::vector<std::string> images;
 
   // "drive C: is /home/u/dos/c (DOSDRIVE_C)", or
   // "drive C: is not ready (no DOSDRIVE_C, no ./C or ./c)".

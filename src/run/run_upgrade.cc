@@ -73,12 +73,15 @@ void show_updating(Platform& platform, Console& console, const std::vector<std::
   console.set_cursor(6, 7);
 }
 
-// Why the driver directory cannot be entered.
+// Why the driver directory cannot be entered: the drive is not ready, is
+// a disk image (which is only read), or has no such folder.
 void report_driver_directory_missing(Run& run, int hard_disk) {
   DriveMapping mapping = run.platform.drive_mapping(hard_disk);
-  std::string cause = mapping.ready
-                          ? "no folder QUILLDIR in " + mapping.folder + "; " + mapping.describe()
-                          : mapping.describe();
+  std::string cause =
+      !mapping.ready ? mapping.describe()
+      : !mapping.images.empty()
+          ? mapping.describe() + ", which is only read: the drivers must lie in a folder"
+          : "no folder QUILLDIR in " + mapping.folder + "; " + mapping.describe();
   run.reports.send(run.platform,
                    "the driver directory " + run.driver_dir_path + " cannot be entered: " + cause);
 }

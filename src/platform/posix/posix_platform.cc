@@ -12,6 +12,7 @@
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_images.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_lock.h"
 #include "platform/posix/posix_private_folder.h"
@@ -85,9 +86,12 @@ bool source_and_target(std::string_view operation, std::string_view from,
 
 }  // namespace
 
-std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
+std::unique_ptr<PosixPlatform> PosixPlatform::create(
+    const char* argv0, char** environment,
+    std::optional<std::array<std::optional<std::string>, kDriveCount>> settings) {
   open_closed_standard_streams();
   PosixSetup setup;
+  setup.drive_settings = std::move(settings);
   for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     setup.environment.emplace_back(*entry);
   }
@@ -99,7 +103,7 @@ std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** e
 
 PosixPlatform::PosixPlatform(PosixSetup setup)
     : environment_(std::move(setup.environment)),
-      drives_(drive_settings(environment_), working_directory()),
+      drives_(setup.drive_settings.value_or(drive_settings(environment_)), working_directory()),
       console_(setup.output_fd, isatty(setup.output_fd) ? PosixConsole::Mode::kTerminal
                                                         : PosixConsole::Mode::kTranscript),
       keyboard_(setup.input_fd) {
@@ -476,7 +480,9 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   return outcome;
 }
 
-std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
+std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() { return private_folder(); }
+
+std::unique_ptr<PosixPrivateFolder> PosixPlatform::private_folder() {
   std::vector<std::string> candidates;
   std::optional<std::string> temporary = lookup(environment_, "TMPDIR");
   if (temporary && !temporary->empty()) candidates.push_back(*temporary);
@@ -492,6 +498,38 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
       candidates, roots, [this](std::string_view program, const std::vector<ChildArgument>& argv) {
         return run_silenced(program, argv);
       });
+}
+
+std::shared_ptr<ImageSource> PosixPlatform::open_image(const std::string& host_path,
+                                                       std::string* error) {
+  return open_host_image(host_path, error);
+}
+
+namespace {
+
+// A copy in a private folder, removed with the folder.
+class PrivateCopy final : public HostCopy {
+ public:
+  PrivateCopy(std::unique_ptr<PosixPrivateFolder> folder, std::string path)
+      : folder_(std::move(folder)), path_(std::move(path)) {}
+  ChildArgument argument() const override { return {path_, false}; }
+
+ private:
+  std::unique_ptr<PosixPrivateFolder> folder_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostCopy> PosixPlatform::copy_out(std::string_view name, Stream& source,
+                                                  std::string* error) {
+  std::unique_ptr<PosixPrivateFolder> folder = private_folder();
+  std::optional<std::string> path = folder ? folder->put_file(name, source) : std::nullopt;
+  if (!path) {
+    *error = last_failure().describe();
+    return nullptr;
+  }
+  return std::make_unique<PrivateCopy>(std::move(folder), std::move(*path));
 }
 
 void PosixPlatform::set_interruption_note(std::string_view lines) {

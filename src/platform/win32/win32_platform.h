@@ -38,9 +38,11 @@ struct Win32Setup {
 // the move written through as it is committed.
 class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platform>> {
  public:
-  // The platform of this process: its environment, its standard handles,
-  // its own file. Installs the control handler.
-  static std::unique_ptr<Win32Platform> create();
+  // The platform of this process: its environment (the drives' folders
+  // from `settings` when given), its standard handles, its own file.
+  // Installs the control handler.
+  static std::unique_ptr<Win32Platform> create(
+      std::optional<std::array<std::optional<std::wstring>, kDriveCount>> settings = {});
 
   explicit Win32Platform(Win32Setup setup);
   // Writes out the console and puts its modes back.
