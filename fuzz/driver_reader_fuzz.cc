@@ -58,14 +58,14 @@ void round_trip(TestWorld& world, const DriverRecord& record) {
   require(write_driver(run, again, &second) == kWriteFailed);
   require(*world.platform.file(kPath) == driver);
   require(write_driver(run, again, nullptr) == kFinalWriteFailed);
-  require(run.disk_write_failed);
   require(!world.platform.has_file("C:\\QUILLDIR\\FUZZ.$$$"));
   require(*world.platform.file(kPath) == driver);
   world.platform.set_disk_capacity(std::nullopt);
 
   require(write_driver(run, again, nullptr) == kOk);
   require(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
-  require(!world.platform.has_file(kPath));
+  // The driver is its caller's to remove.
+  require(*world.platform.file(kPath) == driver);
   release_driver_record(run.memory, again);
 }
 

@@ -12,8 +12,9 @@
 
 #include "arc_reader.h"
 #include "crc16.h"
-#include "dos_names.h"
 #include "dos_time.h"
+#include "member_name.h"
+#include "platform/dos_names.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ void check_decode(const pkxarc::MemberHeader& header, std::span<const std::uint8
 }
 
 void check_name(const std::string& name) {
-  require(pkxarc::matches_pattern("*.*", name));
-  if (pkxarc::check_dos_name(name) == pkxarc::NameCheck::ok) {
+  require(prtupg::matches_dos_pattern("*.*", name));
+  if (pkxarc::check_member_name(name) == pkxarc::NameCheck::ok) {
     require(name.size() <= 12);
-    require(pkxarc::matches_pattern(pkxarc::to_upper_ascii(name), name));
+    require(prtupg::matches_dos_pattern(prtupg::dos_upper(name), name));
   }
 }
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "dos_names.h"
+#include "platform/dos_names.h"
 #include "test_encoders.h"
 
 namespace {
@@ -52,8 +52,8 @@ int pack(int argc, char** argv) {
     if (const auto slash = name.rfind('/'); slash != std::string::npos) {
       name.erase(0, slash + 1);
     }
-    auto member = pkxarc::test::make_member(static_cast<std::uint8_t>(method),
-                                            pkxarc::to_upper_ascii(name), data);
+    auto member =
+        pkxarc::test::make_member(static_cast<std::uint8_t>(method), prtupg::dos_upper(name), data);
     std::tm local{};
     localtime_r(&info.st_mtime, &local);
     member.dos_date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) |

@@ -138,7 +138,9 @@ void Check::check_catalogue() {
     return;
   }
   scan_catalogue(*file, *catalogue_path_, findings_);
-  if (file->rewind()) load_catalogue(context_.memory, *file, catalogue_);
+  // What the scan found is the finding; the catalogue is loaded as far as
+  // it reads, for the checks of its files.
+  if (file->rewind()) (void)load_catalogue(context_.memory, *file, catalogue_);
 }
 
 bool Check::fetch_source(const FileEntry& entry, std::string& source) {

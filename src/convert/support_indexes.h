@@ -149,8 +149,8 @@ struct CandidateChoice {
 
 // As choose_font over the list (none: no candidates), from the list's index
 // when it has one, which weighs only the candidates that can qualify.
-StatusCode choose_candidate(const FontEntry& font, const CandidateList* list,
-                            CandidateChoice* choice);
+[[nodiscard]] StatusCode choose_candidate(const FontEntry& font, const CandidateList* list,
+                                          CandidateChoice* choice);
 // As transfer_font, the candidate's mark kept in the list's index.
 void transfer_candidate(MemoryBudget& memory, CandidateList& list, const CandidateChoice& choice,
                         FontEntry& font);
@@ -161,8 +161,8 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
 
 // As load_font_file of the base name into the list, served from the index
 // when the file was indexed since the last fetch.
-StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
-                                std::string_view base_name, CandidateList& list);
+[[nodiscard]] StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
+                                              std::string_view base_name, CandidateList& list);
 
 // The index of the name list BASE.LST: from the index when it was indexed
 // since the last fetch, otherwise the file is opened (as a name list is)

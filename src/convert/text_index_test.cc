@@ -29,7 +29,8 @@ TEST(TextIndexTest, GivesTheNumbersOfEachTextInTheOrderGiven) {
   for (int n = 0; n < 167; ++n) {
     std::vector<uint32_t> expected;
     for (size_t i = 0; i < texts.size(); ++i) {
-      if (texts[i] == "Font " + std::to_string(n)) expected.push_back(static_cast<uint32_t>(1000 + i));
+      if (texts[i] == "Font " + std::to_string(n))
+        expected.push_back(static_cast<uint32_t>(1000 + i));
     }
     EXPECT_EQ(found(index, "Font " + std::to_string(n)), expected) << n;
   }

@@ -268,9 +268,9 @@ void PendingBatch::Barrier::run() {
       }
     }
   };
-  size_t stride =
-      discarding ? std::clamp<size_t>(deletions.size(), 1, kDiscardingThreads)
-                 : 1 + std::min(kRemovingThreads - 1, deletions.size() / kRemovalsPerThread);
+  size_t stride = discarding
+                      ? std::clamp<size_t>(deletions.size(), 1, kDiscardingThreads)
+                      : 1 + std::min(kRemovingThreads - 1, deletions.size() / kRemovalsPerThread);
   std::vector<std::thread> removers;
   size_t first = 1;
   for (; first < stride; ++first) {

@@ -178,8 +178,8 @@ class PendingBatch {
   size_t bytes_ = 0;
   // The newest pending file of each target (its host path), by position.
   std::unordered_map<std::string, size_t> newest_;
-  std::set<std::string> changed_;       // folders to sync at the next barrier
-  std::map<std::string, int> folders_;  // descriptors of the folders, open for syncs
+  std::set<std::string> changed_;           // folders to sync at the next barrier
+  std::map<std::string, int> folders_;      // descriptors of the folders, open for syncs
   std::map<std::string, bool> discarding_;  // of each folder, once asked
   // The barrier in the background, and its thread.
   std::unique_ptr<Barrier> background_;

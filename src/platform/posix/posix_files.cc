@@ -176,10 +176,10 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     if (done_) return false;
     std::string target =
         join_host_path(folder_, listings_.find(folder_, dos_name_).value_or(dos_name_));
-    bool written = file_.is_open() && file_.flush() &&
-                   take_mode_of(file_.descriptor(), mode_, {&permissions_of_, &target}, target,
-                                listings_) &&
-                   (join_batch || file_.sync());
+    bool written =
+        file_.is_open() && file_.flush() &&
+        take_mode_of(file_.descriptor(), mode_, {&permissions_of_, &target}, target, listings_) &&
+        (join_batch || file_.sync());
     if (!file_.close() || !written) {
       discard();
       return false;
@@ -204,7 +204,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::string temporary_;
   int slot_;
-  mode_t mode_;  // the temporary file's permission bits as it was made
+  mode_t mode_;          // the temporary file's permission bits as it was made
   TemporaryPool* pool_;  // where a file closed without a commit goes, or null
   size_t bytes_ = 0;
   bool done_ = false;  // handed to the batch, or discarded

@@ -387,9 +387,7 @@ Platform::BatchFill PosixPlatform::batch_fill() {
 
 bool PosixPlatform::commit_pending() { return batch_.commit(); }
 
-bool PosixPlatform::begin_commit() {
-  return batch_.commit_in_background();
-}
+bool PosixPlatform::begin_commit() { return batch_.commit_in_background(); }
 
 bool PosixPlatform::lock_current_directory() {
   batch_.settle();

@@ -55,7 +55,7 @@ class TemporaryPool {
   void start_maker();
   void make(const std::string& folder);
 
-  std::mutex mutex_;  // guards ready_ and stop_
+  std::mutex mutex_;                // guards ready_ and stop_
   std::condition_variable wanted_;  // few files are left, or the maker is to stop
   std::deque<ReadyTemporary> ready_;
   std::string folder_;  // where the files ready or being made lie
