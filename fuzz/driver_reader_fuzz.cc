@@ -72,7 +72,8 @@ void round_trip(TestWorld& world, const DriverRecord& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   Run& run = *world.run;
   run.memory.set_total(1L << 30);
   long charged = run.memory.charged();

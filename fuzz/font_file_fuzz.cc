@@ -140,7 +140,8 @@ int16_t match_indexed(MemoryBudget& memory, FontEntry& font, CandidateList& list
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   world.platform.put_file("C:\\QUILLDIR\\FUZZ.FFF",
                           std::string(reinterpret_cast<const char*>(data), size));
   Run& run = *world.run;

@@ -5,6 +5,11 @@
 // only at the end marker or on a header error that stays; a decoder returns
 // only a decoding status, passes on no byte past the declared size, and
 // reports a member good only with exactly that size and the stored CRC.
+// The corpus holds a member of each method and one squeezed member whose
+// tree has the most nodes a table may hold (256), a boundary that mutation
+// does not reach; the dictionary gives the method bytes and those limits.
+//
+// libFuzzer dictionary: pkxarc/fuzz/arc.dict
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Test helper for the end-to-end script.
 //   pkxarc_testpack pack METHOD ARCHIVE FILE...   archive the files with METHOD
-//                                                (1-3, 5-9), dated by mtime
+//                                                (1-9), dated by mtime
 //   pkxarc_testpack random SIZE SEED FILE         write deterministic noise
 #include <sys/stat.h>
 
@@ -36,7 +36,7 @@ bool write_file(const char* path, const Bytes& bytes) {
 
 int pack(int argc, char** argv) {
   const long method = std::strtol(argv[2], nullptr, 10);
-  if (method < 1 || method > 9 || method == 4) {
+  if (method < 1 || method > 9) {
     std::fprintf(stderr, "unsupported method %s\n", argv[2]);
     return 2;
   }
