@@ -237,9 +237,6 @@ figure("peak memory %d -> %d drivers" % (half, 2 * drivers), "%+.1f%%" % (100 * 
 figure("every driver converted, status 0 or 2",
        "%s (status %s)" % ("yes" if converted else "no", "/".join(statuses)),
        "yes", converted and floor_ok)
-if median("base", "user") < 0.5:
-    print("(processor times of half a second or less are coarse: they are counted in 10 ms)")
-    print()
 width = max(len(row[0]) for row in rows)
 print("%-*s  %-16s %-11s %-6s %s" % (width, "Figure", "Value", "Target", "Result", "processor time ratios"))
 for name, shown, target, result, processor in rows:
