@@ -46,6 +46,15 @@ else()
   message(STATUS "groff not found: the package holds no manuals")
 endif()
 
+# A short README.txt for the package: how to start the program and where
+# pkxarc.exe must stand, with CR LF line ends.
+set(PRTUPG_README_SOURCE ${CMAKE_SOURCE_DIR}/packaging/windows-readme.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PRTUPG_README_SOURCE})
+file(READ ${PRTUPG_README_SOURCE} PRTUPG_README)
+string(REPLACE "\n" "\r\n" PRTUPG_README "${PRTUPG_README}")
+file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${PRTUPG_README}")
+install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+
 install(TARGETS prtupg RUNTIME DESTINATION .)
 if(TARGET pkxarc)
   install(TARGETS pkxarc RUNTIME DESTINATION .)

@@ -126,7 +126,7 @@ Status MemberWriter::commit(const std::string& name, const std::time_t* mtime) {
   }
   if (status == Status::ok) {
     const std::wstring temporary(temp_name_.begin(), temp_name_.end());
-    if (!prtupg::move_file_over(temporary, *target, kTempPrefix)) {
+    if (!prtupg::move_file_over_as_spelled(temporary, *target, kTempPrefix)) {
       status = fail("MoveFileExW", errno_of(GetLastError()));
     }
   }

@@ -81,14 +81,41 @@ TEST_F(MemberWriterWin32Test, WritesContentAndTimeLeavingNoTemporary) {
   EXPECT_EQ(get("PRINTER.MFG"), big);
 }
 
-TEST_F(MemberWriterWin32Test, ReplacesTheFileOfTheNameWhateverItsCaseAndReadOnly) {
-  put("printer.mfg", "old lower");
-  SetFileAttributesW(L"printer.mfg", FILE_ATTRIBUTE_READONLY);
-  put("PRINTER.MF", "unrelated");
-  ASSERT_EQ(write_member("PRINTER.MFG", "new", nullptr), Status::ok);
-  EXPECT_EQ(entries().size(), 2u);
-  EXPECT_EQ(get("PRINTER.MFG"), "new");
-  EXPECT_EQ(get("PRINTER.MF"), "unrelated");
+// The replaced file takes its name in capitals whatever the spelling of the
+// one it replaces, which the file system may keep (Wine on a POSIX file
+// system does), also when that one is read-only or held open.
+TEST_F(MemberWriterWin32Test, ReplacesTheFileOfTheNameWhateverItsCaseInCapitals) {
+  struct Case {
+    const char* what;
+    const char* existing;
+    DWORD attributes;
+    bool held_open;
+  };
+  const Case cases[] = {
+      {"lower case", "printer.mfg", FILE_ATTRIBUTE_NORMAL, false},
+      {"mixed case, read-only", "Printer.Mfg", FILE_ATTRIBUTE_READONLY, false},
+      {"lower case, held open", "printer.mfg", FILE_ATTRIBUTE_NORMAL, true},
+      {"capitals", "PRINTER.MFG", FILE_ATTRIBUTE_NORMAL, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"printer.mfg", "PRINTER.MF"}) {
+      SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(name);
+    }
+    put(c.existing, "old");
+    SetFileAttributesA(c.existing, c.attributes);
+    put("PRINTER.MF", "unrelated");
+    HANDLE holder = c.held_open
+                        ? CreateFileA(c.existing, GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr)
+                        : INVALID_HANDLE_VALUE;
+    EXPECT_EQ(write_member("PRINTER.MFG", "new", nullptr), Status::ok) << c.what;
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(entries(), (std::set<std::string>{"PRINTER.MFG", "PRINTER.MF"})) << c.what;
+    EXPECT_EQ(get("PRINTER.MFG"), "new") << c.what;
+    EXPECT_EQ(get("PRINTER.MF"), "unrelated") << c.what;
+  }
 }
 
 TEST_F(MemberWriterWin32Test, NamesInCodePage437) {

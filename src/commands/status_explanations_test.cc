@@ -38,8 +38,36 @@ TEST(StatusExplanationsTest, EveryCodeOfTheProgramAndOfTheManualIsExplained) {
   EXPECT_EQ(find_exit_status_explanation(3), nullptr);
 }
 
+// The manual as a POSIX system renders it: the Windows words of its
+// ".ie \nW" and ".if \nW" requests left out, the ".el" words kept.
+std::string posix_manual(const std::string& manual) {
+  std::istringstream in(manual);
+  std::string kept;
+  bool in_windows_block = false;
+  bool in_posix_block = false;
+  for (std::string line; std::getline(in, line);) {
+    if (in_windows_block || in_posix_block) {
+      if (line == ".\\}") {
+        in_windows_block = in_posix_block = false;
+        continue;
+      }
+      if (in_windows_block) continue;
+    } else if (line.rfind(".ie \\nW", 0) == 0 || line.rfind(".if \\nW", 0) == 0) {
+      in_windows_block = line.size() >= 3 && line.compare(line.size() - 3, 3, "\\{\\") == 0;
+      continue;
+    } else if (line == ".el \\{\\") {
+      in_posix_block = true;
+      continue;
+    } else if (line.rfind(".el ", 0) == 0) {
+      line.erase(0, 4);
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 TEST(StatusExplanationsTest, EveryExitStatusOfTheManualIsExplained) {
-  std::string manual = source_file("man/prtupg.1");
+  std::string manual = posix_manual(source_file("man/prtupg.1"));
   size_t start = manual.find(".SH EXIT STATUS");
   size_t end = manual.find(".SH", start + 1);
   ASSERT_NE(start, std::string::npos);

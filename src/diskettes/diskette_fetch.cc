@@ -8,6 +8,7 @@
 #include "diskettes/archive_members.h"
 #include "diskettes/diskette_prompt.h"
 #include "platform/dos_names.h"
+#include "platform/program_search.h"
 #include "platform/stream_text.h"
 
 namespace prtupg {
@@ -70,8 +71,9 @@ void report_extractor_failure(RunContext& context, const DisketteEntry& diskette
                               const std::string& archive_path, int status) {
   if (status < 0) {
     PlatformError error = context.platform.last_error();
-    std::string cause =
-        error.reason == "not found in PATH" ? "pkxarc: not found in PATH" : error.describe();
+    std::string cause = error.operation == "start" && is_program_not_found(error.reason)
+                            ? error.host_path + ": " + error.reason
+                            : error.describe();
     context.reports.send(context.platform, cause + "; " + archive_path + " was not unpacked");
     return;
   }

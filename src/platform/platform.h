@@ -203,9 +203,23 @@ class PrivateFolder {
   [[nodiscard]] virtual std::optional<std::string> put_copy(std::string_view bytes) = 0;
 };
 
+// How the usage speaks of the system: how a drive letter is found, and
+// where the manual is; lines that end in a line feed.
+struct HostWords {
+  std::string_view drives;
+  std::string_view manual;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
+
+  // The words of this system for the usage; a POSIX system's unless it has
+  // its own.
+  virtual HostWords host_words() {
+    return {"Drive X is the folder named by DOSDRIVE_X, or else the folder X or x here.\n",
+            "More in man prtupg.\n"};
+  }
 
   // ---- Drives and directories. Drive numbers: 0 for A, 1 for B, ...
 

@@ -22,6 +22,7 @@ class PlatformWrapper : public Platform {
  public:
   explicit PlatformWrapper(Platform& base) : base_(base) {}
 
+  HostWords host_words() override { return base_.host_words(); }
   int current_drive() override { return base_.current_drive(); }
   bool select_drive(int drive) override { return base_.select_drive(drive); }
   std::string current_directory(int drive) override { return base_.current_directory(drive); }

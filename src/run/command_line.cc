@@ -49,12 +49,13 @@ bool names_a_drive(std::string_view designator) {
   return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
 }
 
-std::string usage_text() {
+std::string usage_text(Platform& platform) {
+  HostWords words = platform.host_words();
   return "usage: prtupg HARD-DISK DISKETTE\n"
          "Brings the printer drivers in HARD-DISK:\\QUILLDIR up to the current revision\n"
          "level, fetching support files from the diskettes in drive DISKETTE, as in\n"
-         "  prtupg C: A:\n"
-         "Drive X is the folder named by DOSDRIVE_X, or else the folder X or x here.\n"
+         "  prtupg C: A:\n" +
+         std::string(words.drives) +
          "Commands beside the upgrade, D: the hard disk and S: the diskette drive:\n"
          "  prtupg --preview [--json|--summary] D: S:\n"
          "                               what the upgrade would do, changing nothing\n"
@@ -63,7 +64,8 @@ std::string usage_text() {
          "  prtupg --check [--strict] D: [S:]\n"
          "                               check the support files the upgrade reads\n"
          "Options: -h, --help  show this and exit; --version  show the version and exit.\n"
-         "Options may also follow the drives; -- ends them. More in man prtupg.\n";
+         "Options may also follow the drives; -- ends them.\n" +
+         std::string(words.manual);
 }
 
 void report_usage(Platform& platform, const std::string& problem) {

@@ -41,8 +41,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
 // True when the designator names a drive: its first character is a letter.
 bool names_a_drive(std::string_view designator);
 
-// The usage for standard output (--help), ending in a line feed.
-std::string usage_text();
+// The usage for standard output (--help), in the words of the platform's
+// system, ending in a line feed.
+std::string usage_text(Platform& platform);
 // A command line given wrongly, on standard error: "prtupg: " and what is
 // wrong, then where the usage is to be had.
 void report_usage(Platform& platform, const std::string& problem);

@@ -112,7 +112,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   CommandLine command_line = parse_command_line(args);
   if (command_line.action == CommandLine::Action::kHelp ||
       command_line.action == CommandLine::Action::kVersion) {
-    platform.print_text(command_line.action == CommandLine::Action::kHelp ? usage_text()
+    platform.print_text(command_line.action == CommandLine::Action::kHelp ? usage_text(platform)
                                                                           : version_text());
     platform.exit_process(kExitCompleted);
   }

@@ -15,6 +15,7 @@ if ! mount -t tmpfs -o size=4m,mode=0755 prtupg-disk-full "$disk" 2>/dev/null; t
 fi
 cleanup_hooks+=("umount '$disk'")
 
+# The program alone, so that it runs the wrapper the sweep puts on PATH.
 check "no driver lost on a full disk, the promised outcome at every point" \
-  python3 "$SOURCE_DIR/tests/e2e/lib/disk_full_sweep.py" "$PRTUPG" "$PKXARC" "$disk" "$WORK/sweep"
+  python3 "$SOURCE_DIR/tests/e2e/lib/disk_full_sweep.py" "$(program_alone)" "$PKXARC" "$disk" "$WORK/sweep"
 finish

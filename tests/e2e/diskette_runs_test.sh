@@ -21,6 +21,10 @@ converted="$FIXTURES/conversion/expected/EPSONX.DRV"
 # 1 June 1991 12:00:00 as the sum of its DOS time and date words.
 stamp_1200=76C1
 real_path="$BIN_DIR:/usr/bin:/bin"
+# The runs take the extractor from PATH: the program runs from a folder of
+# its own (the build's, which holds pkxarc, is tried at the end).
+built="$PRTUPG"
+PRTUPG=$(program_alone)
 
 # The archive: the current PRINTER.MFG and EPSF.FFF, dated 1991-06-01 12:00.
 archive_src="$WORK/archive"
@@ -207,6 +211,21 @@ run_with_path ".::C/QUILLDIR:QUILLDIR:$real_path" "$world" C: A:
 check "no pkxarc of the driver or working directory run" test ! -e "$WORK/marker"
 check "the pkxarc on PATH fetched PRINTER.MFG" is_archive_copy PRINTER.MFG
 converted_ok "pkxarc on PATH"
+
+# The pkxarc beside the program is run first, PATH or not: a package works
+# as it is unpacked.
+make_diskette_world
+PRTUPG=$built run_with_path "/usr/bin:/bin" "$world" C: A:
+check "the pkxarc beside the program fetched PRINTER.MFG" is_archive_copy PRINTER.MFG
+converted_ok "pkxarc beside the program"
+make_diskette_world
+mkdir -p "$WORK/beside"
+cp "$PRTUPG" "$WORK/beside/prtupg"
+printf '#!/bin/sh\ntouch "%s/marker"\nexit 1\n' "$WORK" >"$WORK/beside/pkxarc"
+chmod +x "$WORK/beside/pkxarc"
+PRTUPG="$WORK/beside/prtupg" run_with_path "$real_path" "$world" C: A:
+check "the pkxarc beside the program comes before the one on PATH" test -e "$WORK/marker"
+rm -f "$WORK/marker"
 
 # A read-only support file counts as missing: fetched before use. As root
 # the missing write bit decides; as an unprivileged user a root-owned file.

@@ -7,8 +7,8 @@
 source "$(dirname "$0")/lib/common.sh"
 
 # A stand-in extractor that records its process id and working directory
-# and sleeps; with EXTRACTOR_IGNORES set it ignores the terminating
-# signals.
+# and sleeps, found on PATH by a copy of the program with none beside it;
+# with EXTRACTOR_IGNORES set it ignores the terminating signals.
 mkdir -p "$WORK/standin" "$WORK/tmp"
 cat >"$WORK/standin/pkxarc" <<EOF
 #!/bin/bash
@@ -31,7 +31,7 @@ start_until_extracting() {
   shift
   rm -f "$WORK/extractor.pid" "$WORK/extractor.cwd"
   (cd "$dir" && exec env --default-signal=INT,TERM,HUP PATH="$WORK/standin:/usr/bin:/bin" \
-    TMPDIR="$WORK/tmp" "$PRTUPG" "$@" </dev/null >"$WORK/out" 2>"$WORK/stderr") &
+    TMPDIR="$WORK/tmp" "$(program_alone)" "$@" </dev/null >"$WORK/out" 2>"$WORK/stderr") &
   PID=$!
   EXTRACTOR=
   for _ in $(seq 1 100); do

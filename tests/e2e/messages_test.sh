@@ -10,6 +10,8 @@ source "$(dirname "$0")/lib/worlds.sh"
 
 w="$WORK/world"
 q="$w/C/QUILLDIR"
+# The program alone: only PATH gives it the extractor.
+PRTUPG=$(program_alone)
 
 # Set-ups: each builds the world $w afresh.
 sample() { make_sample_world "$w"; }
@@ -60,7 +62,7 @@ prtupg: the run stopped at LASERJET.DRV with -110; no driver was left untried
 prtupg: nothing was fetched from the diskettes
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD
 prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:"
-  "pkxarc not in PATH|sample|PATH=/usr/bin:/bin|2|prtupg: pkxarc: not found in PATH; A:DISK1.ARC was not unpacked
+  "pkxarc not in PATH|sample|PATH=/usr/bin:/bin|2|prtupg: pkxarc: not found beside the program (in $WORK/alone) or in PATH; A:DISK1.ARC was not unpacked
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 $(stopped_at_laserjet -110)"
   "one converted, one -122, one fetched|two_drivers||2|prtupg: 1 of 2 drivers converted, 1 not: DIABLO.DRV (-122)

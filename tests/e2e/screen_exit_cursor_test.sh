@@ -33,14 +33,15 @@ for row in "${cases[@]}"; do
   IFS='|' read -r label world search args ending want cursor <<<"$row"
   n=$((n + 1))
   "$world" "$WORK/world$n"
-  TMUX_PATH=$search tmux_start_program 80 25 "$WORK/world$n" "trap : INT; $PRTUPG $args"
+  # The program alone: PATH decides whether it finds the extractor.
+  TMUX_PATH=$search tmux_start_program 80 25 "$WORK/world$n" "trap : INT; $(program_alone) $args"
   "$ending" "$label"
   check_eq "$label: exit status" "$want" "$(tmux_wait_exit)"
   check_eq "$label: cursor at the start of the row below the screen" "$cursor" "$(tmux_cursor)"
 done
 check_eq "-110 without pkxarc: the code shown" " (-110) " "$(tmux_text 6 17 8)"
 check "-110 without pkxarc: the cause on standard error" \
-  grep -qxF "prtupg: pkxarc: not found in PATH; A:DISK1.ARC was not unpacked" "$WORK/stderr"
+  grep -qxF "prtupg: pkxarc: not found beside the program (in $WORK/alone) or in PATH; A:DISK1.ARC was not unpacked" "$WORK/stderr"
 
 # Standard error on the terminal: the reports wait for the end and stand
 # below the screen, the frame where it was; the cursor below them.

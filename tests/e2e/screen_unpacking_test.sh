@@ -12,7 +12,8 @@ world="$WORK/world"
 make_sample_world "$world"  # HPSOFT.LST, for LASERJET.DRV, is on the diskette
 install_talking_extractor
 touch "$WORK/hold"
-TMUX_PATH="$WORK/fakebin:$BIN_DIR" tmux_start_program 80 25 "$world" "$PRTUPG C: A:"
+# The program alone, so that the stand-in on PATH is the extractor it runs.
+TMUX_PATH="$WORK/fakebin:$BIN_DIR" tmux_start_program 80 25 "$world" "$(program_alone) C: A:"
 
 tmux_wait_until '[ -e "$WORK/extractor-started" ]' || fail "the extractor did not start"
 tmux_wait_text 6 8 "unpacking files..." || fail "no unpacking line on row 8"

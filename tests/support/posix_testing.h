@@ -80,7 +80,10 @@ inline std::vector<std::string> folder_names(const std::string& folder) {
 // working directory is put back when it goes.
 class TestPlatform {
  public:
-  explicit TestPlatform(std::vector<std::string> environment = {}, std::string_view keys = "") {
+  // The program's file is `executable`; by default there is none, so that
+  // no folder of the test program's own is searched for the extractor.
+  explicit TestPlatform(std::vector<std::string> environment = {}, std::string_view keys = "",
+                        std::string executable = "") {
     int input[2];
     int output[2];
     EXPECT_EQ(pipe(input), 0);
@@ -93,6 +96,7 @@ class TestPlatform {
     screen_ = output[1];
     PosixSetup setup;
     setup.environment = std::move(environment);
+    setup.executable = std::move(executable);
     setup.input_fd = keys_;
     setup.output_fd = screen_;
     platform_ = std::make_unique<PosixPlatform>(std::move(setup));

@@ -6,8 +6,9 @@
 # world holds afterwards (names and bytes, and the times of the files the
 # run did not write itself), DRVERR.LST among them, the exit status, the
 # transcript, and the reports on standard error up to the host paths they
-# name (see same_reports). Then, in a terminal (tmux),
-# the final screen against the Linux build's, and Ctrl-C during a run.
+# name (see same_reports); random worlds among them (PRTUPG_WINE_WORLDS,
+# PRTUPG_WINE_ZONES below). Then, in a terminal (tmux), the final screen
+# against the Linux build's, and Ctrl-C during a run and at a prompt.
 # Also checked: the programs import only system DLLs, and the ZIP package.
 #
 #   tests/windows/wine_test.sh [WINDOWS_BUILD [LINUX_BUILD]]
@@ -115,11 +116,39 @@ if command -v cpack >/dev/null; then
 for z in sys.argv[1:]:
     print(" ".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(z).namelist())))' \
     "$WORK"/package/*.zip 2>/dev/null)
-  if [ "$contents" = "pkxarc.exe pkxarc.txt prtupg.exe prtupg.txt" ]; then
+  if [ "$contents" = "README.txt pkxarc.exe pkxarc.txt prtupg.exe prtupg.txt" ]; then
     pass
     echo "PASS the ZIP package holds $contents"
   else
     fail "the ZIP package holds [$contents]"
+  fi
+  # Unpacked into an empty folder, for a run as a user starts it.
+  python3 -c 'import sys, zipfile
+zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$WORK"/package/*.zip "$WORK/unpacked" 2>/dev/null
+fi
+unpacked=$(find "$WORK/unpacked" -name prtupg.exe 2>/dev/null | head -1)
+# Its texts speak Windows: the manual of cmd's set, %USERPROFILE% and the
+# real drive, not of export, $HOME or man; the README of how to start the
+# program and where pkxarc.exe stands.
+if [ -n "$unpacked" ]; then
+  manual="$(dirname "$unpacked")/prtupg.txt"
+  readme="$(dirname "$unpacked")/README.txt"
+  missing=""
+  for words in 'set DOSDRIVE_C=%USERPROFILE%\dos\c' 'the real drive X:' 'pkxarc.txt' \
+    'STATUS_CONTROL_C_EXIT'; do
+    grep -qF "$words" "$manual" || missing+=" [$words]"
+  done
+  for words in 'export DOSDRIVE' '$HOME' 'man prtupg' 'Ctrl-Z' 'pkxarc(1)' '$TMPDIR'; do
+    grep -qF "$words" "$manual" && missing+=" not [$words]"
+  done
+  for words in 'prtupg.exe C: A:' 'Keep pkxarc.exe beside prtupg.exe' 'prtupg --restore C:'; do
+    grep -qF "$words" "$readme" || missing+=" README [$words]"
+  done
+  if [ -z "$missing" ] && grep -q $'\r$' "$readme"; then
+    pass
+    echo "PASS the package's manual and README.txt in Windows words"
+  else
+    fail "the package's texts:$missing"
   fi
 fi
 
@@ -130,6 +159,14 @@ fi
 listing() {  # listing DIR RUN_START
   (cd "$1" && find . -type f -printf '%P %s %T@\n' | LC_ALL=C sort |
     awk -v start="$2" '{ if ($3 >= start) $3 = "written"; print }')
+}
+
+# The time as the file system stamps a file now: its clock may lag the
+# system's by a tick, so a file a fast run writes can have an older time
+# than `date` gave before the run.
+file_system_now() {
+  touch "$WORK/now"
+  stat -c '%.9Y' "$WORK/now"
 }
 
 # True when the reports on standard error are the same lines up to where
@@ -150,7 +187,9 @@ PY
 }
 
 # compare_runs NAME KEYS ARGS...: runs both builds on copies of $WORK/NAME
-# (made by the caller) with the keys on standard input and compares.
+# (made by the caller) with the keys on standard input and compares. The
+# Windows program is $WINDOWS_PRTUPG (default the build's), its WINEPATH
+# $WINDOWS_SEARCH (default the build's folder).
 compare_runs() {
   local name=$1 keys=$2
   shift 2
@@ -159,16 +198,25 @@ compare_runs() {
   cp -a "$world" "$linux"
   cp -a "$world" "$windows"
   local linux_start windows_start linux_status windows_status
-  linux_start=$(date +%s.%N)
+  linux_start=$(file_system_now)
   (cd "$linux" && printf '%s' "$keys" |
     PATH="$linux_build:/usr/bin:/bin" timeout 300 "$linux_build/prtupg" "$@" \
       >"$WORK/$name.linux.out" 2>"$WORK/$name.linux.err")
   linux_status=$?
-  windows_start=$(date +%s.%N)
+  windows_start=$(file_system_now)
   (cd "$windows" && printf '%s' "$keys" |
-    WINEPATH="$(windows_path "$windows_build")" timeout 600 wine "$windows_build/prtupg.exe" "$@" \
+    WINEPATH="${WINDOWS_SEARCH-$(windows_path "$windows_build")}" timeout 600 \
+      wine "${WINDOWS_PRTUPG:-$windows_build/prtupg.exe}" "$@" \
       >"$WORK/$name.windows.out" 2>"$WORK/$name.windows.err")
   windows_status=$?
+  if [ -n "${HOST_WORDS:-}" ]; then
+    # The usage's lines on the drives and the manual are each system's own.
+    local file
+    for file in "$WORK/$name".{linux,windows}.{out,err}; do
+      grep -vE '^(Drive X is |else the folder X|More in )' "$file" >"$file.common"
+      mv "$file.common" "$file"
+    done
+  fi
   local same=true
   if [ "$linux_status" != "$windows_status" ]; then
     fail "$name: exit status $windows_status on Windows, $linux_status on Linux"
@@ -221,10 +269,22 @@ compare_runs_timed() {
 }
 
 # Without arguments: the usage, status 255; --help gives it on standard
-# output as text.
+# output as text, in Windows words where it speaks of the drives and the
+# manual.
 mkdir -p "$WORK/usage" "$WORK/help"
-compare_runs_timed usage ""
-compare_runs_timed help "" --help
+HOST_WORDS=1 compare_runs_timed usage ""
+(cd "$WORK/help" && wine "$windows_build/prtupg.exe" --help >"$WORK/help.words" 2>/dev/null)
+HOST_WORDS=1 compare_runs_timed help "" --help
+if grep -qF 'set DOSDRIVE_C=%USERPROFILE%\dos\c' "$WORK/help.words" &&
+  grep -qF 'else the real drive X:' "$WORK/help.words" &&
+  grep -qxF 'More in prtupg.txt beside prtupg.exe.' "$WORK/help.words" &&
+  ! grep -qE 'man prtupg|export|\$HOME' "$WORK/help.words"; then
+  pass
+  echo "PASS help: the drives and the manual in Windows words"
+else
+  fail "help: not in Windows words"
+  cat "$WORK/help.words" >&2
+fi
 
 # The sample: one driver's printer is unknown; the question is answered N
 # by the end of the input, then Y with the list paged.
@@ -244,10 +304,105 @@ sample_world "$WORK/no-catalogue"
 rm "$WORK/no-catalogue/A/PRTUPG.001"
 compare_runs_timed no-catalogue "" C: A:
 
+# The programs as the ZIP package unpacks them, with nothing on PATH: the
+# fetch finds pkxarc.exe beside prtupg.exe.
+if [ -n "$unpacked" ]; then
+  sample_world "$WORK/zip"
+  chmod +x "$(dirname "$unpacked")"/*.exe
+  WINDOWS_PRTUPG=$unpacked WINDOWS_SEARCH="" compare_runs_timed zip "" C: A:
+  grep -qF "fetched from the diskettes: HPSOFT.LST" "$WORK/zip.windows.err" ||
+    fail "zip: the run did not fetch HPSOFT.LST"
+else
+  fail "no unpacked ZIP package to run"
+fi
+
+# A preview of a run that fetches unpacks the archive in a private folder
+# of the user's temporary folder, gives the run's exit status, changes
+# nothing in the world and leaves no folder behind.
+sample_world "$WORK/preview"
+before=$(listing "$WORK/preview" 99999999999)
+(cd "$WORK/preview" && WINEPATH="$(windows_path "$windows_build")" timeout 300 \
+  wine "$windows_build/prtupg.exe" --preview --json C: A: >"$WORK/preview.json" 2>/dev/null)
+preview_status=$?
+after=$(listing "$WORK/preview" 99999999999)
+(cd "$WORK/preview" && WINEPATH="$(windows_path "$windows_build")" timeout 300 \
+  wine "$windows_build/prtupg.exe" C: A: </dev/null >/dev/null 2>&1)
+run_status=$?
+left=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -name 'prtupg-view.*' 2>/dev/null | wc -l)
+foreseen=$(python3 -c 'import json, sys
+preview = json.load(open(sys.argv[1]))
+outcomes = sorted(set(f["outcome"] for f in preview["fetches"]))
+print(preview["exit_status"], " ".join(outcomes),
+      any("private folder" in note for note in preview["notes"]))' "$WORK/preview.json" 2>&1)
+if [ "$foreseen" = "$run_status unpacked False" ] && [ "$preview_status" = "$run_status" ] &&
+  [ "$before" = "$after" ] && [ "$left" -eq 0 ]; then
+  pass
+  echo "PASS preview: a fetch unpacked in a private folder, exit status $preview_status as the run's"
+else
+  fail "preview: [$foreseen], status $preview_status, the run's $run_status, $left private folders left"
+  diff <(echo "$before") <(echo "$after") | head -5 >&2
+fi
+
+# File stamps follow the Windows time zone, which Wine takes from the
+# host's TZ, never the C runtime's reading of a TZ variable: exported as
+# Europe/Berlin, which the runtime cannot parse, to both runs...
+TZ=Europe/Berlin sample_world "$WORK/tz-berlin"
+TZ=Europe/Berlin compare_runs_timed tz-berlin "" C: A:
+# ...and in New York files dated in 1998, when daylight time ran from April
+# to October (today from March to November), compare as the stamps of that
+# year: PRINTER.MFG and EPSFONT.FFF installed and current, HPSOFT.LST and
+# HPSOFTAC.FFF unpacked with the others from the archive.
+sample_world "$WORK/tz-new-york"
+TZ=America/New_York python3 "$here/stamp_world.py" "$WORK/tz-new-york" "$top/examples/diskette" \
+  "PRINTER.MFG=1998-03-20 12:00:00" "EPSFONT.FFF=1998-10-30 12:00:00" \
+  "HPSOFT.LST=1998-03-25 12:00:00" "HPSOFTAC.FFF=1998-10-28 12:00:00"
+TZ=America/New_York compare_runs_timed tz-new-york "" C: A:
+
+# A stale support file in lower case, replaced by the fetch, takes its name
+# in capitals, whatever the file system kept.
+sample_world "$WORK/lower-case"
+mv "$WORK/lower-case/C/QUILLDIR/EPSFONT.FFF" "$WORK/lower-case/C/QUILLDIR/epsfont.fff"
+touch -d '2001-01-01 12:00:00' "$WORK/lower-case/C/QUILLDIR/epsfont.fff"
+compare_runs_timed lower-case "" C: A:
+[ -f "$WORK/lower-case.windows/C/QUILLDIR/EPSFONT.FFF" ] ||
+  fail "lower-case: the replaced epsfont.fff is not named EPSFONT.FFF"
+
 # A generated world of 300 drivers that fetches two support files from the
 # ARC archive on A:.
 python3 "$top/tests/e2e/lib/driver_world.py" "$WORK/generated" --drivers 300 --fetch >/dev/null
 compare_runs_timed generated "n" C: A:
+
+# Random worlds (random_world.py): support files dated in every season of
+# many years, installed at the catalogue's time or off by an hour, a second
+# or days, missing, in lower case, the diskette sometimes out of its drive.
+# In turn with no TZ variable (the machine's own zone) and with TZ exported
+# as each zone of PRTUPG_WINE_ZONES ("unset" for none; default unset,
+# Europe/Berlin and America/New_York); PRTUPG_WINE_WORLDS sets how many
+# worlds (default 30). In a zone with daylight time the dates begin in
+# 1996: for earlier years Windows holds no daylight rules of their own
+# where they differ from today's (Central Europe's summer time ended in
+# September until 1995, New York's began late in April until 1986), and
+# reads those dates with the rules of the first year it holds.
+worlds=${PRTUPG_WINE_WORLDS:-30}
+read -ra zones <<<"${PRTUPG_WINE_ZONES:-unset Europe/Berlin America/New_York}"
+agreed=0
+for seed in $(seq 1 "$worlds"); do
+  zone=${zones[seed % ${#zones[@]}]}
+  if [ "$zone" = unset ]; then unset TZ; else export TZ=$zone; fi
+  since=1985
+  [ "$(date -d 2001-01-15 +%z)" = "$(date -d 2001-07-15 +%z)" ] || since=1996
+  rm -rf "$WORK/random"
+  keys=$(python3 "$here/random_world.py" "$WORK/random" "$seed" "$since")
+  before=$failures
+  compare_runs random "$keys" C: A:
+  if [ "$failures" = "$before" ]; then
+    agreed=$((agreed + 1))
+  else
+    echo "  (the random world of seed $seed, TZ $zone)" >&2
+  fi
+done
+export TZ=UTC
+echo "random worlds: $agreed of $worlds the same on Windows and Linux"
 
 # An archive made by the ARC archiver itself (its packing methods), with the
 # manufacturers file and a font file missing from C:.
@@ -309,21 +464,29 @@ fi
 # the question answered N, the final screen of prtupg.exe (drawn through
 # Wine's console) compared with that of the Linux build.
 tmux_socket="prtupg-wine-$$"
-screen_of() {  # screen_of NAME COMMAND: the final screen of the command in the world
-  local name=$1 command=$2 world="$WORK/screen-$1" i
-  sample_world "$world"
+# in_terminal NAME WORLD COMMAND TEXT KEY: runs the command in the world in
+# an 80 x 25 window (session NAME), types the key once the screen shows the
+# text and waits for the end; the shell keeps on after a program that
+# Ctrl-C ended, to write its status to $WORK/NAME.status.
+in_terminal() {
+  local name=$1 i
   rm -f "$WORK/$name.status"
   tmux -L "$tmux_socket" new-session -d -s "$name" -x 80 -y 25 \
-    "cd '$world' && $command; echo \$? >'$WORK/$name.status'; sleep 60"
+    "cd '$2' && trap : INT; $3; echo \$? >'$WORK/$name.status'; sleep 60"
   for i in $(seq 1 300); do
-    tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "(Y/N)" && break
+    tmux -L "$tmux_socket" capture-pane -p -t "$name" | grep -qF "$4" && break
     sleep 0.1
   done
-  tmux -L "$tmux_socket" send-keys -t "$name" n
+  tmux -L "$tmux_socket" send-keys -t "$name" "$5"
   for i in $(seq 1 300); do
     [ -s "$WORK/$name.status" ] && break
     sleep 0.1
   done
+}
+screen_of() {  # screen_of NAME COMMAND: the final screen of the command in the world
+  local name=$1 world="$WORK/screen-$1"
+  sample_world "$world"
+  in_terminal "$name" "$world" "$2" "(Y/N)" n
   # The screen, and the status apart: the shell's "echo" prints nothing.
   tmux -L "$tmux_socket" capture-pane -p -t "$name" | head -18
   echo "status $(cat "$WORK/$name.status" 2>/dev/null)"
@@ -342,7 +505,6 @@ if command -v tmux >/dev/null; then
     echo "note: the Windows screen differed on attempt $attempt:" >&2
     diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
   done
-  tmux -L "$tmux_socket" kill-server 2>/dev/null
   if [ "$linux_screen" = "$windows_screen" ] && grep -qF "Driver upgrade completed." <<<"$linux_screen"; then
     pass
     echo "PASS the screen in a terminal: the final screens are the same"
@@ -351,32 +513,53 @@ if command -v tmux >/dev/null; then
     diff <(echo "$linux_screen") <(echo "$windows_screen") >&2
   fi
 
-  # Ctrl-C in the middle of a long run: the console's control handler ends
-  # it with STATUS_CONTROL_C_EXIT (0xC000013A, 58 as a POSIX status) and
-  # leaves no temporary file.
-  world="$WORK/interrupted"
-  python3 "$top/tests/e2e/lib/driver_world.py" "$world" --drivers 3000 >/dev/null
-  tmux -L "$tmux_socket" new-session -d -s interrupted -x 80 -y 25 \
-    "cd '$world' && WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:;
-     echo \$? >'$WORK/interrupted.status'; sleep 60"
-  for i in $(seq 1 300); do
-    tmux -L "$tmux_socket" capture-pane -p -t interrupted | grep -qF "Updating driver: DRV0" && break
-    sleep 0.1
-  done
-  tmux -L "$tmux_socket" send-keys -t interrupted C-c
-  for i in $(seq 1 300); do
-    [ -s "$WORK/interrupted.status" ] && break
-    sleep 0.1
+  # Ctrl-C in the middle of a long run and at the diskette prompt: the
+  # console's control handler ends the run with STATUS_CONTROL_C_EXIT
+  # (0xC000013A, 58 as a POSIX status) and leaves no temporary file; what
+  # the run leaves and how to go on starts on the row below the frame or
+  # the prompt, as the Linux build's (ended with 130) does, and the cursor
+  # stands at the start of the row below it (where each system's paths
+  # wrap its lines).
+  interrupted() {  # interrupted NAME WAIT_TEXT COMMAND: "status note-row fresh-line" after Ctrl-C
+    local screen lowest
+    in_terminal "$1" "$WORK/interrupted-$1" "$3" "$2" C-c
+    screen=$(tmux -L "$tmux_socket" capture-pane -p -t "$1")
+    lowest=$(awk 'NF { row = NR } END { print row - 1 }' <<<"$screen")
+    echo "$(cat "$WORK/$1.status" 2>/dev/null)" \
+      "$(grep -n -m1 '^prtupg: interrupted while' <<<"$screen" | cut -d: -f1)" \
+      "$([ "$(tmux -L "$tmux_socket" display-message -p -t "$1" '#{cursor_x} #{cursor_y}')" = \
+        "0 $((lowest + 1))" ] && echo below || echo elsewhere)"
+    tmux -L "$tmux_socket" kill-session -t "$1"
+  }
+  long_world() { python3 "$top/tests/e2e/lib/driver_world.py" "$1" --drivers 3000 >/dev/null; }
+  prompt_world() {
+    sample_world "$1"
+    mv "$1/A/DISK1.ARC" "$1/DISK1.ARC"
+    rm "$1/C/QUILLDIR/EPSFONT.FFF"
+  }
+  # case | the world's maker | the text to wait for
+  for case in "long run|long_world|Updating driver: DRV0" \
+    "diskette prompt|prompt_world|Insert Diskette 1 in drive A:"; do
+    IFS='|' read -r label maker wait_text <<<"$case"
+    "$maker" "$WORK/interrupted-linux"
+    "$maker" "$WORK/interrupted-windows"
+    linux_end=$(interrupted linux "$wait_text" \
+      "PATH='$linux_build:/usr/bin:/bin' '$linux_build/prtupg' C: A:")
+    windows_end=$(interrupted windows "$wait_text" \
+      "WINEPATH='$(windows_path "$windows_build")' wine '$windows_build/prtupg.exe' C: A:")
+    left=$(find "$WORK/interrupted-windows" -name '.prtupg-*' | wc -l)
+    if [ "$windows_end" = "58 ${linux_end#130 }" ] && [ "${linux_end%% *}" = 130 ] &&
+      [ "${linux_end##* }" = below ] && [ "$(wc -w <<<"$linux_end")" = 3 ] &&
+      [ "$left" -eq 0 ]; then
+      pass
+      echo "PASS Ctrl-C at the $label ends the run with STATUS_CONTROL_C_EXIT, the note and" \
+        "the cursor below the screen as on Linux, no temporary file left"
+    else
+      fail "Ctrl-C at the $label: status, note row and cursor [$windows_end], on Linux [$linux_end]," \
+        "$left temporary files left"
+    fi
   done
   tmux -L "$tmux_socket" kill-server 2>/dev/null
-  status=$(cat "$WORK/interrupted.status" 2>/dev/null)
-  left=$(find "$world" -name '.prtupg-*' | wc -l)
-  if [ "$status" = 58 ] && [ "$left" -eq 0 ]; then
-    pass
-    echo "PASS Ctrl-C ends the run with STATUS_CONTROL_C_EXIT, no temporary file left"
-  else
-    fail "Ctrl-C: status [$status], $left temporary files left"
-  fi
 else
   echo "skipped: the screen in a terminal and Ctrl-C need tmux"
 fi

@@ -88,23 +88,33 @@ class SupervisedChild {
 
 }  // namespace
 
-std::optional<std::string> find_on_path(std::string_view path_value, std::string_view program) {
-  if (program.empty() || program.find('/') != std::string_view::npos) return std::nullopt;
+std::vector<std::string> path_folders(std::string_view path_value) {
+  std::vector<std::string> folders;
   while (true) {
     size_t end = path_value.find(':');
     std::string_view directory = path_value.substr(0, end);
-    if (!directory.empty() && directory.front() == '/') {
-      std::string base(directory);
-      if (base.back() != '/') base += '/';
-      base += program;
-      for (std::string_view suffix : {"", ".COM", ".EXE"}) {
-        std::string candidate = base + std::string(suffix);
-        if (is_executable_file(candidate)) return candidate;
-      }
-    }
-    if (end == std::string_view::npos) return std::nullopt;
+    if (!directory.empty() && directory.front() == '/') folders.emplace_back(directory);
+    if (end == std::string_view::npos) return folders;
     path_value.remove_prefix(end + 1);
   }
+}
+
+std::optional<std::string> find_in_folder(const std::string& folder, std::string_view program) {
+  if (program.empty() || program.find('/') != std::string_view::npos) return std::nullopt;
+  std::string base = folder;
+  if (base.empty() || base.back() != '/') base += '/';
+  base += program;
+  for (std::string_view suffix : {"", ".COM", ".EXE"}) {
+    std::string candidate = base + std::string(suffix);
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool same_host_folder(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 int open_null_device() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }

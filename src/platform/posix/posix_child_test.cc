@@ -105,6 +105,48 @@ TEST_F(PosixChildTest, TriesTheBareNameThenComThenExeInEachDirectory) {
             ChildOutcome::Kind::kNotStarted);
 }
 
+// The program's own folder comes before PATH, unless it is the current
+// directory (in a run the driver directory, where archives unpack); a PATH
+// entry that is the current directory is never searched either.
+TEST_F(PosixChildTest, LooksBesideTheProgramFirstButNeverInTheCurrentDirectory) {
+  for (const char* folder : {"prog", "bin", "C"}) {
+    write_program(scratch_ / (std::string(folder) + "/tool"),
+                  "#!/bin/sh\necho " + std::string(folder) + " > \"$OUT/who\"\n");
+  }
+  write_file(scratch_ / "prog/prtupg", "");
+  write_file(scratch_ / "C/prtupg", "");
+  write_file(scratch_ / "none/prtupg", "");
+  struct Case {
+    std::string executable;  // the program's file
+    std::string path;        // PATH
+    const char* runs;        // the folder of the tool that runs; "" for none
+    std::string reason;      // the cause recorded when none runs
+  };
+  const Case cases[] = {
+      {scratch_ / "prog/prtupg", scratch_ / "bin", "prog", ""},
+      {scratch_ / "none/prtupg", scratch_ / "bin", "bin", ""},
+      {scratch_ / "C/prtupg", scratch_ / "bin", "bin", ""},
+      {"", scratch_ / "bin", "bin", ""},
+      {scratch_ / "none/prtupg", scratch_ / "C", "",
+       "not found beside the program (in " + (scratch_ / "none") + ") or in PATH"},
+      {scratch_ / "C/prtupg", scratch_ / "C", "",
+       "not found in PATH; the program's folder " + (scratch_ / "C") +
+           " is the current or the driver directory, where no program is looked for"},
+      {"", "", "", "not found in PATH"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(scratch_ / "out/who");
+    TestPlatform platform(environment(c.path), "", c.executable);
+    ASSERT_TRUE(platform->select_drive(2));
+    ChildOutcome outcome = platform->run_silenced("tool", arguments({"tool"}));
+    EXPECT_EQ(read_file(scratch_ / "out/who"), *c.runs ? std::string(c.runs) + "\n" : "")
+        << c.executable << " " << c.path;
+    if (*c.runs) continue;
+    EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kNotStarted);
+    EXPECT_EQ(platform->last_error().describe(), "start tool: " + c.reason);
+  }
+}
+
 TEST_F(PosixChildTest, PassesHostPathsAndSilencesStandardOutput) {
   write_program(scratch_ / "bin/pkxarc", kRecorder);
   write_file(scratch_ / "A/Disk1.Arc", "");

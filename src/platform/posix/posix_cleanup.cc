@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/handler_text.h"
+
 namespace prtupg {
 
 namespace {
@@ -46,12 +48,8 @@ std::atomic<size_t> farewell_reports_length{0};
 std::atomic<bool> farewell_reports_dropped{false};
 std::atomic<bool> farewell_written{false};
 
-// The interruption note, in two buffers: the one being written is never the
-// one the handler reads.
-constexpr size_t kInterruptionNoteSize = 2048;
-char interruption_notes[2][kInterruptionNoteSize] = {};
-size_t interruption_note_lengths[2] = {};
-std::atomic<int> interruption_note_shown{-1};  // the buffer in force; -1: none
+// What the interrupted run leaves and how to go on.
+HandlerText<2048> interruption_note;
 
 void write_fully(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -84,10 +82,8 @@ extern "C" void on_terminating_signal(int signal_number) {
   int saved_errno = errno;
   restore_terminal();
   write_farewell();
-  int note = interruption_note_shown.load(std::memory_order_acquire);
-  if (note >= 0) {
-    write_fully(STDERR_FILENO, interruption_notes[note], interruption_note_lengths[note]);
-  }
+  std::string_view note = interruption_note.get();
+  write_fully(STDERR_FILENO, note.data(), note.size());
   remove_temporaries();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
@@ -269,14 +265,7 @@ void write_farewell() {
   }
 }
 
-void set_interruption_note(std::string_view lines) {
-  int shown = interruption_note_shown.load(std::memory_order_acquire);
-  int next = shown == 0 ? 1 : 0;
-  size_t length = std::min(lines.size(), kInterruptionNoteSize);
-  std::memcpy(interruption_notes[next], lines.data(), length);
-  interruption_note_lengths[next] = length;
-  interruption_note_shown.store(length == 0 ? -1 : next, std::memory_order_release);
-}
+void set_interruption_note(std::string_view lines) { interruption_note.set(lines); }
 
 bool take_window_size_change() {
   if (window_changed == 0) return false;

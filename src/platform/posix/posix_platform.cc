@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/posix/posix_private_folder.h"
 #include "platform/posix/posix_search.h"
 #include "platform/posix/posix_standard_streams.h"
+#include "platform/program_search.h"
 
 namespace prtupg {
 
@@ -111,7 +113,10 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
   if (!executable && setup.argv0.find('/') != std::string::npos) {
     executable = real_host_path(setup.argv0);
   }
-  if (executable) program_path_ = drives_.dos_path_of(*executable);
+  if (executable) {
+    program_path_ = drives_.dos_path_of(*executable);
+    own_folder_ = executable->substr(0, std::max<size_t>(executable->rfind('/'), 1));
+  }
   // The screen shares the terminal with standard error: reports wait for
   // the end of the run, below the screen, instead of landing inside it.
   defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal &&
@@ -463,14 +468,27 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
     }
     arguments.push_back(entry->path());
   }
-  std::optional<std::string> file =
-      resolved ? find_on_path(lookup(environment_, "PATH").value_or(""), program) : std::nullopt;
+  std::optional<std::string> file;
+  std::string not_found;
+  if (resolved) {
+    // The child starts in the working directory, which is the driver
+    // directory in a run and a private folder for the preview.
+    ProgramSearch<std::string> search{own_folder_,
+                                      path_folders(lookup(environment_, "PATH").value_or("")),
+                                      {working_directory()}};
+    if (std::optional<std::string> current = drives_.locate_folder("")) {
+      search.never.push_back(*current);
+    }
+    file = find_program(
+        search, [&](const std::string& folder) { return find_in_folder(folder, program); },
+        same_host_folder, [](const std::string& folder) { return folder; }, &not_found);
+  }
   if (file) {
     outcome = run_host_program(*file, arguments, environment_, null_device);
     if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
     drives_.forget_entries();  // the child may have added or removed entries
   } else if (resolved) {
-    fail_because("start", std::string(program), "not found in PATH");
+    fail_because("start", std::string(program), not_found);
   } else {
     not_located("start", program);
   }

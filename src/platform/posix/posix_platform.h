@@ -133,6 +133,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform>, public ImageH
   TemporaryPool temporaries_;               // files made ahead for replacements
   bool make_ahead_ = false;                 // once a batch has a few files
   std::optional<std::string> program_path_;
+  std::optional<std::string> own_folder_;  // the host folder of the program's file
   PosixConsole console_;
   PosixKeyboard keyboard_;
   std::vector<int> directory_locks_;  // descriptors holding directory locks, open until exit

@@ -38,6 +38,19 @@ bool move_over_open_target(const std::wstring& from, const std::wstring& to,
   return false;
 }
 
+// True when a file (not a folder) of the target's name is stored in
+// another spelling.
+bool spelled_otherwise(const std::wstring& to) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(to.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  size_t split = to.find_last_of(L"\\/");
+  std::wstring_view name =
+      split == std::wstring::npos ? std::wstring_view(to) : std::wstring_view(to).substr(split + 1);
+  return (found.dwFileAttributes & kNotRegular) == 0 && name != found.cFileName;
+}
+
 }  // namespace
 
 std::wstring temporary_file_name(std::wstring_view prefix) {
@@ -88,6 +101,12 @@ bool move_file_over(const std::wstring& from, const std::wstring& to,
   }
   SetLastError(error);
   return false;
+}
+
+bool move_file_over_as_spelled(const std::wstring& from, const std::wstring& to,
+                               std::wstring_view aside_prefix) {
+  if (!spelled_otherwise(to)) return move_file_over(from, to, aside_prefix);
+  return move_over_open_target(from, to, aside_prefix);
 }
 
 }  // namespace prtupg

@@ -38,6 +38,14 @@ bool despite_read_only(const std::wstring& target, const std::function<bool()>& 
 bool move_file_over(const std::wstring& from, const std::wstring& to,
                     std::wstring_view aside_prefix);
 
+// As move_file_over, and the name takes the spelling of `to` where the
+// file system stores the target in another one: a file moved over keeps
+// the spelling it had where the file system keeps it (Wine does on a POSIX
+// file system), so such a target is moved aside and deleted as an open
+// one is.
+bool move_file_over_as_spelled(const std::wstring& from, const std::wstring& to,
+                               std::wstring_view aside_prefix);
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_PLATFORM_WIN32_ATOMIC_FILE_H_

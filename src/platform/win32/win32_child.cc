@@ -71,27 +71,36 @@ class SupervisedChild {
 
 }  // namespace
 
-std::optional<std::wstring> find_on_path(std::wstring_view path_value, std::string_view program) {
-  if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::wstring name = cp437_to_wide(program);
+std::vector<std::wstring> path_folders(std::wstring_view path_value) {
+  std::vector<std::wstring> folders;
   while (true) {
     size_t end = path_value.find(L';');
     std::wstring_view directory = path_value.substr(0, end);
     if (directory.size() >= 2 && directory.front() == L'"' && directory.back() == L'"') {
       directory = directory.substr(1, directory.size() - 2);
     }
-    if (is_absolute(directory)) {
-      std::wstring base = join_host_path(std::wstring(directory), name);
-      for (std::wstring_view suffix : {L".COM", L".EXE"}) {
-        std::wstring candidate = base + std::wstring(suffix);
-        if (is_program_file(candidate)) return candidate;
-      }
-    }
-    if (end == std::wstring_view::npos) return std::nullopt;
+    if (is_absolute(directory)) folders.emplace_back(directory);
+    if (end == std::wstring_view::npos) return folders;
     path_value.remove_prefix(end + 1);
   }
+}
+
+std::optional<std::wstring> find_in_folder(const std::wstring& folder, std::string_view program) {
+  if (program.empty() || program.find_first_of("\\/:") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::wstring base = join_host_path(folder, cp437_to_wide(program));
+  for (std::wstring_view suffix : {L".COM", L".EXE"}) {
+    std::wstring candidate = base + std::wstring(suffix);
+    if (is_program_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool same_host_folder(const std::wstring& a, const std::wstring& b) {
+  std::optional<std::wstring> first = final_host_path(a);
+  std::optional<std::wstring> second = final_host_path(b);
+  return first && second && is_host_folder(*first) && same_host_path(*first, *second);
 }
 
 std::wstring command_line(const std::vector<std::wstring>& argv) {

@@ -1,5 +1,5 @@
-// Child processes: a program found on the PATH, run with its standard output
-// on the null device.
+// Child processes: where a program is looked for, and a program run with
+// its standard output on the null device.
 #ifndef PRTUPG_PLATFORM_WIN32_WIN32_CHILD_H_
 #define PRTUPG_PLATFORM_WIN32_WIN32_CHILD_H_
 
@@ -15,11 +15,18 @@
 
 namespace prtupg {
 
-// The first file named program.COM or program.EXE in the directories of the
-// PATH value (";" between them, each perhaps in quotes), in order. Empty and
-// relative entries are skipped, so the current directory is never searched;
-// a name without an extension is no Windows program.
-std::optional<std::wstring> find_on_path(std::wstring_view path_value, std::string_view program);
+// The absolute directories of a PATH value (";" between them, each perhaps
+// in quotes), in order; empty and relative entries are left out, so that
+// the current directory is never among them.
+std::vector<std::wstring> path_folders(std::wstring_view path_value);
+
+// The file program.COM, else program.EXE, in the folder; nullopt for none,
+// and for a program name that holds a path. A name without an extension is
+// no Windows program.
+std::optional<std::wstring> find_in_folder(const std::wstring& folder, std::string_view program);
+
+// True when the two paths lead to the same existing folder.
+bool same_host_folder(const std::wstring& a, const std::wstring& b);
 
 // The command line that gives the child exactly these arguments, quoted as
 // the C runtime's parsing (CommandLineToArgvW) undoes it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/win32_errors.h"
 #include "support/win32_testing.h"
 
 #ifndef PKXARC_BINARY
@@ -22,32 +23,89 @@ std::wstring pkxarc_binary() {
   return std::wstring(path.begin(), path.end());
 }
 
-TEST(Win32Child, SearchesThePathForComThenExeButNeverTheCurrentDirectory) {
+TEST(Win32Child, TakesAbsolutePathEntriesAndComBeforeExe) {
   ScratchDirectory scratch;
-  for (const wchar_t* name : {L"cwd\\PKXARC.EXE", L"one\\pkxarc", L"two\\PKXARC.EXE",
-                              L"two\\pkxarc.com", L"three\\pkxarc.exe"}) {
+  for (const wchar_t* name :
+       {L"one\\pkxarc", L"two\\PKXARC.EXE", L"two\\pkxarc.com", L"three\\pkxarc.exe"}) {
     write_file(scratch / name, "");
   }
   std::filesystem::create_directories(scratch / L"dir\\PKXARC.EXE");
-  std::filesystem::current_path(scratch / L"cwd");
+  EXPECT_EQ(path_folders(L""), std::vector<std::wstring>{});
+  EXPECT_EQ(path_folders(L".;cwd;;\"" + scratch / L"two" + L"\";C:\\X;\\\\server\\share;\\no"),
+            (std::vector<std::wstring>{scratch / L"two", L"C:\\X", L"\\\\server\\share"}));
   struct Case {
-    std::wstring path;
+    const wchar_t* folder;
     std::optional<std::wstring> found;
   };
   const Case cases[] = {
-      {L"", std::nullopt},
-      {L".;cwd;" + (scratch / L"one"), std::nullopt},  // relative entries, a bare name
-      {scratch / L"dir" + L";" + scratch / L"three", scratch / L"three\\PKXARC.EXE"},
-      {L";\"" + scratch / L"two" + L"\";" + scratch / L"three", scratch / L"two\\PKXARC.COM"},
+      {L"one", std::nullopt},  // a bare name
+      {L"dir", std::nullopt},  // a folder of the name
+      {L"two", scratch / L"two\\PKXARC.COM"},
+      {L"three", scratch / L"three\\PKXARC.EXE"},
   };
   for (const Case& c : cases) {
-    std::optional<std::wstring> found = find_on_path(c.path, "PKXARC");
-    EXPECT_EQ(found.has_value(), c.found.has_value());
+    std::optional<std::wstring> found = find_in_folder(scratch / c.folder, "PKXARC");
+    EXPECT_EQ(found.has_value(), c.found.has_value()) << c.folder;
     if (found && c.found) {
       EXPECT_TRUE(same_host_path(*found, *c.found));
     }
   }
-  EXPECT_EQ(find_on_path(scratch.path(), "cwd\\PKXARC"), std::nullopt);
+  EXPECT_EQ(find_in_folder(scratch.path(), "two\\PKXARC"), std::nullopt);
+}
+
+// The program's own folder comes before PATH, unless it is the current
+// directory (in a run the driver directory, where archives unpack); a PATH
+// entry that is the current directory is never searched either. The folder
+// whose copy must run holds the extractor, the others a file of its name
+// that cannot be started.
+TEST(Win32Child, LooksBesideTheProgramFirstButNeverInTheCurrentDirectory) {
+  ScratchDirectory scratch;
+  struct Case {
+    const wchar_t* program_folder;  // "" for a program of unknown place
+    const wchar_t* path;            // the folder of PATH; "" for none
+    const wchar_t* runs;            // the folder whose extractor runs; "" for none
+    std::string reason;             // the cause recorded when none runs
+  };
+  const Case cases[] = {
+      {L"prog", L"bin", L"prog", ""},
+      {L"none", L"bin", L"bin", ""},
+      {L"C", L"bin", L"bin", ""},
+      {L"", L"bin", L"bin", ""},
+      {L"prog", L"C", L"prog", ""},
+      {L"none", L"C", L"",
+       "not found beside the program (in " + utf8(scratch / L"none") + ") or in PATH"},
+      {L"C", L"C", L"",
+       "not found in PATH; the program's folder " + utf8(scratch / L"C") +
+           " is the current or the driver directory, where no program is looked for"},
+      {L"", L"", L"", "not found in PATH"},
+  };
+  for (const wchar_t* folder : {L"prog", L"C", L"none"}) {
+    write_file(scratch / (std::wstring(folder) + L"\\prtupg.exe"), "");
+  }
+  for (const Case& c : cases) {
+    for (std::wstring folder : {L"prog", L"bin", L"C"}) {
+      std::wstring extractor = scratch / (folder + L"\\PKXARC.EXE");
+      write_file(extractor, "");
+      if (folder == c.runs) {
+        ASSERT_TRUE(CopyFileW(pkxarc_binary().c_str(), extractor.c_str(), FALSE));
+      }
+    }
+    Win32Setup setup;
+    if (*c.program_folder) {
+      setup.executable = scratch / (std::wstring(c.program_folder) + L"\\prtupg.exe");
+    }
+    if (*c.path) setup.path = scratch / c.path;
+    TestPlatform platform(std::move(setup));
+    ASSERT_TRUE(platform->select_drive(2));
+    ChildOutcome outcome = platform->run_silenced("pkxarc", {{"pkxarc.exe"}, {"--help"}});
+    if (*c.runs) {
+      EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kExited) << c.program_folder << " " << c.path;
+      EXPECT_EQ(outcome.status, 0);
+      continue;
+    }
+    EXPECT_EQ(outcome.kind, ChildOutcome::Kind::kNotStarted);
+    EXPECT_EQ(platform->last_error().describe(), "start pkxarc: " + c.reason);
+  }
 }
 
 TEST(Win32Child, QuotesArgumentsAsTheRuntimeSplitsThem) {

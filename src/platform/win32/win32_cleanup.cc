@@ -1,11 +1,14 @@
 #include "platform/win32/win32_cleanup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/handler_text.h"
 
 namespace prtupg {
 
@@ -29,21 +32,28 @@ struct SavedMode {
   DWORD mode = 0;
 };
 
+// The private folder of a preview's extraction.
+std::atomic<bool> private_folder_used{false};
+wchar_t private_folder[kMaxTemporaryPath] = {};
+
 SavedMode input_mode;
 SavedMode output_mode;
 HANDLE main_thread = nullptr;
 
-// The farewell: the cursor's place below the screen and the waiting reports.
+// The farewell: the screen the cursor goes below and the waiting reports.
 constexpr size_t kFarewellReportsSize = 64 * 1024;
 constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
-std::atomic<bool> farewell_cursor_set{false};
+constexpr SHORT kScreenColumns = 80;
+std::atomic<bool> farewell_screen_set{false};
 HANDLE farewell_console = INVALID_HANDLE_VALUE;
-COORD farewell_position = {0, 0};
-bool farewell_scroll = false;
+COORD farewell_origin = {0, 0};
 char farewell_reports[kFarewellReportsSize] = {};
 std::atomic<size_t> farewell_reports_length{0};
 std::atomic<bool> farewell_reports_dropped{false};
 std::atomic<bool> farewell_written{false};
+
+// What the interrupted run leaves and how to go on.
+HandlerText<2048> interruption_note;
 
 void write_fully(HANDLE handle, const char* data, size_t size) {
   while (size > 0) {
@@ -52,6 +62,28 @@ void write_fully(HANDLE handle, const char* data, size_t size) {
       return;
     data += written;
     size -= written;
+  }
+}
+
+// Writes report text to the error handle: on a console each byte as its
+// code page 437 character, as report() writes them, a line feed as itself,
+// in pieces of a fixed buffer; elsewhere the bytes.
+void write_report_text(HANDLE error, const char* data, size_t length) {
+  DWORD mode = 0;
+  if (GetConsoleMode(error, &mode)) {
+    wchar_t text[256];
+    for (size_t done = 0; done < length;) {
+      size_t count = 0;
+      for (; count < 256 && done + count < length; ++count) {
+        auto byte = static_cast<uint8_t>(data[done + count]);
+        text[count] = byte == '\n' ? L'\n' : static_cast<wchar_t>(cp437_to_unicode(byte));
+      }
+      DWORD written = 0;
+      WriteConsoleW(error, text, static_cast<DWORD>(count), &written, nullptr);
+      done += count;
+    }
+  } else {
+    write_fully(error, data, length);
   }
 }
 
@@ -68,6 +100,32 @@ void remove_temporaries() {
   }
 }
 
+// Removes the files of the recorded private folder and the folder, with
+// fixed storage only: the pattern and each file's path are built in place.
+void remove_private_folder_now() {
+  if (!private_folder_used.load(std::memory_order_acquire)) return;
+  static wchar_t path[kMaxTemporaryPath + MAX_PATH + 2];
+  size_t length = wcslen(private_folder);
+  std::memcpy(path, private_folder, length * sizeof(wchar_t));
+  path[length] = L'\\';
+  path[length + 1] = L'*';
+  path[length + 2] = L'\0';
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      size_t name = wcslen(found.cFileName);
+      std::memcpy(path + length + 1, found.cFileName, (name + 1) * sizeof(wchar_t));
+      SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(private_folder);
+  private_folder_used.store(false, std::memory_order_release);
+}
+
 // The watch of a child (see watch_child): the handler sets the request,
 // then looks whether a watch is on; the watching thread ends the watch,
 // then looks at the request. Of the two, at least one sees the other's
@@ -81,9 +139,44 @@ std::atomic<bool> ending{false};
 [[noreturn]] void finish() {
   restore_console();
   remove_temporaries();
-  write_farewell(GetStdHandle(STD_ERROR_HANDLE));
+  remove_private_folder_now();
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  write_farewell(error);
+  std::string_view note = interruption_note.get();
+  if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+    write_report_text(error, note.data(), note.size());
+  }
   TerminateProcess(GetCurrentProcess(), kControlCExit);
   while (true) Sleep(INFINITE);
+}
+
+// Puts the cursor at the start of the row below the lowest text of the
+// screen as the console holds it now, whatever the program last flushed;
+// a line feed opens that row when the text reaches the window's last row.
+void place_farewell_cursor() {
+  if (!farewell_screen_set.load(std::memory_order_acquire)) return;
+  HANDLE console = farewell_console;
+  COORD origin = farewell_origin;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return;
+  int rows = std::min(info.srWindow.Bottom - info.srWindow.Top + 1, info.dwSize.Y - origin.Y);
+  int width = std::min({info.srWindow.Right - info.srWindow.Left + 1, info.dwSize.X - origin.X,
+                        static_cast<int>(kScreenColumns)});
+  if (rows < 1 || width < 1) return;
+  static wchar_t cells[kScreenColumns];
+  int lowest = -1;
+  for (int row = rows - 1; row >= 0 && lowest < 0; --row) {
+    DWORD got = 0;
+    COORD at = {origin.X, static_cast<SHORT>(origin.Y + row)};
+    if (!ReadConsoleOutputCharacterW(console, cells, static_cast<DWORD>(width), at, &got)) continue;
+    for (DWORD i = 0; i < got && lowest < 0; ++i) {
+      if (cells[i] != L' ') lowest = row;
+    }
+  }
+  int below = std::min(lowest + 1, rows - 1);
+  SetConsoleCursorPosition(console, {origin.X, static_cast<SHORT>(origin.Y + below)});
+  DWORD done = 0;
+  if (lowest + 1 >= rows) WriteConsoleW(console, L"\n", 1, &done, nullptr);
 }
 
 BOOL WINAPI on_control(DWORD event) {
@@ -177,13 +270,27 @@ int register_temporary(const std::wstring& path) {
   return -1;
 }
 
-void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
-  farewell_cursor_set.store(false, std::memory_order_release);
-  farewell_console = console;
-  farewell_position = position;
-  farewell_scroll = scroll;
-  farewell_cursor_set.store(true, std::memory_order_release);
+bool register_private_folder(const std::wstring& path) {
+  if (path.size() >= kMaxTemporaryPath || private_folder_used.load(std::memory_order_acquire)) {
+    return false;
+  }
+  std::memcpy(private_folder, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+  private_folder_used.store(true, std::memory_order_release);
+  return true;
 }
+
+void unregister_private_folder() { private_folder_used.store(false, std::memory_order_release); }
+
+void remove_private_folder() { remove_private_folder_now(); }
+
+void set_farewell_screen(HANDLE console, COORD origin) {
+  farewell_screen_set.store(false, std::memory_order_release);
+  farewell_console = console;
+  farewell_origin = origin;
+  farewell_screen_set.store(true, std::memory_order_release);
+}
+
+void set_interruption_note(std::string_view lines) { interruption_note.set(lines); }
 
 void add_farewell_report(std::string_view line) {
   size_t length = farewell_reports_length.load(std::memory_order_relaxed);
@@ -198,31 +305,10 @@ void add_farewell_report(std::string_view line) {
 
 void write_farewell(HANDLE error) {
   if (farewell_written.exchange(true)) return;
-  if (farewell_cursor_set.load(std::memory_order_acquire)) {
-    SetConsoleCursorPosition(farewell_console, farewell_position);
-    DWORD done = 0;
-    if (farewell_scroll) WriteConsoleW(farewell_console, L"\n", 1, &done, nullptr);
-  }
+  place_farewell_cursor();
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  size_t length = farewell_reports_length.load(std::memory_order_acquire);
-  DWORD mode = 0;
-  if (GetConsoleMode(error, &mode)) {
-    // Each byte as its code page 437 character, as report() writes them,
-    // a line feed as itself; in pieces of a fixed buffer.
-    wchar_t text[256];
-    for (size_t done = 0; done < length;) {
-      size_t count = 0;
-      for (; count < 256 && done + count < length; ++count) {
-        auto byte = static_cast<uint8_t>(farewell_reports[done + count]);
-        text[count] = byte == '\n' ? L'\n' : static_cast<wchar_t>(cp437_to_unicode(byte));
-      }
-      DWORD written = 0;
-      WriteConsoleW(error, text, static_cast<DWORD>(count), &written, nullptr);
-      done += count;
-    }
-  } else {
-    write_fully(error, farewell_reports, length);
-  }
+  write_report_text(error, farewell_reports,
+                    farewell_reports_length.load(std::memory_order_acquire));
   if (farewell_reports_dropped.load(std::memory_order_acquire)) {
     write_fully(error, kReportsDropped, sizeof kReportsDropped - 1);
   }

@@ -1,6 +1,8 @@
 // What the process puts right when Ctrl-C, Ctrl-Break or the closing of
-// its console window ends it: the console's modes, and the temporary files
-// of replacements in progress, and the farewell (below).
+// its console window ends it: the console's modes, the temporary files of
+// replacements in progress, the private folder of a preview's extraction
+// (once the extractor, which the same event ends, has gone), and the
+// farewell (below).
 //
 // The system runs the console control handler on a thread of its own. It
 // stops the main thread, so that nothing is written meanwhile, does that
@@ -43,7 +45,8 @@ HANDLE watch_child();
 // caller then ends the process for.
 bool end_child_watch();
 // What the handler does: puts the console back, removes the temporary
-// files, writes the farewell and ends the process with the status of
+// files and the private folder, writes the farewell and the interruption
+// note and ends the process with the status of
 // Ctrl-C.
 [[noreturn]] void end_by_control_event();
 
@@ -54,18 +57,33 @@ int register_temporary(const std::wstring& path);
 // Drops the record of the slot (-1 is ignored).
 void unregister_temporary(int slot);
 
+// Records the private folder (its path as the file functions take it) to
+// be removed with its files if the process is ended; false when the path
+// is too long or a folder is recorded already.
+bool register_private_folder(const std::wstring& path);
+// Drops the record.
+void unregister_private_folder();
+// Removes the recorded folder's files and the folder, as the control
+// handler does, and drops the record.
+void remove_private_folder();
+
 // What the process leaves in the console however it ends, kept in fixed
 // storage for the control handler: the cursor on a fresh line below the
-// screen (on the console's screen buffer; `scroll` when that line is below
-// the window's last row, which a line feed there opens), and the reports
-// that waited for the end of the run (written to the error handle). Ctrl-C
-// writes both; a normal exit writes them with write_farewell().
-void set_farewell_cursor(HANDLE console, COORD position, bool scroll);
+// lowest text of the screen (80 columns of the console's window from the
+// screen's top left in its buffer, as they stand at the end), and the
+// reports that waited for the end of the run (written to the error
+// handle). Ctrl-C writes both; a normal exit writes them with
+// write_farewell().
+void set_farewell_screen(HANDLE console, COORD origin);
 // Adds a report line; a line that no longer fits is dropped, and the
 // reports end with a note that some were.
 void add_farewell_report(std::string_view line);
 // Writes the cursor and the reports, once.
 void write_farewell(HANDLE error);
+// The lines a console control event writes to standard error after the
+// farewell: what the interrupted run leaves and how to go on. Replaces the
+// lines set before (from one thread); lines that do not fit are cut.
+void set_interruption_note(std::string_view lines);
 
 }  // namespace prtupg
 

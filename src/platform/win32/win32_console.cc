@@ -36,14 +36,14 @@ void Win32Console::update_size() {
 
 void Win32Console::set_cursor(int column, int row) {
   if (mode_ == Mode::kTranscript && row != row_) transcript_line_.end_for_row(row, &pending_);
-  touched_ = true;
+  touch();
   column_ = column;
   row_ = row;
   flush_if_stale();
 }
 
 void Win32Console::print(std::string_view text) {
-  touched_ = true;
+  touch();
   std::wstring run;  // console: the characters for the row, from run_column on
   int run_column = column_;
   auto draw_run = [&] {
@@ -78,7 +78,7 @@ void Win32Console::print(std::string_view text) {
 
 void Win32Console::put_char_repeat(uint8_t character, int count) {
   if (mode_ != Mode::kConsole) return;
-  touched_ = true;
+  touch();
   auto shown = static_cast<wchar_t>(cp437_to_unicode(character));
   for (int done = 0; done < count;) {
     int position = column_ + done;
@@ -97,7 +97,7 @@ void Win32Console::blank(int top, int left, int bottom, int right) {
   bottom = std::min(bottom, rows_ - 1);
   right = std::min(right, std::min(columns_, kScreenColumns) - 1);
   if (top > bottom || left > right) return;
-  touched_ = true;
+  touch();
   for (int row = top; row <= bottom; ++row) fill(L' ', right - left + 1, left, row);
 }
 
@@ -139,23 +139,9 @@ void Win32Console::note(std::string_view text) {
   flush_if_stale();
 }
 
-void Win32Console::keep_farewell_place() {
-  // The lowest row of the window that shows anything but blanks.
-  int width = std::min(columns_, kScreenColumns);
-  int lowest = -1;
-  std::wstring cells(static_cast<size_t>(width), L' ');
-  for (int row = rows_ - 1; row >= 0 && lowest < 0; --row) {
-    DWORD got = 0;
-    COORD at = {origin_.X, static_cast<SHORT>(origin_.Y + row)};
-    if (ReadConsoleOutputCharacterW(output_, cells.data(), static_cast<DWORD>(width), at, &got) &&
-        cells.find_first_not_of(L' ') < got) {
-      lowest = row;
-    }
-  }
-  // Text on the last row: a line feed there opens a fresh line.
-  int below = std::min(lowest + 1, rows_ - 1);
-  set_farewell_cursor(output_, {origin_.X, static_cast<SHORT>(origin_.Y + below)},
-                      lowest + 1 >= rows_);
+void Win32Console::touch() {
+  if (mode_ == Mode::kConsole && !touched_) set_farewell_screen(output_, origin_);
+  touched_ = true;
 }
 
 void Win32Console::flush() {
@@ -167,7 +153,6 @@ void Win32Console::flush() {
     int row = std::clamp(row_, 0, rows_ - 1);
     SetConsoleCursorPosition(
         output_, {static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)});
-    keep_farewell_place();
     return;
   }
   if (pending_.empty()) return;

@@ -14,9 +14,9 @@
 // the notes that only a transcript shows. It is collected and written out
 // by flush(), and by any call 50 ms or more after the last write.
 //
-// On a console the place below the lowest text of the screen is kept for
-// the end of the run (win32_cleanup.h), so that what follows the program
-// starts on a fresh line under the final screen.
+// On a console the end of the run, Ctrl-C too, puts the cursor below the
+// lowest text of the screen (win32_cleanup.h), so that what follows the
+// program starts on a fresh line under the final screen.
 #ifndef PRTUPG_PLATFORM_WIN32_WIN32_CONSOLE_H_
 #define PRTUPG_PLATFORM_WIN32_WIN32_CONSOLE_H_
 
@@ -68,8 +68,9 @@ class Win32Console {
   // the window.
   void draw(std::wstring_view characters, int column, int row);
   void fill(wchar_t character, int count, int column, int row);
-  // Keeps the place below the lowest text of the screen for the end.
-  void keep_farewell_place();
+  // Marks the screen as drawn on; the first time, on a console, gives the
+  // screen to the farewell (win32_cleanup.h).
+  void touch();
   void flush_if_stale();
 
   HANDLE output_;

@@ -52,6 +52,9 @@ class Win32Drives final : public DriveMap<std::wstring> {
   // names a root, its drive is not ready or a folder on the way is missing.
   std::optional<HostEntry> locate(std::string_view dos_path) const;
 
+  // True when the letter is the machine's real drive.
+  bool is_real(int drive) const { return real_[static_cast<size_t>(drive)]; }
+
  private:
   std::optional<std::wstring> host_folder(int drive, const std::vector<std::string>& components,
                                           size_t count) const override;

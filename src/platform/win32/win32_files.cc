@@ -12,8 +12,6 @@ namespace {
 constexpr std::wstring_view kTemporaryPrefix = L".prtupg-";
 constexpr std::wstring_view kExtractorTemporaryPrefix = L".pkxarc-";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// Seconds from 1601-01-01 (file times) to 1970-01-01.
-constexpr long long kUnixEpochSeconds = 11644473600LL;
 
 // Checks that the handle is a plain file on a disk, and not read-only when
 // it is to be updated (the attribute decides, as under MS-DOS, even where
@@ -155,28 +153,22 @@ bool on_read_only_volume(const std::wstring& path) {
 
 }  // namespace
 
-DosDateTime dos_date_time(time_t time) {
-  tm local = {};
-  bool converted = time >= 0 && localtime_s(&local, &time) == 0;
-  // The C library knows no times after the year 3000: those are late.
-  if ((!converted && time > 0) || (converted && local.tm_year + 1900 > 2107)) {
-    return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
-  }
-  if (!converted || local.tm_year + 1900 < 1980) return DosDateTime{0, (1 << 5) | 1};
+DosDateTime dos_date_time(const FILETIME& time, const ZoneRules& rules) {
+  constexpr DosDateTime kEarliest{0, (1 << 5) | 1};
+  constexpr DosDateTime kLatest{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
+  SYSTEMTIME utc;
+  // Only times beyond the year 30827 have no SYSTEMTIME.
+  if (!FileTimeToSystemTime(&time, &utc)) return kLatest;
+  std::optional<SYSTEMTIME> local = local_time_of(utc, rules);
+  int year = local ? local->wYear : utc.wYear;
+  if (year < 1980) return kEarliest;
+  if (year > 2107 || !local) return kLatest;
   DosDateTime result;
   result.time =
-      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
-                                      ((local.tm_mon + 1) << 5) | local.tm_mday);
+      static_cast<uint16_t>((local->wHour << 11) | (local->wMinute << 5) | (local->wSecond / 2));
+  result.date =
+      static_cast<uint16_t>(((local->wYear - 1980) << 9) | (local->wMonth << 5) | local->wDay);
   return result;
-}
-
-time_t unix_time(const FILETIME& time) {
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = time.dwLowDateTime;
-  ticks.HighPart = time.dwHighDateTime;
-  return static_cast<time_t>(static_cast<long long>(ticks.QuadPart / 10000000u) -
-                             kUnixEpochSeconds);
 }
 
 FileBuffer::FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
@@ -241,11 +233,10 @@ bool FileBuffer::seek_start() {
 }
 
 DosDateTime FileBuffer::date_time() const {
-  FILETIME written;
-  if (!file_.valid() || !GetFileTime(file_.get(), nullptr, nullptr, &written)) {
-    return dos_date_time(0);
-  }
-  return dos_date_time(unix_time(written));
+  static const ZoneRules zone = system_zone_rules();
+  FILETIME written = {};  // 1601: the earliest stamp, as for a time not known
+  if (file_.valid()) GetFileTime(file_.get(), nullptr, nullptr, &written);
+  return dos_date_time(written, zone);
 }
 
 bool FileBuffer::sync() {

@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,14 +19,14 @@
 #include "platform/stream_buffer.h"
 #include "platform/win32/win32_drives.h"
 #include "platform/win32/win32_handle.h"
+#include "platform/win32/win32_local_time.h"
 
 namespace prtupg {
 
-// The MS-DOS date and time words of a time in local time; times before 1980
-// give 1980-01-01 00:00:00, times after 2107 give 2107-12-31 23:59:58.
-DosDateTime dos_date_time(time_t time);
-// The seconds since 1970 of a file time.
-time_t unix_time(const FILETIME& time);
+// The MS-DOS date and time words of a file time in the local time of the
+// rules; times before 1980 give 1980-01-01 00:00:00, times after 2107 give
+// 2107-12-31 23:59:58. A stream's date_time() takes the system's zone.
+DosDateTime dos_date_time(const FILETIME& time, const ZoneRules& rules);
 
 // A buffered stream (stream_buffer.h) on an open file handle, which it
 // owns.

@@ -225,23 +225,19 @@ TEST_F(Win32FilesTest, RemovesTheTemporariesOfInterruptedRuns) {
             (std::vector<std::wstring>{L".prtupg-folder", L"KEEP.DRV"}));
 }
 
-class DosDateTimeTest : public ::testing::Test {
- protected:
-  DosDateTimeTest() {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    _putenv_s("TZ", "UTC");
-    _tzset();
-  }
-  ~DosDateTimeTest() override {
-    _putenv_s("TZ", saved_tz_.c_str());
-    _tzset();
-  }
-  std::string saved_tz_;
-};
+// The file time of a time in seconds since 1970.
+FILETIME file_time(long long seconds) {
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = static_cast<ULONGLONG>(seconds + 11644473600LL) * 10000000ULL;
+  return {ticks.LowPart, ticks.HighPart};
+}
 
-TEST_F(DosDateTimeTest, ConvertsAndClampsToTheYearsMsDosCanHold) {
+TEST(DosDateTime, ConvertsAndClampsToTheYearsMsDosCanHold) {
+  const ZoneRules utc = [](int) {
+    return std::optional<TIME_ZONE_INFORMATION>(TIME_ZONE_INFORMATION{});
+  };
   struct Case {
-    time_t time;
+    long long time;
     uint16_t date;
     uint16_t time_word;
   };
@@ -251,35 +247,45 @@ TEST_F(DosDateTimeTest, ConvertsAndClampsToTheYearsMsDosCanHold) {
       {315532799, 0x21, 0},                                             // 1979-12-31 23:59:59
       {0, 0x21, 0},                                                     // 1970
       {-86400, 0x21, 0},                                                // 1969
+      {-11644473600LL, 0x21, 0},                                        // 1601
       {4354819199, (127 << 9) | (12 << 5) | 31,
        (23 << 11) | (59 << 5) | 29},  // 2107-12-31 23:59:59
       {4354819200, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},   // 2108-01-01
       {40000000000, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 3237
   };
   for (const Case& c : cases) {
-    DosDateTime result = dos_date_time(c.time);
+    DosDateTime result = dos_date_time(file_time(c.time), utc);
     EXPECT_EQ(result.date, c.date) << c.time;
     EXPECT_EQ(result.time, c.time_word) << c.time;
   }
+  FILETIME beyond = {0xFFFFFFFFu, 0xFFFFFFFFu};  // no SYSTEMTIME has it
+  EXPECT_EQ(dos_date_time(beyond, utc).date, (127 << 9) | (12 << 5) | 31);
 }
 
-TEST_F(DosDateTimeTest, StreamGivesItsFilesModificationTime) {
+// A TZ variable in POSIX form, which the C runtime cannot parse (and reads
+// as UTC with U.S. daylight rules), changes nothing: the stamp is the
+// system zone's.
+TEST(DosDateTime, StreamGivesItsFilesTimeInTheSystemZoneWhateverTzSays) {
+  std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
+  _putenv_s("TZ", "Europe/Berlin");
+  _tzset();
   ScratchDirectory scratch;
   write_file(scratch / L"C\\STAMP.FFF", "");
+  const FILETIME july = file_time(994133106);  // 2001-07-03 04:05:06 UTC
   {
     UniqueHandle file(CreateFileW((scratch / L"C\\STAMP.FFF").c_str(), FILE_WRITE_ATTRIBUTES, 0,
                                   nullptr, OPEN_EXISTING, 0, nullptr));
-    ULARGE_INTEGER ticks;
-    ticks.QuadPart = (981173106ULL + 11644473600ULL) * 10000000ULL;
-    FILETIME time = {ticks.LowPart, ticks.HighPart};
-    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &time));
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &july));
   }
   TestPlatform platform;
   auto stream = platform->open_file("C:\\STAMP.FFF", OpenMode::kRead, FileMode::kBinary);
   ASSERT_NE(stream, nullptr);
   DosDateTime stamp = stream->date_time();
-  EXPECT_EQ(stamp.date, (21 << 9) | (2 << 5) | 3);
-  EXPECT_EQ(stamp.time, (4 << 11) | (5 << 5) | 3);
+  DosDateTime expected = dos_date_time(july, system_zone_rules());
+  _putenv_s("TZ", saved.c_str());
+  _tzset();
+  EXPECT_EQ(stamp.date, expected.date);
+  EXPECT_EQ(stamp.time, expected.time);
 }
 
 }  // namespace

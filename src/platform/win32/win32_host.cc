@@ -1,5 +1,9 @@
 #include "platform/win32/win32_host.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
 #include "platform/win32/win32_handle.h"
 
 namespace prtupg {
@@ -109,6 +113,25 @@ std::wstring working_host_directory() {
 bool same_host_path(std::wstring_view a, std::wstring_view b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring random_letters(int count) {
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<uint64_t> shared_state{0};
+  uint64_t state = shared_state.load(std::memory_order_relaxed);
+  if (state == 0) {
+    state = static_cast<uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::wstring letters;
+  for (int i = 0; i < count; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    letters += kLetters[state % (sizeof kLetters / sizeof kLetters[0] - 1)];
+  }
+  shared_state.store(state, std::memory_order_relaxed);
+  return letters;
 }
 
 std::optional<std::wstring> environment_value(const wchar_t* name) {

@@ -50,6 +50,10 @@ std::wstring working_host_directory();
 // True when the paths are equal ignoring case, as Windows compares names.
 bool same_host_path(std::wstring_view a, std::wstring_view b);
 
+// Random capital letters and digits, for the names of temporary files and
+// folders (capitals only, as Windows ignores case).
+std::wstring random_letters(int count);
+
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::wstring> environment_value(const wchar_t* name);
 

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/program_search.h"
 #include "platform/win32/win32_child.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_lock.h"
+#include "platform/win32/win32_private_folder.h"
 #include "platform/win32/win32_search.h"
 #include "platform/win32/win32_text.h"
 
@@ -102,7 +104,11 @@ Win32Platform::Win32Platform(Win32Setup setup)
                                                       : Win32Console::Mode::kTranscript),
       keyboard_(setup.input) {
   std::optional<std::wstring> executable = final_host_path(setup.executable);
-  if (executable) program_path_ = drives_.dos_path_of(*executable);
+  if (executable) {
+    program_path_ = drives_.dos_path_of(*executable);
+    size_t split = executable->find_last_of(L'\\');
+    if (split != std::wstring::npos) own_folder_ = executable->substr(0, split);
+  }
   // The screen shares the console with standard error: reports wait for
   // the end of the run, below the screen, instead of landing inside it.
   defer_reports_ = console_.mode() == Win32Console::Mode::kConsole && is_console(error_);
@@ -116,6 +122,13 @@ Win32Platform::Win32Platform(Win32Setup setup)
 }
 
 Win32Platform::~Win32Platform() { console_.finish(); }
+
+HostWords Win32Platform::host_words() {
+  return {
+      "Drive X is the folder named by DOSDRIVE_X (set DOSDRIVE_C=%USERPROFILE%\\dos\\c),\n"
+      "else the folder X here, else the real drive X:.\n",
+      "More in prtupg.txt beside prtupg.exe.\n"};
+}
 
 int Win32Platform::current_drive() { return drives_.current(); }
 
@@ -322,9 +335,20 @@ std::optional<uint8_t> Win32Platform::read_key(bool echo) {
 
 ChildOutcome Win32Platform::run_silenced(std::string_view program,
                                          const std::vector<ChildArgument>& argv) {
+  std::optional<std::wstring> folder = drives_.locate_folder("");
+  if (!folder) {
+    not_located("start", "");
+    return ChildOutcome{};
+  }
+  return run_in(program, argv, *folder);
+}
+
+ChildOutcome Win32Platform::run_in(std::string_view program, const std::vector<ChildArgument>& argv,
+                                   const std::wstring& folder) {
   ChildOutcome outcome;
   UniqueHandle null_device = open_null_device();
   if (!null_device.valid()) {
+    fail("open", L"NUL");
     outcome.kind = ChildOutcome::Kind::kNullDeviceFailed;
     return outcome;
   }
@@ -336,13 +360,55 @@ ChildOutcome Win32Platform::run_silenced(std::string_view program,
       continue;
     }
     std::optional<HostEntry> entry = drives_.locate(argument.text);
-    if (!entry) return outcome;
+    if (!entry) {
+      not_located("start", argument.text);
+      return outcome;
+    }
     arguments.push_back(entry->path());
   }
-  std::optional<std::wstring> file = find_on_path(path_, program);
-  std::optional<std::wstring> folder = drives_.locate_folder("");
-  if (!file || !folder) return outcome;
-  return run_host_program(*file, arguments, *folder, null_device.get());
+  return run_program(program, arguments, folder, null_device.get());
+}
+
+std::unique_ptr<PrivateFolder> Win32Platform::create_private_folder() {
+  // The folders of the drives, and the driver directory wherever it is. A
+  // real drive holds the user's own temporary folder; the start directory
+  // presented as a drive of its own is no drive.
+  std::vector<std::wstring> roots;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!drives_.ready(drive) || drive == drives_.presented() || drives_.is_real(drive)) continue;
+    roots.push_back(drives_.root(drive));
+  }
+  if (std::optional<std::wstring> current = drives_.locate_folder("")) roots.push_back(*current);
+  return Win32PrivateFolder::create(
+      {user_temporary_folder()}, roots,
+      [this](std::string_view program, const std::vector<ChildArgument>& argv,
+             const std::wstring& folder) { return run_in(program, argv, folder); });
+}
+
+ChildOutcome Win32Platform::run_program(std::string_view program,
+                                        const std::vector<std::wstring>& arguments,
+                                        const std::wstring& folder, HANDLE output) {
+  // The child starts in the folder; the driver directory is the current
+  // directory, where it starts in a run.
+  ProgramSearch<std::wstring> search{own_folder_, path_folders(path_), {folder}};
+  if (std::optional<std::wstring> current = drives_.locate_folder("")) {
+    search.never.push_back(*current);
+  }
+  std::string not_found;
+  std::optional<std::wstring> file = find_program(
+      search, [&](const std::wstring& candidate) { return find_in_folder(candidate, program); },
+      same_host_folder, [](const std::wstring& candidate) { return utf8(candidate); }, &not_found);
+  if (!file) {
+    fail_because("start", cp437_to_wide(program), not_found);
+    return ChildOutcome{};
+  }
+  ChildOutcome outcome = run_host_program(*file, arguments, folder, output);
+  if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
+  return outcome;
+}
+
+void Win32Platform::set_interruption_note(std::string_view lines) {
+  prtupg::set_interruption_note(lines);
 }
 
 void Win32Platform::exit_process(int status) {

@@ -48,6 +48,10 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   // Writes out the console and puts its modes back.
   ~Win32Platform() override;
 
+  // Windows words: set, %USERPROFILE%, the real drive, the manual beside
+  // the program.
+  HostWords host_words() override;
+
   int current_drive() override;
   bool select_drive(int drive) override;
   std::string current_directory(int drive) override;
@@ -83,17 +87,29 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
 
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
+  // In the user's temporary folder, when that lies outside the drives.
+  std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
+  void set_interruption_note(std::string_view lines) override;
 
  private:
   friend class ConsolePlatform<Win32Platform>;
   Win32Console& console() { return console_; }
+  // As run_silenced, in the host folder.
+  ChildOutcome run_in(std::string_view program, const std::vector<ChildArgument>& argv,
+                      const std::wstring& folder);
+  // Looks for the program as the search does (see program_search.h) and
+  // runs it in the folder with its standard output on `output`; the cause
+  // recorded when it cannot be started.
+  ChildOutcome run_program(std::string_view program, const std::vector<std::wstring>& arguments,
+                           const std::wstring& folder, HANDLE output);
   std::wstring path_;
   HANDLE output_;
   HANDLE error_;
   Win32Drives drives_;
   std::optional<std::string> program_path_;
+  std::optional<std::wstring> own_folder_;  // the host folder of the program's file
   Win32Console console_;
   Win32Keyboard keyboard_;
   std::vector<UniqueHandle> directory_locks_;  // held until exit

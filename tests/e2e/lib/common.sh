@@ -13,10 +13,22 @@ passes=0
 WORK=$(mktemp -d /tmp/prtupg-e2e.XXXXXX)
 cleanup_hooks=()
 cleanup() {
+  # Only the test's own shell cleans up: a subshell that a signal ends
+  # before it has dropped the inherited trap must not remove the work area.
+  [ "$BASHPID" = "$$" ] || return 0
   for hook in "${cleanup_hooks[@]+"${cleanup_hooks[@]}"}"; do eval "$hook"; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# A copy of the program in a folder of its own, with no extractor beside
+# it: for the runs whose extractor PATH alone gives (the program looks
+# beside itself first, and $BIN_DIR holds pkxarc).
+program_alone() {
+  local copy="$WORK/alone/prtupg"
+  [ -x "$copy" ] || { mkdir -p "$WORK/alone" && cp "$PRTUPG" "$copy"; }
+  echo "$copy"
+}
 
 pass() { passes=$((passes + 1)); }
 fail() {

@@ -255,19 +255,24 @@ def crc16(data):
 
 
 def arc_archive(members):
-    """An ARC archive of stored members (method 2), dated by the stamps."""
+    """An ARC archive of stored members (method 2): (name, data) dated by the
+    stamps, or (name, data, dos_date, dos_time)."""
     out = bytearray()
-    for name, data in members:
+    for name, data, *dated in members:
+        dos_date, dos_time = dated or (STAMP_DATE, STAMP_TIME)
         raw = name.encode("ascii")
         header = struct.pack("<BB13sIHHHI", 0x1A, 2, raw + b"\0" * (13 - len(raw)), len(data),
-                             STAMP_DATE, STAMP_TIME, crc16(data), len(data))
+                             dos_date, dos_time, crc16(data), len(data))
         out += header + data
     out += b"\x1a\x00"
     return bytes(out)
 
 
 def catalogue_text(listed):
-    lines = ["#", "DISK1.ARC", "1"] + [f"{name} {STAMP:04X}" for name in listed] + ["END"]
+    """The catalogue of DISK1.ARC listing the names with the stamps, or
+    (name, stamp) pairs."""
+    entries = [entry if isinstance(entry, tuple) else (entry, STAMP) for entry in listed]
+    lines = ["#", "DISK1.ARC", "1"] + [f"{name} {stamp:04X}" for name, stamp in entries] + ["END"]
     return CRLF.join(lines) + CRLF
 
 
