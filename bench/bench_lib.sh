@@ -61,3 +61,52 @@ count_converted() {  # driver directory
   [ ${#drv[@]} -eq 0 ] || untouched=$({ grep -l -F '.. Printer driver' "${drv[@]}" || true; } | wc -l)
   converted=$(( ${#drv[@]} - untouched ))
 }
+
+# Runs a command in a folder with standard input from /dev/null and standard
+# output to a file; prints "seconds peak_kb status user sys". Processor time
+# (user and system, to the microsecond) comes from getrusage of the
+# children, peak memory from /usr/bin/time, whose own small size is all that
+# a fork before the exec can add; without it, from getrusage, which then
+# counts the size of this Python launcher as well (about 10 MB).
+timer_py='
+import os, resource, signal, subprocess, sys, threading, time
+cwd, out, limit, cmd = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4:]
+memfile = out + ".kb"
+gnu_time = os.access("/usr/bin/time", os.X_OK)
+if gnu_time:
+    cmd = ["/usr/bin/time", "-f", "%M %U %S", "-o", memfile] + cmd
+with open(os.devnull, "rb") as stdin, open(out, "wb") as stdout:
+    start = time.monotonic()
+    child = subprocess.Popen(cmd, cwd=cwd, stdin=stdin, stdout=stdout,
+                             stderr=subprocess.STDOUT, start_new_session=True)
+    # A plain wait: a wait with a timeout polls, which would round the times.
+    expired = []
+    def expire():
+        expired.append(1)
+        os.killpg(child.pid, signal.SIGKILL)
+    timer = threading.Timer(limit, expire)
+    timer.start()
+    status = child.wait()
+    seconds = time.monotonic() - start
+    timer.cancel()
+    if expired:
+        status = "timeout"
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+kb, user, system = usage.ru_maxrss, usage.ru_utime, usage.ru_stime
+if gnu_time:
+    try:
+        kb = int(open(memfile).read().split()[-3])
+    except (OSError, ValueError, IndexError):
+        kb = 0
+print("%.4f %d %s %.4f %.4f" % (seconds, kb, status, user, system))
+'
+timed() { python3 -c "$timer_py" "$@"; }
+
+# Builds the I/O floor program (bench/io_floor.cc) as $floor_bin in the work
+# folder when it is missing or older than its source.
+build_floor() {
+  floor_bin=$work/io_floor
+  if [ ! -x "$floor_bin" ] || [ "$here/io_floor.cc" -nt "$floor_bin" ]; then
+    g++ -O2 -std=c++17 -pthread -o "$floor_bin" "$here/io_floor.cc"
+  fi
+}

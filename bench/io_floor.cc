@@ -14,10 +14,13 @@
 //             folder fsynced again (the directory work any run that keeps
 //             the drivers' names must add to the batched floor)
 //
-//   io_floor MODE INPUT_DIR OUTPUT_DIR OUTPUT_BYTES OUTPUT_FILES
+//   io_floor MODE INPUT_DIR OUTPUT_DIR OUTPUT_BYTES OUTPUT_FILES [WRITERS [REMOVERS]]
 //
 // The exchange floor takes the folders to be one, holding at least
-// OUTPUT_FILES drivers.
+// OUTPUT_FILES drivers. WRITERS threads (default 1) share the writing of
+// the files and, in the exchange, REMOVERS threads (default 1) the removals:
+// the best-effort floor is the fastest of a few such counts (a removal on a
+// disk mounted with `discard` waits for the device, which threads overlap).
 //
 // Prints "read BYTES in FILES files, wrote BYTES in FILES files".
 
@@ -27,11 +30,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,8 +108,21 @@ void fsync_each(const std::vector<std::string>& paths, std::vector<int>& fds) {
 
 }  // namespace
 
+// Runs work(i) for every i below count, shared among the threads.
+template <typename Work>
+void share_out(size_t count, size_t threads, Work work) {
+  std::vector<std::thread> started;
+  for (size_t t = 1; t < threads; ++t) {
+    started.emplace_back([=] {
+      for (size_t i = t; i < count; i += threads) work(i);
+    });
+  }
+  for (size_t i = 0; i < count; i += threads) work(i);
+  for (std::thread& thread : started) thread.join();
+}
+
 int main(int argc, char** argv) {
-  const std::string mode_name = argc == 6 ? argv[1] : "";
+  const std::string mode_name = argc >= 6 && argc <= 8 ? argv[1] : "";
   Mode mode = Mode::each;
   if (mode_name == "per-file") {
     mode = Mode::per_file;
@@ -115,13 +133,15 @@ int main(int argc, char** argv) {
   } else if (mode_name != "each") {
     std::fprintf(stderr,
                  "usage: io_floor each|per-file|batched|exchange INPUT_DIR OUTPUT_DIR "
-                 "OUTPUT_BYTES OUTPUT_FILES\n");
+                 "OUTPUT_BYTES OUTPUT_FILES [WRITERS [REMOVERS]]\n");
     return 2;
   }
   const std::string input = argv[2];
   const std::string output = argv[3];
   const size_t out_bytes = std::strtoull(argv[4], nullptr, 10);
   const size_t out_files = std::strtoull(argv[5], nullptr, 10);
+  const size_t writers = argc > 6 ? std::max<size_t>(1, std::strtoull(argv[6], nullptr, 10)) : 1;
+  const size_t removers = argc > 7 ? std::max<size_t>(1, std::strtoull(argv[7], nullptr, 10)) : 1;
 
   // Read every input file once, in directory order.
   std::vector<std::string> names;
@@ -155,21 +175,22 @@ int main(int argc, char** argv) {
   std::vector<char> text(each + 1);
   for (size_t i = 0; i < text.size(); ++i) text[i] = "S-FS: :\"x\"\r\n"[i % 12];
   const bool hold = mode == Mode::per_file && can_hold_open(out_files);
-  std::vector<std::string> paths;
-  std::vector<int> held;
-  for (size_t i = 0; i < out_files; ++i) {
+  std::vector<std::string> paths(out_files);
+  std::vector<int> held(hold ? out_files : 0, -1);
+  share_out(out_files, writers, [&](size_t i) {
     char name[32];
     std::snprintf(name, sizeof name, "/F%07zu.OUT", i);
     const std::string path = mode == Mode::exchange ? drivers[i] + ".$$$" : output + name;
     int fd = write_file(path, text.data(), each + (i < extra ? 1 : 0));
     if (mode == Mode::each && fsync(fd) != 0) fail("fsync " + path);
     if (hold) {
-      held.push_back(fd);
+      held[i] = fd;
     } else {
       close_file(fd, path);
     }
-    if (mode != Mode::each) paths.push_back(path);
-  }
+    paths[i] = path;
+  });
+  if (mode == Mode::each) paths.clear();
 
   int dfd = open(output.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd < 0) fail("open " + output);
@@ -183,9 +204,9 @@ int main(int argc, char** argv) {
   }
   if (fsync(dfd) != 0) fail("fsync " + output);
   if (mode == Mode::exchange) {
-    for (size_t i = 0; i < out_files; ++i) {
+    share_out(out_files, removers, [&](size_t i) {
       if (unlink((drivers[i] + ".DRV").c_str()) != 0) fail("remove " + drivers[i] + ".DRV");
-    }
+    });
     for (size_t i = 0; i < out_files; ++i) {
       if (rename((drivers[i] + ".$$$").c_str(), (drivers[i] + ".DRV").c_str()) != 0) {
         fail("rename " + drivers[i] + ".$$$");

@@ -95,51 +95,8 @@ fi
 use_program
 use_work_folder bench-work
 
-floor_bin=$work/io_floor
-if [ ! -x "$floor_bin" ] || [ "$here/io_floor.cc" -nt "$floor_bin" ]; then
-  g++ -O2 -std=c++17 -o "$floor_bin" "$here/io_floor.cc"
-fi
+build_floor
 
-# Runs a command in a folder with standard input from /dev/null and standard
-# output to a file; prints "seconds peak_kb status user sys". Peak memory
-# and processor time (user and system) come from /usr/bin/time, whose own
-# small size is all that a fork before the exec can add; without it, from
-# getrusage, which then counts the size of this Python launcher as well
-# (about 10 MB).
-timer_py='
-import os, resource, signal, subprocess, sys, threading, time
-cwd, out, limit, cmd = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4:]
-memfile = out + ".kb"
-gnu_time = os.access("/usr/bin/time", os.X_OK)
-if gnu_time:
-    cmd = ["/usr/bin/time", "-f", "%M %U %S", "-o", memfile] + cmd
-with open(os.devnull, "rb") as stdin, open(out, "wb") as stdout:
-    start = time.monotonic()
-    child = subprocess.Popen(cmd, cwd=cwd, stdin=stdin, stdout=stdout,
-                             stderr=subprocess.STDOUT, start_new_session=True)
-    # A plain wait: a wait with a timeout polls, which would round the times.
-    expired = []
-    def expire():
-        expired.append(1)
-        os.killpg(child.pid, signal.SIGKILL)
-    timer = threading.Timer(limit, expire)
-    timer.start()
-    status = child.wait()
-    seconds = time.monotonic() - start
-    timer.cancel()
-    if expired:
-        status = "timeout"
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-kb, user, system = usage.ru_maxrss, usage.ru_utime, usage.ru_stime
-if gnu_time:
-    try:
-        words = open(memfile).read().split()[-3:]
-        kb, user, system = int(words[0]), float(words[1]), float(words[2])
-    except (OSError, ValueError, IndexError):
-        kb = 0
-print("%.4f %d %s %.2f %.2f" % (seconds, kb, status, user, system))
-'
-timed() { python3 -c "$timer_py" "$@"; }
 
 # World name, generator options, driver count.
 worlds=(base doubled makers4 cands4 halved)
@@ -280,9 +237,6 @@ figure("peak memory %d -> %d drivers" % (half, 2 * drivers), "%+.1f%%" % (100 * 
 figure("every driver converted, status 0 or 2",
        "%s (status %s)" % ("yes" if converted else "no", "/".join(statuses)),
        "yes", converted and floor_ok)
-if median("base", "user") < 0.5:
-    print("(processor times of half a second or less are coarse: they are counted in 10 ms)")
-    print()
 width = max(len(row[0]) for row in rows)
 print("%-*s  %-16s %-11s %-6s %s" % (width, "Figure", "Value", "Target", "Result", "processor time ratios"))
 for name, shown, target, result, processor in rows:

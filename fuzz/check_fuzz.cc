@@ -32,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,7 @@ using namespace prtupg;
 constexpr std::string_view kDriverDir = "C:\\QUILLDIR\\";
 
 std::optional<std::string> text_of(const TextSlot& slot) {
-  return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+  return slot ? std::optional<std::string>(slot->view()) : std::nullopt;
 }
 
 // Every finding is on a line of its file, or on the file as a whole.
@@ -143,10 +144,17 @@ void compare_name_list(TestWorld& world, const std::string& base, const std::str
   require_lines(findings, contents);
 
   const IndexedNameList* index = index_name_list(run.conversion, base);
-  require(index != nullptr && index->first_section.size() == scanned.size());
+  require(index != nullptr);
+  // The index's sections of each name: the first one counts.
+  size_t names = 0;
+  for (size_t i = 0; i < index->sections.size(); ++i) {
+    std::span<const uint32_t> named = index->by_name.find(index->sections[i].name);
+    if (!named.empty() && named.front() == i) ++names;
+  }
+  require(names == scanned.size());
   for (const auto& [name, font_file] : scanned) {
-    auto section = index->first_section.find(name);
-    require(section != index->first_section.end() && section->second.font_file == font_file);
+    std::span<const uint32_t> named = index->by_name.find(name);
+    require(!named.empty() && index->sections[named.front()].font_file == font_file);
   }
 
   // The run's lookup, reading the list.

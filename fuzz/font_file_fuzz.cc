@@ -49,7 +49,7 @@ struct FontView {
 FontView view_of(const FontEntry& font) {
   FontView view{font.ordinal, {}, {font.values.begin(), font.values.end()}, font.matched};
   for (const TextSlot& slot : font.strings) {
-    view.strings.push_back(slot ? std::optional<std::string>(slot->str()) : std::nullopt);
+    view.strings.push_back(slot ? std::optional<std::string>(slot->view()) : std::nullopt);
   }
   return view;
 }
@@ -62,7 +62,7 @@ std::vector<FontView> view_of_list(const FontEntry* first) {
   return views;
 }
 
-bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str() == b->str(); }
+bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->view() == b->view(); }
 
 // What choose_font promises of its choice (null: none) among the
 // candidates: an unused candidate of the font's orientation, the first with
@@ -125,6 +125,18 @@ int16_t match(MemoryBudget& memory, FontEntry& font, FontEntry* candidates) {
   return choice->ordinal;
 }
 
+// As match, the choice made through the list's index, which keeps the
+// candidates' marks itself.
+int16_t match_indexed(MemoryBudget& memory, FontEntry& font, CandidateList& list) {
+  CandidateChoice choice;
+  StatusCode chosen = choose_candidate(font, &list, &choice);
+  require(chosen == kOk || chosen == kNoCandidateFont);
+  if (chosen != kOk) return 0;
+  transfer_candidate(memory, list, choice, font);
+  require(font.matched);
+  return choice.font->ordinal;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -153,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       make_driver_font(run.memory, wanted, from_file);
       make_driver_font(run.memory, wanted, from_index);
       require(match(run.memory, from_file, read.get()) ==
-              match(run.memory, from_index, indexed.first));
+              match_indexed(run.memory, from_index, indexed));
       require(view_of(from_file) == view_of(from_index));
     }
     release_font_list(run.memory, read);

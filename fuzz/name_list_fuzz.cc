@@ -49,7 +49,7 @@ Found find(TestWorld& world, NameLists& lists, const Source& source) {
   Found found{0, "", ""};
   found.result = find_font_file(run.conversion, lists, font, &found.font_file);
   require(font.strings[kSRCN].has_value());
-  found.source_name = font.strings[kSRCN]->str();
+  found.source_name = font.strings[kSRCN]->view();
   const int in_list = source.file != nullptr ? kFoundInSlst : kFoundInClst;
   require(found.result == in_list || found.result == kFontNameNotInList);
   const std::string log_lines =

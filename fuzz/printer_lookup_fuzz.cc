@@ -22,7 +22,7 @@ namespace {
 using namespace prtupg;
 
 std::optional<std::string> text_of(const TextSlot& slot) {
-  return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+  return slot ? std::optional<std::string>(slot->view()) : std::nullopt;
 }
 
 // What a lookup leaves for the conversion.

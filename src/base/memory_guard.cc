@@ -4,16 +4,6 @@
 
 namespace prtupg {
 
-Block checked_alloc(MemoryBudget& memory, size_t size) {
-  long free_memory = memory.free_memory();
-  if (free_memory < static_cast<long>(size) + kSafetyMargin) {
-    memory.end_of_run().raise(kMemoryShort);
-  }
-  memory.note_free_memory(free_memory);
-  if (memory.allocator_refuses()) return Block();
-  return Block(&memory, size);
-}
-
 void checked_free(MemoryBudget& memory, Block& block) {
   if (!block) memory.end_of_run().raise(kFreeOfNullBlock);
   block.release();
@@ -40,7 +30,7 @@ Block charge_again(MemoryBudget& memory, const ChargeTrace& trace, const ChargeT
 TextSlot make_text(MemoryBudget& memory, std::string_view value) {
   Block block = checked_alloc(memory, value.size() + 1);
   if (!block) return std::nullopt;
-  return Text(std::move(block), std::string(value));
+  return Text(std::move(block), value);
 }
 
 bool replace_text(MemoryBudget& memory, TextSlot& slot, std::string_view value) {

@@ -6,12 +6,15 @@
 #define PRTUPG_BASE_MEMORY_GUARD_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/charge_trace.h"
 #include "base/end_of_run.h"
+#include "base/status_codes.h"
 
 namespace prtupg {
 
@@ -155,23 +158,77 @@ class Block {
   size_t size_ = 0;
 };
 
-// A text in a block of its own, charged its length plus the terminator.
+// A text in a block of its own, charged its length plus the terminator. The
+// charge is a figure of the budget; what the text takes of the host's memory
+// is its own matter: a text of up to kLocalBytes bytes is held in the object
+// itself, so that reading a file's texts allocates nothing per text, and
+// only a longer one has storage of its own.
 class Text {
  public:
-  Text(Block block, std::string value) : block_(std::move(block)), value_(std::move(value)) {}
-  const std::string& str() const { return value_; }
-  std::string_view view() const { return value_; }
-  bool empty() const { return value_.empty(); }
-  bool operator==(std::string_view other) const { return value_ == other; }
-  // Takes another value in another block, keeping the storage of the old.
+  static constexpr size_t kLocalBytes = 40;
+
+  Text(Block block, std::string_view value) : block_(std::move(block)) { assign(value); }
+  Text(Text&& other) noexcept : block_(std::move(other.block_)) { take(other); }
+  Text& operator=(Text&& other) noexcept {
+    if (this != &other) {
+      free_storage();
+      block_ = std::move(other.block_);
+      take(other);
+    }
+    return *this;
+  }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() { free_storage(); }
+
+  std::string_view view() const { return {data(), size_}; }
+  bool empty() const { return size_ == 0; }
+  bool operator==(std::string_view other) const { return view() == other; }
+  // Takes another value in another block, keeping the storage of the old
+  // when the new value fits it.
   void replace(Block block, std::string_view value) {
     block_ = std::move(block);
-    value_.assign(value);
+    assign(value);
   }
 
  private:
+  const char* data() const { return capacity_ == 0 ? local_ : heap_; }
+  void assign(std::string_view value) {
+    size_t room = capacity_ == 0 ? kLocalBytes : capacity_;
+    if (value.size() > room) {
+      free_storage();
+      heap_ = new char[value.size()];
+      capacity_ = static_cast<uint32_t>(value.size());
+    }
+    char* to = capacity_ == 0 ? local_ : heap_;
+    if (!value.empty()) std::memmove(to, value.data(), value.size());
+    size_ = static_cast<uint32_t>(value.size());
+  }
+  // Takes the other's value, leaving it empty; this text holds no storage.
+  void take(Text& other) {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (capacity_ == 0) {
+      std::memcpy(local_, other.local_, size_);
+    } else {
+      heap_ = other.heap_;
+    }
+    other.size_ = 0;
+    other.capacity_ = 0;
+  }
+  void free_storage() {
+    if (capacity_ != 0) delete[] heap_;
+    capacity_ = 0;
+    size_ = 0;
+  }
+
   Block block_;
-  std::string value_;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;  // of heap_; 0 while the value is held in local_
+  union {
+    char local_[kLocalBytes];
+    char* heap_;
+  };
 };
 
 // A string slot: a text, or nothing. An empty text is not nothing.
@@ -181,7 +238,15 @@ using TextSlot = std::optional<Text>;
 // memory is below size + 4096; records the free memory seen as the new
 // low-water mark when it is the lowest yet. Returns an empty Block when the
 // allocator gives none.
-Block checked_alloc(MemoryBudget& memory, size_t size);
+inline Block checked_alloc(MemoryBudget& memory, size_t size) {
+  long free_memory = memory.free_memory();
+  if (free_memory < static_cast<long>(size) + kSafetyMargin) {
+    memory.end_of_run().raise(kMemoryShort);
+  }
+  memory.note_free_memory(free_memory);
+  if (memory.allocator_refuses()) return Block();
+  return Block(&memory, size);
+}
 
 // Releases a block. An empty block ends the run with -999.
 void checked_free(MemoryBudget& memory, Block& block);

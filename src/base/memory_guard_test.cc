@@ -45,7 +45,7 @@ TEST(MemoryGuardTest, TextChargesItsLengthPlusTheTerminator) {
   long before = run.memory.charged();
   TextSlot one = make_text(run.memory, "x");
   ASSERT_TRUE(one);
-  EXPECT_EQ(one->str(), "x");
+  EXPECT_EQ(one->view(), "x");
   EXPECT_EQ(run.memory.charged(), before + 2);
   TextSlot empty = make_text(run.memory, "");  // an empty text is not nothing
   ASSERT_TRUE(empty);

@@ -247,7 +247,7 @@ void Check::check_driver(const std::string& name) {
   }
   if (!models_) return;  // PRINTER.MFG would be fetched, or cannot be had
   auto text = [](const TextSlot& slot) {
-    return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+    return slot ? std::optional<std::string>(slot->view()) : std::nullopt;
   };
   const ScannedModel* model =
       find_scanned_model(*models_, text(record.strings[kMFG]), text(record.strings[kMOD]));

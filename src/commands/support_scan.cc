@@ -11,7 +11,7 @@ namespace prtupg {
 namespace {
 
 std::optional<std::string> whole_text(const TextSlot& slot) {
-  return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+  return slot ? std::optional<std::string>(slot->view()) : std::nullopt;
 }
 
 // A line a reader stops at or passes over by design: blank, a comment, a
@@ -101,7 +101,7 @@ ScannedList scan_name_list(MemoryBudget& memory, Stream& file, const std::string
     end_kind = read_keyword_section(memory, lines, font_list_string_keywords,
                                     font_list_value_keywords, section, {}, &notes);
     if (end_kind < 0) break;
-    if (section[kNAM]) list.emplace(section[kNAM]->str(), whole_text(section[kListFF]));
+    if (section[kNAM]) list.emplace(section[kNAM]->view(), whole_text(section[kListFF]));
   }
   if (end_kind < 0) {
     no_keyword_section(lines, path, findings, "every search of the list ends at it");

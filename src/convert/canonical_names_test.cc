@@ -58,15 +58,15 @@ TEST(CanonicaliseSlot, StoresItsOwnCopyOnlyForAVariant) {
   long charged_before = run.memory.charged();
 
   TextSlot kept = make_text(run.memory, "\"Epson\"");
-  const char* kept_text = kept->str().data();
+  const char* kept_text = kept->view().data();
   long charged_kept = run.memory.charged();
   EXPECT_EQ(canonicalise_slot(run.memory, kept, kManufacturerTable), kOk);
-  EXPECT_EQ(kept->str().data(), kept_text);  // untouched
+  EXPECT_EQ(kept->view().data(), kept_text);  // untouched
   EXPECT_EQ(run.memory.charged(), charged_kept);
 
   TextSlot variant = make_text(run.memory, "\"Epson X\"");
   EXPECT_EQ(canonicalise_slot(run.memory, variant, kManufacturerTable), kOk);
-  EXPECT_EQ(variant->str(), "\"Epson\"");
+  EXPECT_EQ(variant->view(), "\"Epson\"");
   // The variant's block went back; the copy is charged its length + 1.
   EXPECT_EQ(run.memory.charged(), charged_kept + 8);
 

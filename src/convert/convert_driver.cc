@@ -116,9 +116,9 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
         pass.current = &pass.default_fonts;
       }
 
-      FontEntry* replacement = nullptr;
+      CandidateChoice replacement;
       if (choose_candidate(*font, pass.current, &replacement) == kOk) {
-        transfer_candidate(context.memory, *pass.current, *replacement, *font);
+        transfer_candidate(context.memory, *pass.current, replacement, *font);
       } else {
         *retry = true;
       }

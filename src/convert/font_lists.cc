@@ -43,18 +43,19 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
     StatusCode canonical = canonicalise_slot(context.memory, source_name, kCartridgeTable);
     if (canonical != kOk) return canonical;
   }
-  const std::string& sought = source_name->str();
+  std::string_view sought = source_name->view();
   int found = uses_slst ? kFoundInSlst : kFoundInClst;
 
   if (index != nullptr) {
     // Charged as the search reads the list up to the section it stops at;
     // the texts of every section read go with it.
-    auto section = index->first_section.find(sought);
-    bool in_list = section != index->first_section.end();
-    charge_again(context.memory, index->reading, in_list ? section->second.found : index->not_found)
+    std::span<const uint32_t> named = index->by_name.find(sought);
+    const IndexedNameList::Section* section =
+        named.empty() ? nullptr : &index->sections[named.front()];
+    charge_again(context.memory, index->reading, section ? section->found : index->not_found)
         .release();
-    if (in_list) {
-      const std::optional<std::string>& list_font_file = section->second.font_file;
+    if (section) {
+      const std::optional<std::string>& list_font_file = section->font_file;
       *font_file = list_font_file ? std::string(extract_quoted(*list_font_file)) : "";
       return found;
     }
@@ -65,7 +66,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
       end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
                                       font_list_value_keywords, section, {});
       if (list->read_failed()) context.end_of_run.raise(unreadable);
-      if (section[kNAM] && section[kNAM]->str() == sought) {
+      if (section[kNAM] && section[kNAM]->view() == sought) {
         *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
         return found;
       }
@@ -78,12 +79,13 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
 }
 
 StatusCode read_font_file(MemoryBudget& memory, Stream& file, std::unique_ptr<FontEntry>& list) {
+  LinePieces pieces(file, LinePieces::Reading::kAhead);
   std::unique_ptr<FontEntry>* tail = &list;
   int ordinal = 1;
   while (true) {
     std::unique_ptr<FontEntry> entry = new_font_entry(memory);
     if (!entry) return kNoMemoryForFont;
-    int end_kind = read_keyword_section(memory, file, font_string_keywords, font_value_keywords,
+    int end_kind = read_keyword_section(memory, pieces, font_string_keywords, font_value_keywords,
                                         entry->strings, entry->values);
     entry->ordinal = static_cast<int16_t>(ordinal);
     if (file.read_failed()) {  // a font file read only in part is not had

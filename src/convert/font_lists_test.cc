@@ -106,12 +106,12 @@ TEST_F(FontListsTest, CanonicalCartridgeNameIsLookedUpAndKept) {
   auto plug = font("\"Pluggable No. 1318010\"", nullptr);
   EXPECT_EQ(find_font_file(run.conversion, lists, *plug, &font_file), kFoundInClst);
   EXPECT_EQ(font_file, "PLUG10");
-  EXPECT_EQ(plug->strings[kSRCN]->str(), "\"Pluggable Cartridge No. 1318010\"");
+  EXPECT_EQ(plug->strings[kSRCN]->view(), "\"Pluggable Cartridge No. 1318010\"");
 
   // Kept also when the lookup fails; the log shows the canonical name.
   auto missing = font("\"Pluggable No. 1318050\"", nullptr);
   EXPECT_EQ(find_font_file(run.conversion, lists, *missing, &font_file), kFontNameNotInList);
-  EXPECT_EQ(missing->strings[kSRCN]->str(), "\"Pluggable Cartridge No. 1318050\"");
+  EXPECT_EQ(missing->strings[kSRCN]->view(), "\"Pluggable Cartridge No. 1318050\"");
   EXPECT_EQ(log(),
             dos_text({"Font name failure on  : 0", "\"Pluggable Cartridge No. 1318050\" : 0"}));
 
@@ -184,7 +184,7 @@ TEST_F(LoadFontFileTest, OneEntryPerSectionWithOrdinals) {
                  }));
   ASSERT_EQ(load_font_file(run.diskettes, list, "NEW"), kOk);
   EXPECT_EQ(ordinals(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(list->strings[kFS]->str(), "\"A\"");
+  EXPECT_EQ(list->strings[kFS]->view(), "\"A\"");
   EXPECT_EQ(list->values[kHT], 12);
   EXPECT_EQ(list->next->next->values[kOR], 1);
   EXPECT_FALSE(list->next->next->next);

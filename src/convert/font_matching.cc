@@ -9,7 +9,7 @@ namespace prtupg {
 
 namespace {
 
-bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str() == b->str(); }
+bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->view() == b->view(); }
 
 long difference(int16_t a, int16_t b) { return std::labs(long{a} - long{b}); }
 
@@ -29,16 +29,20 @@ bool available_for(const FontEntry& font, const FontEntry& candidate) {
   return !candidate.matched && candidate.values[kOR] == font.values[kOR];
 }
 
-long font_score(const FontEntry& font, const FontEntry& candidate) {
-  long score = 80 * difference(font.values[kHT], candidate.values[kHT]);
-  score += difference(font.values[kWD], candidate.values[kWD]);
-  if (font.values[kST] != candidate.values[kST]) score += 10;
-  score += difference(font.values[kWT], candidate.values[kWT]);
-  if (font.strings[kStringSS] &&
-      !same_text(candidate.strings[kStringSS], font.strings[kStringSS])) {
-    score += 80;
-  }
+long font_score(const FontEntry& font, int16_t ht, int16_t wd, int16_t st, int16_t wt,
+                bool same_ss) {
+  long score = 80 * difference(font.values[kHT], ht);
+  score += difference(font.values[kWD], wd);
+  if (font.values[kST] != st) score += 10;
+  score += difference(font.values[kWT], wt);
+  if (font.strings[kStringSS] && !same_ss) score += 80;
   return score;
+}
+
+long font_score(const FontEntry& font, const FontEntry& candidate) {
+  return font_score(font, candidate.values[kHT], candidate.values[kWD], candidate.values[kST],
+                    candidate.values[kWT],
+                    same_text(candidate.strings[kStringSS], font.strings[kStringSS]));
 }
 
 StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry** choice) {
@@ -59,9 +63,8 @@ StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry**
 }
 
 void score_candidate(const FontEntry& font, FontEntry* candidate, FontEntry** best,
-                     long* best_score, bool known_comparable) {
-  if (!available_for(font, *candidate)) return;
-  if (!known_comparable && !comparable_with(font, *candidate)) return;
+                     long* best_score) {
+  if (!available_for(font, *candidate) || !comparable_with(font, *candidate)) return;
   long score = font_score(font, *candidate);
   if (*best == nullptr || score <= *best_score) {
     *best = candidate;
@@ -79,6 +82,11 @@ FontEntry* best_scored_candidate(const FontEntry& font, FontEntry* candidates) {
 }
 
 void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {
+  take_font(memory, chosen, font);
+  chosen.matched = true;
+}
+
+void take_font(MemoryBudget& memory, const FontEntry& chosen, FontEntry& font) {
   for (size_t i = 0; i < font.strings.size(); ++i) {
     const TextSlot& source = chosen.strings[i];
     if (!source) continue;
@@ -91,7 +99,6 @@ void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {
     if (i == kValueSS && chosen.values[i] == 0) continue;
     font.values[i] = chosen.values[i];
   }
-  chosen.matched = true;
   font.matched = true;
 }
 

@@ -25,10 +25,9 @@ bool available_for(const FontEntry& font, const FontEntry& candidate);
 FontEntry* best_scored_candidate(const FontEntry& font, FontEntry* candidates);
 
 // One candidate of the scored step, the candidates taken in list order:
-// *best becomes the candidate when it qualifies and scores no worse. A
-// caller that has only comparable candidates (see comparable_with) says so.
+// *best becomes the candidate when it qualifies and scores no worse.
 void score_candidate(const FontEntry& font, FontEntry* candidate, FontEntry** best,
-                     long* best_score, bool known_comparable = false);
+                     long* best_score);
 // True when a candidate may be compared with the font at all: it has the
 // font's SCI value and, when the font has a TF string, that TF string.
 bool comparable_with(const FontEntry& font, const FontEntry& candidate);
@@ -37,11 +36,18 @@ bool comparable_with(const FontEntry& font, const FontEntry& candidate);
 // unit of WD and of WT difference, 10 for another ST, and 80 when the font
 // has an SS string that the candidate does not share.
 long font_score(const FontEntry& font, const FontEntry& candidate);
+// The same from the candidate's values, and whether it shares the font's SS
+// string (for a font that has one).
+long font_score(const FontEntry& font, int16_t ht, int16_t wd, int16_t st, int16_t wt,
+                bool same_ss);
 
 // Copies the chosen candidate's strings (those it has) and values (all but
 // USED; SS only when not 0) into the font and marks both as matched. Ends
 // the run with -115 when no memory can be had for a copy.
 void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font);
+// As transfer_font, marking only the font: the candidate's mark is kept by
+// whoever holds the candidates.
+void take_font(MemoryBudget& memory, const FontEntry& chosen, FontEntry& font);
 
 }  // namespace prtupg
 

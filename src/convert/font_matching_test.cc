@@ -166,10 +166,10 @@ TEST_F(FontMatchingTest, TransferCopiesStringsAndValuesButNotUsed) {
   font->values[kPT] = 10;
 
   transfer_font(run.memory, *chosen, *font);
-  EXPECT_EQ(font->strings[kFS]->str(), "\"New\"");
-  EXPECT_NE(font->strings[kFS]->str().data(), chosen->strings[kFS]->str().data());
-  EXPECT_EQ(font->strings[kTF]->str(), "\"Roman\"");  // the candidate has none
-  EXPECT_EQ(font->strings[kMAP]->str(), "");
+  EXPECT_EQ(font->strings[kFS]->view(), "\"New\"");
+  EXPECT_NE(font->strings[kFS]->view().data(), chosen->strings[kFS]->view().data());
+  EXPECT_EQ(font->strings[kTF]->view(), "\"Roman\"");  // the candidate has none
+  EXPECT_EQ(font->strings[kMAP]->view(), "");
   EXPECT_EQ(font->values[kUSED], 3);
   EXPECT_EQ(font->values[kValueSS], 2);  // 0 is not copied for SS
   EXPECT_EQ(font->values[kPT], 0);       // but is for every other value

@@ -12,7 +12,7 @@ namespace prtupg {
 
 namespace {
 
-bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->str() == b->str(); }
+bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->view() == b->view(); }
 
 }  // namespace
 

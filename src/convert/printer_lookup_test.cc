@@ -35,7 +35,7 @@ class PrinterLookupTest : public ::testing::TestWithParam<Lookups> {
 
   std::string model_string(int slot) const {
     const TextSlot& text = run.conversion.model_strings[static_cast<size_t>(slot)];
-    return text ? text->str() : "<none>";
+    return text ? std::string(text->view()) : "<none>";
   }
 
   TestWorld world;
@@ -78,7 +78,7 @@ TEST_P(PrinterLookupTest, FindsTheModelInALaterBlockAndReleasesTheOthers) {
   EXPECT_EQ(model_string(kModelDOWN), "\"EPDOWN\"");
   EXPECT_EQ(run.conversion.model_values[0], 3);
   ASSERT_TRUE(run.conversion.mfg_name);
-  EXPECT_EQ(run.conversion.mfg_name->str(), "\"Epson\"");
+  EXPECT_EQ(run.conversion.mfg_name->view(), "\"Epson\"");
 
   // What stays charged is the record's two names, the manufacturer name and
   // the six model strings: Star's model was released.
@@ -171,23 +171,23 @@ TEST_P(PrinterLookupTest, ManufacturerSectionWithoutNameMatchesNothing) {
 TEST_P(PrinterLookupTest, UpdateModelStringCopiesOnlyWhatDiffers) {
   record.strings[kTBL] = make_text(run.memory, "\"OLD\"");
   record.strings[kCLST] = make_text(run.memory, "\"SAME\"");
-  const char* same_text = record.strings[kCLST]->str().data();
+  const char* same_text = record.strings[kCLST]->view().data();
 
   TextSlot none;
   EXPECT_EQ(update_model_string(run.memory, none, record, kTBL), kOk);
-  EXPECT_EQ(record.strings[kTBL]->str(), "\"OLD\"");
+  EXPECT_EQ(record.strings[kTBL]->view(), "\"OLD\"");
 
   TextSlot same = make_text(run.memory, "\"SAME\"");
   long charged = run.memory.charged();
   EXPECT_EQ(update_model_string(run.memory, same, record, kCLST), kOk);
-  EXPECT_EQ(record.strings[kCLST]->str().data(), same_text);
+  EXPECT_EQ(record.strings[kCLST]->view().data(), same_text);
   EXPECT_EQ(run.memory.charged(), charged);
 
   TextSlot newer = make_text(run.memory, "\"NEWER\"");
   EXPECT_EQ(update_model_string(run.memory, newer, record, kTBL), kOk);
-  EXPECT_EQ(record.strings[kTBL]->str(), "\"NEWER\"");
+  EXPECT_EQ(record.strings[kTBL]->view(), "\"NEWER\"");
   EXPECT_EQ(update_model_string(run.memory, newer, record, kDOWN), kOk);  // into an empty slot
-  EXPECT_EQ(record.strings[kDOWN]->str(), "\"NEWER\"");
+  EXPECT_EQ(record.strings[kDOWN]->view(), "\"NEWER\"");
 
   TextSlot refused = make_text(run.memory, "\"REFUSED\"");
   run.memory.refuse_allocations_after(0);

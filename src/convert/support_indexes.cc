@@ -16,7 +16,7 @@ namespace prtupg {
 namespace {
 
 std::optional<std::string> text_of(const TextSlot& slot) {
-  return slot ? std::optional<std::string>(slot->str()) : std::nullopt;
+  return slot ? std::optional<std::string>(slot->view()) : std::nullopt;
 }
 
 // A file read for an index: charged to a budget of its own, which never
@@ -47,18 +47,19 @@ void index_manufacturers_file(Conversion& conversion) {
   if (!file.rewind()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
   IndexReading reading(conversion.context.end_of_run, indexes.mfg_reading);
   MemoryBudget& memory = reading.memory();
+  LinePieces pieces(file, LinePieces::Reading::kAhead);
   int end_kind = kSectionEndedAtHash;
   while (end_kind == kSectionEndedAtHash) {
     // The name read last is released as the next maker section is read.
     TextSlot maker_slot;
-    end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
+    end_kind = read_keyword_section(memory, pieces, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&maker_slot, 1), {});
     std::optional<std::string> maker = text_of(maker_slot);
     indexes.last_maker = maker;
     while (end_kind == kSectionEndedAtDash) {
       std::array<TextSlot, 6> strings;  // released when the model does not match
       std::array<int16_t, 1> values{};
-      end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
+      end_kind = read_keyword_section(memory, pieces, model_string_keywords, model_value_keywords,
                                       strings, values);
       IndexedModel model;
       model.maker = maker;
@@ -82,36 +83,66 @@ void uncharge(FontEntry* font) {
   for (; font != nullptr; font = font->next.get()) {
     font->block.release();
     for (TextSlot& slot : font->strings) {
-      if (slot) slot = Text(Block(), slot->str());
+      if (slot) slot = Text(Block(), slot->view());
     }
   }
 }
 
-// The key of the fonts the scored step compares with a font: those of its
-// OR and SCI values, and with a TF text, of that text too.
-ComparableKey comparable_key(const FontEntry& font, bool with_tf) {
-  ComparableKey key;
-  key.values = static_cast<uint32_t>(static_cast<uint16_t>(font.values[kOR])) << 16 |
-               static_cast<uint16_t>(font.values[kSCI]);
-  key.with_tf = with_tf;
-  if (with_tf) key.tf = font.strings[kTF]->view();
-  return key;
+// The key of the candidates the scored step compares with a font: those of
+// its OR and SCI values and, for a font with a TF text, of that text too (as
+// the first candidate with the text; kNoText: a font without one).
+uint64_t comparable_key(int16_t orientation, int16_t sci, uint32_t tf) {
+  return uint64_t{static_cast<uint16_t>(orientation)} << 48 |
+         uint64_t{static_cast<uint16_t>(sci)} << 32 | tf;
+}
+
+// The first candidate with the font's text in the slot; kNoText when the
+// font has none, `absent` when no candidate has it.
+uint32_t first_with(const TextIndex& index, const FontEntry& font, size_t slot, uint32_t absent) {
+  if (!font.strings[slot]) return kNoText;
+  std::span<const uint32_t> found = index.find(font.strings[slot]->view());
+  return found.empty() ? absent : found.front();
 }
 
 // Reads the open font file for its index, recording what loading it
-// charges, with the fonts by FS text and the fonts each font is compared
-// with.
+// charges, with what a choice compares of each candidate.
 void index_font_file(Conversion& conversion, Stream& file, IndexedFontFile& indexed) {
   ChargeTrace trace(ChargeTrace::Events::kSummedOnly);
   IndexReading reading(conversion.context.end_of_run, trace);
   indexed.result = read_font_file(reading.memory(), file, indexed.fonts);
   indexed.loading = trace.mark();
   uncharge(indexed.fonts.get());
-  indexed.by_fs.build(indexed.fonts.get(), kFS);
+  std::array<std::vector<std::pair<std::string_view, uint32_t>>, 3> texts;  // FS, SS, TF
   for (FontEntry* font = indexed.fonts.get(); font != nullptr; font = font->next.get()) {
-    indexed.comparable[comparable_key(*font, false)].push_back(font);
-    if (font->strings[kTF]) indexed.comparable[comparable_key(*font, true)].push_back(font);
+    auto position = static_cast<uint32_t>(indexed.candidates.size());
+    IndexedCandidate& candidate = indexed.candidates.emplace_back();
+    candidate.font = font;
+    candidate.orientation = font->values[kOR];
+    candidate.ht = font->values[kHT];
+    candidate.wd = font->values[kWD];
+    candidate.st = font->values[kST];
+    candidate.wt = font->values[kWT];
+    size_t kind = 0;
+    for (size_t slot : {kFS, kStringSS, kTF}) {
+      if (font->strings[slot]) texts[kind].emplace_back(font->strings[slot]->view(), position);
+      ++kind;
+    }
   }
+  indexed.by_fs.build(texts[0]);
+  indexed.by_ss.build(texts[1]);
+  indexed.by_tf.build(texts[2]);
+  for (uint32_t position = 0; position < indexed.candidates.size(); ++position) {
+    IndexedCandidate& candidate = indexed.candidates[position];
+    const FontEntry& font = *candidate.font;
+    candidate.ss = first_with(indexed.by_ss, font, kStringSS, kNoText);
+    int16_t sci = font.values[kSCI];
+    indexed.comparable[comparable_key(candidate.orientation, sci, kNoText)].push_back(position);
+    uint32_t tf = first_with(indexed.by_tf, font, kTF, kNoText);
+    if (tf != kNoText) {
+      indexed.comparable[comparable_key(candidate.orientation, sci, tf)].push_back(position);
+    }
+  }
+  indexed.matched.assign(indexed.candidates.size(), 0);
 }
 
 }  // namespace
@@ -123,37 +154,59 @@ void CandidateList::clear(MemoryBudget& memory) {
   indexed = nullptr;
 }
 
-StatusCode choose_candidate(const FontEntry& font, CandidateList* list, FontEntry** choice) {
+StatusCode choose_candidate(const FontEntry& font, const CandidateList* list,
+                            CandidateChoice* choice) {
   if (list == nullptr || list->indexed == nullptr) {
-    return choose_font(font, list ? list->first : nullptr, choice);
+    *choice = CandidateChoice();
+    return choose_font(font, list ? list->first : nullptr, &choice->font);
   }
   const IndexedFontFile& indexed = *list->indexed;
+  const int16_t orientation = font.values[kOR];
   if (font.strings[kFS]) {
-    for (FontEntry* candidate : indexed.by_fs.find(font.strings[kFS]->view())) {
-      if (available_for(font, *candidate)) {
-        *choice = candidate;
+    for (uint32_t position : indexed.by_fs.find(font.strings[kFS]->view())) {
+      const IndexedCandidate& candidate = indexed.candidates[position];
+      if (!indexed.matched[position] && candidate.orientation == orientation) {
+        *choice = {candidate.font, position};
         return kOk;
       }
     }
   }
-  // Only the fonts of the same OR and SCI values (and TF text) can qualify,
-  // and they stand in file order.
-  FontEntry* best = nullptr;
+  // Only the candidates of the same OR and SCI values (and TF text) can
+  // qualify, and they stand in file order; the font's SS text is looked up
+  // once, each candidate's is a number.
+  constexpr uint32_t kNoCandidate = kNoText - 1;
+  uint32_t tf = first_with(indexed.by_tf, font, kTF, kNoCandidate);
+  auto group = tf == kNoCandidate
+                   ? indexed.comparable.end()
+                   : indexed.comparable.find(comparable_key(orientation, font.values[kSCI], tf));
+  uint32_t ss = first_with(indexed.by_ss, font, kStringSS, kNoCandidate);
+  bool found = false;
   long best_score = 0;
-  auto comparable = indexed.comparable.find(comparable_key(font, font.strings[kTF].has_value()));
-  if (comparable != indexed.comparable.end()) {
-    for (FontEntry* candidate : comparable->second) {
-      score_candidate(font, candidate, &best, &best_score, true);
+  if (group != indexed.comparable.end()) {
+    for (uint32_t position : group->second) {
+      if (indexed.matched[position]) continue;
+      const IndexedCandidate& candidate = indexed.candidates[position];
+      long score = font_score(font, candidate.ht, candidate.wd, candidate.st, candidate.wt,
+                              candidate.ss == ss);
+      if (!found || score <= best_score) {
+        *choice = {candidate.font, position};
+        best_score = score;
+        found = true;
+      }
     }
   }
-  *choice = best;
-  return best ? kOk : kNoCandidateFont;
+  return found ? kOk : kNoCandidateFont;
 }
 
-void transfer_candidate(MemoryBudget& memory, CandidateList& list, FontEntry& chosen,
+void transfer_candidate(MemoryBudget& memory, CandidateList& list, const CandidateChoice& choice,
                         FontEntry& font) {
-  transfer_font(memory, chosen, font);
-  if (list.indexed) list.indexed->chosen.push_back(&chosen);
+  if (list.indexed == nullptr) {
+    transfer_font(memory, *choice.font, font);
+    return;
+  }
+  take_font(memory, *choice.font, font);
+  list.indexed->matched[choice.position] = 1;
+  list.indexed->chosen.push_back(choice.position);
 }
 
 bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record) {
@@ -166,9 +219,9 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
   const TextSlot& maker = record.strings[kMFG];
   const TextSlot& model = record.strings[kMOD];
   if (maker && model) {
-    auto models = indexes.first_model.find(maker->str());
+    auto models = indexes.first_model.find(maker->view());
     if (models != indexes.first_model.end()) {
-      auto position = models->second.find(model->str());
+      auto position = models->second.find(model->view());
       if (position != models->second.end()) found = &indexes.models[position->second];
     }
   }
@@ -201,7 +254,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     return loaded;
   }
   auto& files = conversion.indexes.font_files[static_cast<size_t>(role)];
-  auto it = files.find(std::string(base_name));
+  auto it = files.find(base_name);
   IndexedFontFile* indexed = nullptr;
   IndexedFontFile unread;  // a file read only in part, which is not indexed
   if (it != files.end() && it->second.generation == diskettes.fetch_generation) {
@@ -239,7 +292,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
   if (indexed->result == kFontFileUnavailable) return kFontFileUnavailable;
   // Only the candidates a choice marked since the list was last handed out
   // have their flags set.
-  for (FontEntry* font : indexed->chosen) font->matched = false;
+  for (uint32_t position : indexed->chosen) indexed->matched[position] = 0;
   indexed->chosen.clear();
   list.first = indexed->fonts.get();
   list.indexed = indexed;
@@ -249,7 +302,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
 const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name) {
   Diskettes& diskettes = conversion.diskettes;
   auto& lists = conversion.indexes.name_lists;
-  auto it = lists.find(std::string(base_name));
+  auto it = lists.find(base_name);
   if (it != lists.end() && it->second.generation == diskettes.fetch_generation) {
     return &it->second;
   }
@@ -261,19 +314,24 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
   index.generation = before;
   {
     IndexReading reading(conversion.context.end_of_run, index.reading);
+    LinePieces pieces(*file, LinePieces::Reading::kAhead);
     int end_kind = kSectionEndedAtDash;
     while (end_kind == kSectionEndedAtDash) {
       std::array<TextSlot, 2> section;  // released when the search goes on, or stops here
-      end_kind = read_keyword_section(reading.memory(), *file, font_list_string_keywords,
+      end_kind = read_keyword_section(reading.memory(), pieces, font_list_string_keywords,
                                       font_list_value_keywords, section, {});
       if (section[kNAM]) {
-        index.first_section.try_emplace(
-            section[kNAM]->str(),
-            IndexedNameList::Section{text_of(section[kListFF]), index.reading.mark()});
+        index.sections.push_back(IndexedNameList::Section{
+            std::string(section[kNAM]->view()), text_of(section[kListFF]), index.reading.mark()});
       }
     }
   }
   index.not_found = index.reading.mark();
+  std::vector<std::pair<std::string_view, uint32_t>> names;
+  for (const IndexedNameList::Section& section : index.sections) {
+    names.emplace_back(section.name, static_cast<uint32_t>(names.size()));
+  }
+  index.by_name.build(names);
   if (file->read_failed()) return nullptr;  // a list read only in part cannot be had
   file->close_after_reading();
   IndexedNameList& stored = lists[std::string(base_name)];

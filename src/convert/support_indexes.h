@@ -21,6 +21,8 @@
 #define PRTUPG_CONVERT_SUPPORT_INDEXES_H_
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,12 +32,21 @@
 
 #include "base/charge_trace.h"
 #include "base/status_codes.h"
-#include "convert/fonts_by_text.h"
+#include "convert/text_index.h"
 #include "records/driver_record.h"
 
 namespace prtupg {
 
 struct Conversion;
+
+// Maps keyed by a text that a view of a text can look up, without a copy of
+// the text for every lookup.
+struct TextKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class Value>
+using TextKeyMap = std::unordered_map<std::string, Value, TextKeyHash, std::equal_to<>>;
 
 // One model section of the manufacturers file as the lookup reads it.
 struct IndexedModel {
@@ -47,54 +58,59 @@ struct IndexedModel {
 
 // The sections of a font-name list up to the first that ends the search.
 struct IndexedNameList {
+  // A section that has a NAM text.
   struct Section {
+    std::string name;                      // its NAM text
     std::optional<std::string> font_file;  // its FF text
     ChargeTrace::Mark found;               // the charges of a search that stops here
   };
 
   unsigned generation = 0;
-  // For each NAM text, its first section.
-  std::unordered_map<std::string, Section> first_section;
-  ChargeTrace reading;          // a search's charges, from the list's start
-  ChargeTrace::Mark not_found;  // those of a search through every section
+  std::vector<Section> sections;  // in file order
+  TextIndex by_name;              // the sections of each NAM text: the first one counts
+  ChargeTrace reading;            // a search's charges, from the list's start
+  ChargeTrace::Mark not_found;    // those of a search through every section
 };
 
-// What the scored step of a choice compares a font by: its OR and SCI
-// values and, when the font has one, its TF text.
-struct ComparableKey {
-  uint32_t values = 0;
-  bool with_tf = false;
-  std::string_view tf;  // views the TF text of a font of the index
-
-  bool operator==(const ComparableKey&) const = default;
+// What a choice compares of a candidate of an indexed font file, packed, so
+// that weighing the candidates reads a few adjacent bytes of each.
+struct IndexedCandidate {
+  FontEntry* font = nullptr;  // the font as loading the file gives it
+  int16_t orientation = 0;    // its OR value
+  int16_t ht = 0;
+  int16_t wd = 0;
+  int16_t st = 0;
+  int16_t wt = 0;
+  uint32_t ss = 0;  // its SS text, as the first candidate with that text; kNoText: none
 };
-// (A hash of its own also has the standard library hash every lookup,
-// where it would compare a small table's keys one by one.)
-struct ComparableKeyHash {
-  size_t operator()(const ComparableKey& key) const {
-    return std::hash<std::string_view>{}(key.tf) * 31 + key.values * 2 + (key.with_tf ? 1 : 0);
-  }
-};
+inline constexpr uint32_t kNoText = UINT32_MAX;
 
 // A font file's fonts as loading the file gives them.
 struct IndexedFontFile {
   unsigned generation = 0;
   StatusCode result = kOk;  // what loading it gives: 0, or -124
   std::unique_ptr<FontEntry> fonts;
-  // The fonts of each FS text, in file order: the first step of a choice.
-  FontsByText by_fs;
-  // The fonts of each OR and SCI value, and of each OR and SCI value and TF
-  // text, in file order: those the scored step may take.
-  std::unordered_map<ComparableKey, std::vector<FontEntry*>, ComparableKeyHash> comparable;
-  // The fonts a choice has marked matched since the list was handed out:
-  // the only ones whose flags need clearing before it is handed out again.
-  std::vector<FontEntry*> chosen;
+  std::vector<IndexedCandidate> candidates;  // the fonts in file order
+  // The candidates of each FS text, in file order: the first step of a
+  // choice; and of each SS and TF text, which the first of each stands for.
+  TextIndex by_fs;
+  TextIndex by_ss;
+  TextIndex by_tf;
+  // The candidates of each OR and SCI value, and of each OR and SCI value
+  // and TF text, in file order: those the scored step may take (see
+  // comparable_key in support_indexes.cc).
+  std::unordered_map<uint64_t, std::vector<uint32_t>> comparable;
+  // The candidates a choice took since the list was handed out, by
+  // position, and their positions: the only flags to clear before the list
+  // is handed out again.
+  std::vector<uint8_t> matched;
+  std::vector<uint32_t> chosen;
   ChargeTrace::Mark loading;  // what loading it charges
 };
 
 // The roles a font list plays in one pass. A pass may hold the same font
 // file in both roles at once, each with matched flags of its own, so each
-// role has copies of its own.
+// role has an index of its own.
 enum class FontListRole { kDefault = 0, kNamed = 1 };
 
 struct SupportIndexes {
@@ -104,12 +120,12 @@ struct SupportIndexes {
   std::vector<IndexedModel> models;
   std::optional<std::string> last_maker;  // the maker read last when nothing matches
   // For each MFG text, for each MOD text, the first model's position.
-  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> first_model;
+  TextKeyMap<TextKeyMap<size_t>> first_model;
   ChargeTrace mfg_reading;          // a lookup's charges, from the file's start
   ChargeTrace::Mark mfg_not_found;  // those of a lookup that finds nothing
 
-  std::unordered_map<std::string, IndexedNameList> name_lists;
-  std::array<std::unordered_map<std::string, IndexedFontFile>, 2> font_files;  // by role
+  TextKeyMap<IndexedNameList> name_lists;
+  std::array<TextKeyMap<IndexedFontFile>, 2> font_files;  // by role
 };
 
 // A candidate list handed to the matching: loaded for this use (owned), or
@@ -124,12 +140,19 @@ struct CandidateList {
   void clear(MemoryBudget& memory);
 };
 
-// As choose_font over the list (none: no candidates), its first step from
-// the list's index when it has one.
-[[nodiscard]] StatusCode choose_candidate(const FontEntry& font, CandidateList* list,
-                                          FontEntry** choice);
-// As transfer_font, the candidate's mark recorded in the list's index.
-void transfer_candidate(MemoryBudget& memory, CandidateList& list, FontEntry& chosen,
+// A candidate a choice took: its font, and for an index's copy its
+// position in the file.
+struct CandidateChoice {
+  FontEntry* font = nullptr;
+  uint32_t position = 0;
+};
+
+// As choose_font over the list (none: no candidates), from the list's index
+// when it has one, which weighs only the candidates that can qualify.
+[[nodiscard]] StatusCode choose_candidate(const FontEntry& font, const CandidateList* list,
+                                          CandidateChoice* choice);
+// As transfer_font, the candidate's mark kept in the list's index.
+void transfer_candidate(MemoryBudget& memory, CandidateList& list, const CandidateChoice& choice,
                         FontEntry& font);
 
 // As find_printer_model, from the index of mfg_file (built at the first

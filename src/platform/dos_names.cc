@@ -115,6 +115,13 @@ std::optional<DosPath> parse_dos_path(std::string_view path) {
 }
 
 std::vector<std::string> resolve_dos_path(const DosPath& path, std::string_view current_directory) {
+  std::optional<DosPath> current;
+  if (!path.absolute) current = parse_dos_path(current_directory);
+  return resolve_dos_path(path, current ? current->components : std::vector<std::string>());
+}
+
+std::vector<std::string> resolve_dos_path(const DosPath& path,
+                                          const std::vector<std::string>& current_components) {
   std::vector<std::string> result;
   auto add = [&result](const std::string& part) {
     if (part == ".") return;
@@ -125,10 +132,7 @@ std::vector<std::string> resolve_dos_path(const DosPath& path, std::string_view 
     result.push_back(part);
   };
   if (!path.absolute) {
-    std::optional<DosPath> current = parse_dos_path(current_directory);
-    if (current) {
-      for (const std::string& part : current->components) add(part);
-    }
+    for (const std::string& part : current_components) add(part);
   }
   for (const std::string& part : path.components) add(part);
   return result;

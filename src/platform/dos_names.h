@@ -55,6 +55,10 @@ std::optional<DosPath> parse_dos_path(std::string_view path);
 // from the drive's current directory ("" or "QUILLDIR\SUB") and resolving
 // "." and ".." (".." at the root stays at the root).
 std::vector<std::string> resolve_dos_path(const DosPath& path, std::string_view current_directory);
+// The same from the current directory's components, as parse_dos_path gives
+// them.
+std::vector<std::string> resolve_dos_path(const DosPath& path,
+                                          const std::vector<std::string>& current_components);
 
 // The components joined with backslashes: "QUILLDIR\SUB", "" for the root.
 std::string join_dos_components(const std::vector<std::string>& components);

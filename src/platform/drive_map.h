@@ -164,10 +164,30 @@ class DriveMap {
     if (!path) return std::nullopt;
     int drive = path->drive.value_or(current_);
     if (!ready(drive)) return std::nullopt;
-    return std::pair{drive, resolve_dos_path(*path, directories_[static_cast<size_t>(drive)])};
+    if (path->absolute) return std::pair{drive, resolve_dos_path(*path, "")};
+    return std::pair{drive, resolve_dos_path(*path, directory_components(drive))};
+  }
+  // The components of the drive's current directory, parsed once for each
+  // directory it has: every relative path resolves against them.
+  const std::vector<std::string>& directory_components(int drive) const {
+    ParsedDirectory& parsed = parsed_[static_cast<size_t>(drive)];
+    const std::string& directory = directories_[static_cast<size_t>(drive)];
+    if (!parsed.valid || parsed.directory != directory) {
+      std::optional<DosPath> path = parse_dos_path(directory);
+      parsed.components = path ? std::move(path->components) : std::vector<std::string>();
+      parsed.directory = directory;
+      parsed.valid = true;
+    }
+    return parsed.components;
   }
 
+  struct ParsedDirectory {
+    bool valid = false;
+    std::string directory;
+    std::vector<std::string> components;
+  };
   std::array<std::string, kDriveCount> directories_;
+  mutable std::array<ParsedDirectory, kDriveCount> parsed_;
   int current_ = 0;
   int presented_ = -1;
 };

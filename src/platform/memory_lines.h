@@ -3,7 +3,9 @@
 #ifndef PRTUPG_PLATFORM_MEMORY_LINES_H_
 #define PRTUPG_PLATFORM_MEMORY_LINES_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,12 +16,14 @@ namespace prtupg {
 inline bool read_memory_line(std::string_view data, size_t* position, std::string* line,
                              size_t max_bytes) {
   line->clear();
-  while (*position < data.size() && line->size() < max_bytes) {
-    char c = data[(*position)++];
-    *line += c;
-    if (c == '\n') break;
-  }
-  return !line->empty();
+  if (*position >= data.size()) return false;
+  const char* from = data.data() + *position;
+  size_t take = std::min(data.size() - *position, max_bytes);
+  const void* feed = take == 0 ? nullptr : std::memchr(from, '\n', take);
+  if (feed != nullptr) take = static_cast<size_t>(static_cast<const char*>(feed) - from) + 1;
+  line->assign(from, take);
+  *position += take;
+  return take > 0;
 }
 
 // Writes the bytes over the contents at *position (growing them as

@@ -94,6 +94,15 @@ class Stream {
   // at the end of the file or on a read error; read_failed() tells which.
   [[nodiscard]] virtual bool read_line(std::string* line, size_t max_bytes) = 0;
 
+  // Reads the next bytes into *bytes (replacing its contents): what
+  // read_line(bytes, max_bytes) reads, or as many more as the stream holds
+  // at hand, which a file stream does (all it has read ahead of the
+  // position). Returns false, with *bytes empty, as read_line does. For a
+  // reader that splits the bytes into lines itself.
+  virtual bool read_ahead(std::string* bytes, size_t max_bytes) {
+    return read_line(bytes, max_bytes);
+  }
+
   // True when a read since the open or the last rewind failed with an
   // error instead of meeting the end of the file.
   virtual bool read_failed() const = 0;

@@ -35,28 +35,37 @@ StreamBuffer::~StreamBuffer() {
   }
 }
 
+bool StreamBuffer::leave_writing(FileAccess& file) {
+  if (!writing_) return true;
+  writing_ = false;
+  if (drain(file)) return true;
+  read_failed_ = true;
+  return false;
+}
+
+int StreamBuffer::refill(FileAccess& file) {
+  at_start_ = false;
+  std::ptrdiff_t count = file.read_some(buffer_.get(), kBufferSize);
+  start_ = end_ = 0;
+  if (count < 0) {
+    read_failed_ = true;
+    return -1;
+  }
+  end_ = static_cast<size_t>(count);
+  return count == 0 ? 0 : 1;
+}
+
 bool StreamBuffer::read_line(FileAccess& file, std::string* line, size_t max_bytes) {
   line->clear();
-  if (max_bytes == 0) return false;
-  if (writing_) {
-    writing_ = false;
-    if (!drain(file)) {
-      read_failed_ = true;
-      return false;
-    }
-  }
+  if (max_bytes == 0 || !leave_writing(file)) return false;
   while (line->size() < max_bytes) {
     if (start_ == end_) {
-      at_start_ = false;
-      std::ptrdiff_t count = file.read_some(buffer_.get(), kBufferSize);
-      start_ = end_ = 0;
-      if (count < 0) {
+      int read = refill(file);
+      if (read < 0) {
         line->clear();
-        read_failed_ = true;
         return false;
       }
-      if (count == 0) break;
-      end_ = static_cast<size_t>(count);
+      if (read == 0) break;
     }
     const char* from = buffer_.get() + start_;
     size_t take = std::min(end_ - start_, max_bytes - line->size());
@@ -69,6 +78,15 @@ bool StreamBuffer::read_line(FileAccess& file, std::string* line, size_t max_byt
     if (line_feed != nullptr) return true;
   }
   return !line->empty();
+}
+
+bool StreamBuffer::read_ahead(FileAccess& file, std::string* bytes) {
+  bytes->clear();
+  if (!leave_writing(file)) return false;
+  if (start_ == end_ && refill(file) <= 0) return false;
+  bytes->assign(buffer_.get() + start_, end_ - start_);
+  start_ = end_;
+  return true;
 }
 
 bool StreamBuffer::write(FileAccess& file, std::string_view bytes) {

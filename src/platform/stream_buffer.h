@@ -44,6 +44,8 @@ class StreamBuffer {
 
   // The Stream operations (platform.h) on the file.
   bool read_line(FileAccess& file, std::string* line, size_t max_bytes);
+  // Stream::read_ahead: every byte read ahead, after one read when none is.
+  bool read_ahead(FileAccess& file, std::string* bytes);
   bool read_failed() const { return read_failed_; }
   bool write(FileAccess& file, std::string_view bytes);
   bool rewind(FileAccess& file);
@@ -53,6 +55,12 @@ class StreamBuffer {
  private:
   // Writes the pending bytes out; false when that failed.
   bool drain(FileAccess& file);
+  // Writes out what is pending before a read; false (a failed read) when
+  // that failed.
+  bool leave_writing(FileAccess& file);
+  // Reads the next bytes into the empty buffer: 1, 0 at the end of the
+  // file, -1 after an error.
+  int refill(FileAccess& file);
   // Gives the bytes read ahead back to the file, before a write.
   bool leave_reading(FileAccess& file);
   bool append(FileAccess& file, const char* data, size_t size);
@@ -78,6 +86,7 @@ class FileStream : public Interface {
   bool read_line(std::string* line, size_t max_bytes) override {
     return file_.read_line(line, max_bytes);
   }
+  bool read_ahead(std::string* bytes, size_t) override { return file_.read_ahead(bytes); }
   bool read_failed() const override { return file_.read_failed(); }
   bool write(std::string_view bytes) override { return file_.write(bytes); }
   bool rewind() override { return file_.rewind(); }

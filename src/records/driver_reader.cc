@@ -1,10 +1,9 @@
 // Reading a driver file into a DriverRecord.
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/run_context.h"
-#include "platform/memory_stream.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
 
@@ -14,7 +13,8 @@ namespace {
 
 // Gathers the fonts of a driver into groups by TF text, in the order in
 // which each text first occurs. A font without a TF text, or with an empty
-// one, joins the group of the empty name.
+// one, joins the group of the empty name. The groups open so far are found
+// by their text through a flat table of their hashes.
 class FontGrouper {
  public:
   explicit FontGrouper(std::unique_ptr<FontGroup>& groups) : tail_(&groups) {}
@@ -24,11 +24,14 @@ class FontGrouper {
   bool add(MemoryBudget& memory, std::unique_ptr<FontEntry> font) {
     const TextSlot& tf = font->strings[kTF];
     std::string_view name = tf ? tf->view() : std::string_view();
+    size_t hash = std::hash<std::string_view>{}(name);
+    if (2 * (open_count_ + 1) > open_.size()) grow();
+    size_t at = position(name, hash);
+    Open& open = open_[at];
     FontEntry* added = font.get();
-    auto found = groups_.find(name);
-    if (found != groups_.end()) {
-      found->second.last->next = std::move(font);
-      found->second.last = added;
+    if (open.group != nullptr) {
+      open.last->next = std::move(font);
+      open.last = added;
       return true;
     }
     std::unique_ptr<FontGroup> group = new_font_group(memory);
@@ -40,16 +43,39 @@ class FontGrouper {
     tail_ = &appended->next;
     // The key views the TF text of the group's first font, which lives as
     // long as the group.
-    groups_.emplace(name, Open{appended, added});
+    open = Open{hash, name, appended, added};
+    ++open_count_;
     return true;
   }
 
  private:
   struct Open {
-    FontGroup* group;
-    FontEntry* last;  // where the group's next font is appended
+    size_t hash = 0;
+    std::string_view name;
+    FontGroup* group = nullptr;  // null: a free place
+    FontEntry* last = nullptr;   // where the group's next font is appended
   };
-  std::unordered_map<std::string_view, Open> groups_;
+
+  // The place of the group of the name, or the free place where it goes.
+  size_t position(std::string_view name, size_t hash) const {
+    size_t mask = open_.size() - 1;
+    size_t at = hash & mask;
+    while (open_[at].group != nullptr && (open_[at].hash != hash || open_[at].name != name)) {
+      at = (at + 1) & mask;
+    }
+    return at;
+  }
+
+  void grow() {
+    std::vector<Open> old = std::move(open_);
+    open_.assign(old.empty() ? 16 : 2 * old.size(), Open());
+    for (const Open& open : old) {
+      if (open.group != nullptr) open_[position(open.name, open.hash)] = open;
+    }
+  }
+
+  std::vector<Open> open_;  // a power of two of places, at most half in use
+  size_t open_count_ = 0;
   std::unique_ptr<FontGroup>* tail_;
 };
 
@@ -75,8 +101,8 @@ void renumber_symbol_sets(DriverRecord& record, size_t font_count) {
   }
 }
 
-StatusCode read_main_section(MemoryBudget& memory, Stream& file, DriverRecord& record) {
-  int result = read_keyword_section(memory, file, driver_string_keywords, driver_value_keywords,
+StatusCode read_main_section(MemoryBudget& memory, LinePieces& pieces, DriverRecord& record) {
+  int result = read_keyword_section(memory, pieces, driver_string_keywords, driver_value_keywords,
                                     record.strings, record.values);
   if (record.values[kWHERE] == 2) record.values[kWHERE] = 3;
   if (result == kSectionEndedAtEnd) return kDriverMainSectionOnly;
@@ -91,7 +117,7 @@ StatusCode read_main_section(MemoryBudget& memory, Stream& file, DriverRecord& r
 }
 
 // Symbol-set sections follow each other while they end at a "-" marker.
-StatusCode read_symbol_sets(MemoryBudget& memory, Stream& file, DriverRecord& record) {
+StatusCode read_symbol_sets(MemoryBudget& memory, LinePieces& pieces, DriverRecord& record) {
   std::unique_ptr<SymbolSetEntry>* tail = &record.symbol_sets;
   while (*tail) tail = &(*tail)->next;
   int result = kSectionEndedAtDash;
@@ -101,7 +127,7 @@ StatusCode read_symbol_sets(MemoryBudget& memory, Stream& file, DriverRecord& re
     SymbolSetEntry& set = *entry;
     *tail = std::move(entry);
     tail = &set.next;
-    result = read_keyword_section(memory, file, symbol_set_string_keywords,
+    result = read_keyword_section(memory, pieces, symbol_set_string_keywords,
                                   symbol_set_value_keywords, set.strings, set.values);
     if (result == kSectionNoKeyword) return kSymbolSetNoKeyword;
   }
@@ -109,14 +135,14 @@ StatusCode read_symbol_sets(MemoryBudget& memory, Stream& file, DriverRecord& re
 }
 
 // Font sections follow each other until one ends at END or the file's end.
-StatusCode read_fonts(MemoryBudget& memory, Stream& file, DriverRecord& record,
+StatusCode read_fonts(MemoryBudget& memory, LinePieces& pieces, DriverRecord& record,
                       size_t* font_count) {
   FontGrouper grouper(record.font_groups);
   int result = kSectionEndedAtDash;
   while (result != kSectionEndedAtEnd) {
     std::unique_ptr<FontEntry> font = new_font_entry(memory);
     if (!font) return kNoMemoryForFont;
-    result = read_keyword_section(memory, file, font_string_keywords, font_value_keywords,
+    result = read_keyword_section(memory, pieces, font_string_keywords, font_value_keywords,
                                   font->strings, font->values);
     if (result == kSectionNoKeyword) return kSectionNoKeyword;
     ++*font_count;
@@ -126,23 +152,24 @@ StatusCode read_fonts(MemoryBudget& memory, Stream& file, DriverRecord& record,
   return kOk;
 }
 
-StatusCode read_sections(MemoryBudget& memory, Stream& file, DriverRecord& record) {
-  StatusCode status = read_main_section(memory, file, record);
+StatusCode read_sections(MemoryBudget& memory, LinePieces& pieces, DriverRecord& record) {
+  StatusCode status = read_main_section(memory, pieces, record);
   if (status != kOk) return status;
-  status = read_symbol_sets(memory, file, record);
+  status = read_symbol_sets(memory, pieces, record);
   if (status != kOk) return status;
   size_t font_count = 0;
-  status = read_fonts(memory, file, record, &font_count);
+  status = read_fonts(memory, pieces, record, &font_count);
   if (status != kOk) return status;
   renumber_symbol_sets(record, font_count);
   return kOk;
 }
 
 // Reads the driver from the open file (null when it could not be opened)
-// and closes it.
+// and closes it. The file is read ahead: nothing reads it after the driver.
 StatusCode read_driver_stream(RunContext& context, DriverRecord& record, Stream* file) {
   if (!file) return kDriverCannotOpen;
-  StatusCode status = read_sections(context.memory, *file, record);
+  LinePieces pieces(*file, LinePieces::Reading::kAhead);
+  StatusCode status = read_sections(context.memory, pieces, record);
   // A driver read only in part is not taken for what it says.
   if (file->read_failed()) status = kDriverCannotOpen;
   file->close_after_reading();
@@ -159,8 +186,10 @@ StatusCode read_driver(RunContext& context, DriverRecord& record, std::string_vi
 }
 
 StatusCode read_driver(RunContext& context, DriverRecord& record, const FirstPassCopy& copy) {
-  MemoryStream file(copy.text);
-  return read_driver_stream(context, record, &file);
+  LinePieces pieces(copy.text);
+  StatusCode status = read_sections(context.memory, pieces, record);
+  if (status == kOk) record.holds_driver = true;
+  return status;
 }
 
 }  // namespace prtupg

@@ -1,5 +1,7 @@
 // Writing a DriverRecord as a complete driver file.
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "base/run_context.h"
@@ -54,9 +56,11 @@ std::string driver_text(const DriverRecord& record) {
   for (const FontGroup* group = record.font_groups.get(); group; group = group->next.get()) {
     for (const FontEntry* font = group->fonts.get(); font; font = font->next.get()) {
       bool first_of_group = font == group->fonts.get();
-      out += first_of_group ? '#' : '-';
-      out += std::to_string(++position);
-      out += first_of_group ? "####\r\n" : "----\r\n";
+      char marker[24];
+      marker[0] = first_of_group ? '#' : '-';
+      char* at = std::to_chars(marker + 1, marker + 12, ++position).ptr;
+      std::memcpy(at, first_of_group ? "####\r\n" : "----\r\n", 6);
+      out.append(marker, at + 6);
       append_kept_section(out, font_string_keywords, font_value_keywords, font->strings,
                           font->values);
     }

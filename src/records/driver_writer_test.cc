@@ -30,7 +30,7 @@ class DriverWriterTest : public ::testing::Test {
   // Appends a font with that TF text to its group, as the reader groups.
   void add_font(const std::string& tf) {
     std::unique_ptr<FontGroup>* group = &record.font_groups;
-    while (*group && (*group)->name->str() != tf) group = &(*group)->next;
+    while (*group && (*group)->name->view() != tf) group = &(*group)->next;
     if (!*group) {
       *group = new_font_group(run().memory);
       (*group)->name = make_text(run().memory, tf);

@@ -1,5 +1,9 @@
-// Reading one section of a keyword-record file into slot arrays.
+// Reading one section of a keyword-record file into slot arrays. Each line
+// is scanned once, from its start, with the positions of its parts kept as
+// it goes; a text is copied once, into its slot.
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "records/keyword_records.h"
 
@@ -15,7 +19,7 @@ RecordType record_type(char type_letter) {
   return RecordType::kFlag;
 }
 
-bool is_letter(char c, char capital) { return c == capital || c == capital + ('a' - 'A'); }
+bool is_letter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
 
 // END, in either case, in the first three columns before any blank.
 bool is_end_line(std::string_view line) {
@@ -28,27 +32,124 @@ bool is_line_end(std::string_view rest) {
   return rest.empty() || rest == "\n" || rest == "\r\n" || rest == "\r";
 }
 
-// The keyword in capitals: every character of 60 to 7F hexadecimal moves
-// down by 20 hexadecimal.
-std::string_view capitalise(std::string_view raw, std::array<char, kLinePieceBytes>& buffer) {
-  for (size_t i = 0; i < raw.size(); ++i) {
-    auto c = static_cast<unsigned char>(raw[i]);
-    buffer[i] = static_cast<char>(c >= 0x60 && c <= 0x7F ? c - 0x20 : c);
-  }
-  return {buffer.data(), raw.size()};
+// A keyword's character in capitals: every character of 60 to 7F
+// hexadecimal moves down by 20 hexadecimal.
+constexpr char capital(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return static_cast<char>(u >= 0x60 && u <= 0x7F ? u - 0x20 : u);
 }
 
-// The position of the keyword in the table, or the table's size.
-size_t find_keyword(KeywordTable table, std::string_view keyword) {
-  // Most keywords differ in their length or first letter: the bytes are
-  // compared only after those.
-  size_t position = 0;
-  while (position < table.size() &&
-         (table[position].size() != keyword.size() || table[position][0] != keyword[0] ||
-          table[position] != keyword)) {
-    ++position;
+// A keyword of up to eight characters as one number: its characters in
+// capitals, the first in the lowest byte. A keyword with no character or
+// with more than eight has 0, which no keyword of a table has. (A line's
+// text holds no NUL, so no character is 0.)
+constexpr size_t kKeyedCharacters = 8;
+constexpr uint64_t keyword_key(std::string_view keyword) {
+  if (keyword.empty() || keyword.size() > kKeyedCharacters) return 0;
+  uint64_t key = 0;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    key |= uint64_t{static_cast<unsigned char>(capital(keyword[i]))} << (8 * i);
   }
-  return position;
+  return key;
+}
+
+// The keys of a table's keywords, made when the program is built.
+template <size_t N>
+struct TableKeys {
+  explicit constexpr TableKeys(const std::array<std::string_view, N>& table) {
+    for (size_t i = 0; i < N; ++i) keys[i] = keyword_key(table[i]);
+  }
+  // Every keyword of the table has a key of its own.
+  constexpr bool complete() const {
+    for (size_t i = 0; i < N; ++i) {
+      if (keys[i] == 0) return false;
+    }
+    return true;
+  }
+  std::array<uint64_t, N> keys{};
+};
+
+struct KnownTable {
+  KeywordTable table;
+  const uint64_t* keys;
+};
+
+template <size_t N>
+constexpr KnownTable known(const std::array<std::string_view, N>& table, const TableKeys<N>& keys) {
+  return {table, keys.keys.data()};
+}
+
+constexpr TableKeys driver_string_keys(driver_string_keywords);
+constexpr TableKeys driver_value_keys(driver_value_keywords);
+constexpr TableKeys symbol_set_string_keys(symbol_set_string_keywords);
+constexpr TableKeys symbol_set_value_keys(symbol_set_value_keywords);
+constexpr TableKeys font_string_keys(font_string_keywords);
+constexpr TableKeys font_value_keys(font_value_keywords);
+constexpr TableKeys maker_string_keys(maker_string_keywords);
+constexpr TableKeys model_string_keys(model_string_keywords);
+constexpr TableKeys model_value_keys(model_value_keywords);
+constexpr TableKeys font_list_string_keys(font_list_string_keywords);
+static_assert(driver_string_keys.complete() && driver_value_keys.complete() &&
+              symbol_set_string_keys.complete() && symbol_set_value_keys.complete() &&
+              font_string_keys.complete() && font_value_keys.complete() &&
+              maker_string_keys.complete() && model_string_keys.complete() &&
+              model_value_keys.complete() && font_list_string_keys.complete());
+
+// The keys of the program's own tables; none (null) for another table, whose
+// keywords are compared as they are.
+const uint64_t* keys_of(KeywordTable table) {
+  static constexpr KnownTable tables[] = {
+      known(driver_string_keywords, driver_string_keys),
+      known(driver_value_keywords, driver_value_keys),
+      known(symbol_set_string_keywords, symbol_set_string_keys),
+      known(symbol_set_value_keywords, symbol_set_value_keys),
+      known(font_string_keywords, font_string_keys),
+      known(font_value_keywords, font_value_keys),
+      known(maker_string_keywords, maker_string_keys),
+      known(model_string_keywords, model_string_keys),
+      known(model_value_keywords, model_value_keys),
+      known(font_list_string_keywords, font_list_string_keys),
+  };
+  if (table.empty()) return nullptr;
+  for (const KnownTable& known : tables) {
+    if (known.table.data() == table.data() && known.table.size() == table.size()) {
+      return known.keys;
+    }
+  }
+  return nullptr;
+}
+
+// The position in the table of the keyword, compared in capitals, or the
+// table's size; keys, when given, are those of the table's keywords.
+size_t find_keyword(KeywordTable table, const uint64_t* keys, std::string_view keyword,
+                    uint64_t key) {
+  if (keys != nullptr) {
+    size_t position = 0;
+    while (position < table.size() && keys[position] != key) ++position;
+    return position;
+  }
+  for (size_t position = 0; position < table.size(); ++position) {
+    std::string_view name = table[position];
+    if (name.size() != keyword.size()) continue;
+    size_t i = 0;
+    while (i < name.size() && capital(keyword[i]) == name[i]) ++i;
+    if (i == name.size()) return position;
+  }
+  return table.size();
+}
+
+std::string in_capitals(std::string_view keyword) {
+  std::string capitals(keyword);
+  for (char& c : capitals) c = capital(c);
+  return capitals;
+}
+
+// The position of the character in text[from, end), or end.
+size_t find_char(std::string_view text, size_t from, char c) {
+  if (from >= text.size()) return text.size();
+  const void* found = std::memchr(text.data() + from, c, text.size() - from);
+  return found == nullptr ? text.size()
+                          : static_cast<size_t>(static_cast<const char*>(found) - text.data());
 }
 
 struct Slots {
@@ -56,6 +157,8 @@ struct Slots {
   KeywordTable value_keywords;
   std::span<TextSlot> string_slots;
   std::span<int16_t> value_slots;
+  const uint64_t* string_keys;
+  const uint64_t* value_keys;
 };
 
 // Parses a record line (leading blanks already skipped) and stores its
@@ -69,37 +172,45 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
     return counted;
   };
   RecordType type = record_type(line[0]);
-  size_t dash = line.find('-', 1);
-  if (dash == std::string_view::npos) {
+  size_t dash = line.size() > 1 && line[1] == '-' ? 1 : find_char(line, 1, '-');
+  if (dash == line.size()) {
     return passed_over(false, "not a record line: no '-' after its type letter");
   }
   size_t start = dash + 1;
   start += skip_blanks(line.substr(start));
   size_t stop = start;
-  while (stop < line.size() && line[stop] != ' ' && line[stop] != ':') ++stop;
+  uint64_t key = 0;
+  for (; stop < line.size() && line[stop] != ' ' && line[stop] != ':'; ++stop) {
+    if (stop - start < kKeyedCharacters) {
+      key |= uint64_t{static_cast<unsigned char>(capital(line[stop]))} << (8 * (stop - start));
+    }
+  }
   if (stop == line.size()) {
     return passed_over(false, "not a record line: no ':' after its keyword");
   }
 
-  std::array<char, kLinePieceBytes> buffer;
-  std::string_view keyword = capitalise(line.substr(start, stop - start), buffer);
+  std::string_view keyword = line.substr(start, stop - start);
+  if (keyword.size() > kKeyedCharacters) key = 0;
   bool is_string = type == RecordType::kString;
   KeywordTable table = is_string ? slots.string_keywords : slots.value_keywords;
-  size_t slot = find_keyword(table, keyword);
+  size_t slot = find_keyword(table, is_string ? slots.string_keys : slots.value_keys, keyword, key);
   if (slot == table.size()) {
     if (why) {
-      *why = std::string(keyword) + " is not a " + (is_string ? "string" : "value") +
+      *why = in_capitals(keyword) + " is not a " + (is_string ? "string" : "value") +
              " keyword of this section";
     }
     return false;
   }
 
-  size_t colon = line[stop] == ':' ? stop : line.find(':', stop);
-  if (colon == std::string_view::npos) return passed_over(true, "no value: no ':'");
+  size_t colon = line[stop] == ':' ? stop : find_char(line, stop, ':');
+  if (colon == line.size()) return passed_over(true, "no value: no ':'");
   // The value follows the second colon; without one, the character right
   // after the first colon is passed over.
-  size_t second = line.find(':', colon + 1);
-  size_t value_start = second != std::string_view::npos ? second + 1 : colon + 2;
+  size_t second = colon + 1 < line.size() && line[colon + 1] == ':' ? colon + 1
+                  : colon + 2 < line.size() && line[colon + 2] == ':'
+                      ? colon + 2
+                      : find_char(line, colon + 1, ':');
+  size_t value_start = second != line.size() ? second + 1 : colon + 2;
   if (value_start >= line.size()) return passed_over(true, "no value");
   std::string_view value = line.substr(value_start);
   value.remove_prefix(skip_blanks(value));
@@ -108,10 +219,10 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
 
   if (is_string) {
     if (slot >= slots.string_slots.size()) return true;
-    TextSlot copy = copy_trimmed(memory, value);
     // The value is not empty, so no copy means the allocator gave no block.
-    if (!copy) memory.end_of_run().raise(kMemoryShort);
-    slots.string_slots[slot] = std::move(copy);
+    if (!store_trimmed(memory, slots.string_slots[slot], value)) {
+      memory.end_of_run().raise(kMemoryShort);
+    }
     return true;
   }
   if (slot >= slots.value_slots.size()) return true;
@@ -130,28 +241,30 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
 
 }  // namespace
 
-int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
+int read_keyword_section(MemoryBudget& memory, LinePieces& pieces, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
                          std::span<int16_t> value_slots, LineNotes* notes) {
-  const Slots slots{string_keywords, value_keywords, string_slots, value_slots};
+  const Slots slots{string_keywords, value_keywords,           string_slots,
+                    value_slots,     keys_of(string_keywords), keys_of(value_keywords)};
   std::string why;
   bool counted = false;
   int ended = kSectionEndedAtEnd;
-  std::string piece;
+  LinePieces::Piece piece;
   // A read error ends the section as the end of the file does.
-  while (file.read_line(&piece, kLinePieceBytes)) {
-    std::string_view line = piece;
-    line = line.substr(0, line.find('\0'));  // a NUL ends the line's text
-    if (notes && line.size() < piece.size()) {
-      notes->ignored(line, "a NUL byte ends the line's text: what follows it is ignored");
-    }
-    if (notes && piece.size() == kLinePieceBytes && piece.back() != '\n') {
-      notes->ignored(line, "longer than 253 characters: the rest is read as a line of its own");
+  while (pieces.next(&piece)) {
+    std::string_view line = piece.text;
+    if (notes) {
+      if (line.size() < piece.bytes.size()) {
+        notes->ignored(line, "a NUL byte ends the line's text: what follows it is ignored");
+      }
+      if (piece.bytes.size() == kLinePieceBytes && piece.bytes.back() != '\n') {
+        notes->ignored(line, "longer than 253 characters: the rest is read as a line of its own");
+      }
     }
     if (is_end_line(line)) break;
     std::string_view rest = line.substr(skip_blanks(line));
     if (is_line_end(rest) || (rest.size() >= 2 && rest[0] == '.' && rest[1] == '.') ||
-        rest.starts_with(';')) {
+        rest[0] == ';') {
       continue;
     }
     if (rest[0] == '-') {
@@ -162,11 +275,23 @@ int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string
       ended = kSectionEndedAtHash;
       break;
     }
+    if (!notes) {
+      if (read_record_line(memory, rest, slots, nullptr)) counted = true;
+      continue;
+    }
     why.clear();
-    if (read_record_line(memory, rest, slots, notes ? &why : nullptr)) counted = true;
-    if (notes && !why.empty()) notes->ignored(line, why);
+    if (read_record_line(memory, rest, slots, &why)) counted = true;
+    if (!why.empty()) notes->ignored(line, why);
   }
   return counted ? ended : kSectionNoKeyword;
+}
+
+int read_keyword_section(MemoryBudget& memory, Stream& file, KeywordTable string_keywords,
+                         KeywordTable value_keywords, std::span<TextSlot> string_slots,
+                         std::span<int16_t> value_slots, LineNotes* notes) {
+  LinePieces pieces(file, LinePieces::Reading::kByLine);
+  return read_keyword_section(memory, pieces, string_keywords, value_keywords, string_slots,
+                              value_slots, notes);
 }
 
 }  // namespace prtupg

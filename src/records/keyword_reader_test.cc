@@ -130,9 +130,9 @@ TEST_F(KeywordReaderTest, LongLineIsReadInPieces) {
   Section section = read(first + second);
   EXPECT_EQ(section.result, 0);
   ASSERT_TRUE(section.strings[kMFG]);
-  EXPECT_EQ(section.strings[kMFG]->str(), std::string(246, 'x'));
+  EXPECT_EQ(section.strings[kMFG]->view(), std::string(246, 'x'));
   ASSERT_TRUE(section.strings[kMOD]);
-  EXPECT_EQ(section.strings[kMOD]->str(), std::string(36, 'y'));
+  EXPECT_EQ(section.strings[kMOD]->view(), std::string(36, 'y'));
 }
 
 TEST_F(KeywordReaderTest, SectionsFollowEachOther) {
@@ -157,7 +157,7 @@ TEST_F(KeywordReaderTest, SlotsNotMentionedKeepTheirContents) {
   EXPECT_EQ(read_keyword_section(memory, *file, driver_string_keywords, driver_value_keywords,
                                  strings, values),
             0);
-  EXPECT_EQ(strings[kMOD]->str(), "kept");
+  EXPECT_EQ(strings[kMOD]->view(), "kept");
   EXPECT_EQ(values[kACC], 5);
   EXPECT_EQ(values[kPORT], 1);
 }
@@ -208,7 +208,7 @@ TEST_F(KeywordReaderTest, FontTablesKeepBothSsSlots) {
                                  values),
             0);
   ASSERT_TRUE(strings[kStringSS]);
-  EXPECT_EQ(strings[kStringSS]->str(), "x");
+  EXPECT_EQ(strings[kStringSS]->view(), "x");
   EXPECT_EQ(values[kValueSS], 3);
 }
 
@@ -222,7 +222,7 @@ TEST_F(KeywordReaderTest, EmptyValueTableMatchesNothing) {
       read_keyword_section(memory, *file, maker_string_keywords, maker_value_keywords, strings, {}),
       0);
   ASSERT_TRUE(strings[0]);
-  EXPECT_EQ(strings[0]->str(), "Epson");
+  EXPECT_EQ(strings[0]->view(), "Epson");
 }
 
 }  // namespace

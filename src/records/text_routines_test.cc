@@ -65,7 +65,7 @@ TEST(CopyTrimmedTest, TrimsBlanksAndLineEnds) {
     TextSlot copy = copy_trimmed(world.run->memory, text);
     ASSERT_EQ(copy.has_value(), expected.has_value());
     if (!copy) continue;
-    EXPECT_EQ(copy->str(), *expected);
+    EXPECT_EQ(copy->view(), *expected);
     EXPECT_EQ(world.run->memory.charged(), before + static_cast<long>(expected->size()) + 1);
   }
 }

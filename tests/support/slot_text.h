@@ -13,7 +13,7 @@ namespace prtupg {
 
 inline std::optional<std::string> text_of(const TextSlot& slot) {
   if (!slot) return std::nullopt;
-  return slot->str();
+  return std::string(slot->view());
 }
 
 inline std::vector<std::optional<std::string>> texts_of(std::span<const TextSlot> slots) {

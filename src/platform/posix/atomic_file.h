@@ -18,6 +18,12 @@ namespace prtupg {
 // Returns its descriptor with *path set, or -1.
 int create_temporary_file(const std::string& folder, std::string_view prefix, std::string* path);
 
+// As create_temporary_file, the file made as any new file of the folder is
+// (open(2) with 0666), its permission bits left as the umask and the
+// folder give them: one system call.
+int create_new_temporary_file(const std::string& folder, std::string_view prefix,
+                              std::string* path);
+
 // The permission bits a new file gets: 0666 less the process's umask.
 mode_t new_file_mode();
 

@@ -11,6 +11,7 @@
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_errors.h"
+#include "platform/posix/posix_mounts.h"
 #include "platform/posix/posix_threads.h"
 
 namespace prtupg {
@@ -27,9 +28,12 @@ std::string name_key(const std::string& folder, std::string_view name) {
 }
 
 // The removals of a barrier share out among at most this many threads, each
-// with this many removals at least.
+// with this many removals at least; on a disk mounted with online discard,
+// where each removal waits about half a millisecond for the device, among
+// this many, one a removal at the most.
 constexpr size_t kRemovingThreads = 4;
 constexpr size_t kRemovalsPerThread = 32;
+constexpr size_t kDiscardingThreads = 16;
 
 // A folder sync that the file system cannot make (EINVAL, ENOTSUP) counts
 // as made.
@@ -135,6 +139,15 @@ int PendingBatch::folder_descriptor(const std::string& folder) {
   return fd;
 }
 
+bool PendingBatch::discarding(const std::string& folder) {
+  auto known = discarding_.find(folder);
+  if (known != discarding_.end()) return known->second;
+  int fd = folder_descriptor(folder);
+  bool discards = fd >= 0 && mounted_with_discard(fd);
+  discarding_.emplace(folder, discards);
+  return discards;
+}
+
 PendingBatch::Barrier PendingBatch::prepare() {
   Barrier barrier;
   std::set<std::string> file_systems;
@@ -147,6 +160,7 @@ PendingBatch::Barrier PendingBatch::prepare() {
       if (listings_.kind(file.folder, file.dos_name) == HostKind::kRegular ||
           targets.contains(join_host_path(file.folder, file.dos_name))) {
         barrier.deletions.push_back(Deletion{step, file.folder, file.dos_name});
+        if (!barrier.discarding) barrier.discarding = discarding(file.folder);
       }
       barrier.names.emplace_back();
       continue;
@@ -254,7 +268,9 @@ void PendingBatch::Barrier::run() {
       }
     }
   };
-  size_t stride = 1 + std::min(kRemovingThreads - 1, deletions.size() / kRemovalsPerThread);
+  size_t stride = discarding
+                      ? std::clamp<size_t>(deletions.size(), 1, kDiscardingThreads)
+                      : 1 + std::min(kRemovingThreads - 1, deletions.size() / kRemovalsPerThread);
   std::vector<std::thread> removers;
   size_t first = 1;
   for (; first < stride; ++first) {

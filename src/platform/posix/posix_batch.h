@@ -91,6 +91,7 @@ class PendingBatch {
   void changed(const std::string& folder);
 
   bool empty() const { return files_ == 0; }
+  size_t files() const { return files_; }
   bool full() const { return files_ >= kMaxFiles || bytes_ >= kMaxBytes; }
   // The barrier (see above). False, with the cause recorded, when the data
   // could not be made durable or a rename failed: the files up to that
@@ -136,6 +137,9 @@ class PendingBatch {
         file_systems;                                  // a folder and its descriptor, for syncfs
     std::vector<std::pair<std::string, int>> folders;  // folders to sync after the renames
     std::vector<Deletion> deletions;
+    // The deletions lie on a disk mounted to discard what they free: each
+    // waits for the discard, so they are shared among more threads.
+    bool discarding = false;
     std::unordered_set<std::string> names_in_flight;  // folder/NAME in capitals
     // What it did.
     bool done = false;
@@ -164,6 +168,8 @@ class PendingBatch {
   void discard(const PendingFile& file);
   void discard_batch();
   int folder_descriptor(const std::string& folder);
+  // Whether the folder's file system is mounted with online discard.
+  bool discarding(const std::string& folder);
 
   HostListings& listings_;
   bool grouping_ = false;
@@ -172,8 +178,9 @@ class PendingBatch {
   size_t bytes_ = 0;
   // The newest pending file of each target (its host path), by position.
   std::unordered_map<std::string, size_t> newest_;
-  std::set<std::string> changed_;       // folders to sync at the next barrier
-  std::map<std::string, int> folders_;  // descriptors of the folders, open for syncs
+  std::set<std::string> changed_;           // folders to sync at the next barrier
+  std::map<std::string, int> folders_;      // descriptors of the folders, open for syncs
+  std::map<std::string, bool> discarding_;  // of each folder, once asked
   // The barrier in the background, and its thread.
   std::unique_ptr<Barrier> background_;
   std::thread worker_;

@@ -161,7 +161,10 @@ TEST_F(GroupCommitTest, TheBatchIsFullAtItsBound) {
   }
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);
   EXPECT_TRUE(platform().commit_pending());
-  EXPECT_EQ(folder_names(scratch_ / "C").size(), PendingBatch::kMaxFiles);
+  // Beside the files named, those made ahead for the next ones.
+  std::vector<std::string> names = folder_names(scratch_ / "C");
+  std::erase_if(names, [](const std::string& name) { return name.starts_with(".prtupg-"); });
+  EXPECT_EQ(names.size(), PendingBatch::kMaxFiles);
   // About kMaxBytes in one file fill it too.
   ASSERT_TRUE(replace(platform(), "BIG.$$$", std::string(PendingBatch::kMaxBytes, 'b')));
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);

@@ -127,7 +127,10 @@ std::optional<std::string> PosixDrives::host_folder(int drive,
                                                     size_t count) const {
   std::string key(1, static_cast<char>('A' + drive));
   key += ':';
-  for (size_t i = 0; i < count; ++i) key += (i == 0 ? "" : "\\") + components[i];
+  for (size_t i = 0; i < count; ++i) {
+    if (i != 0) key += '\\';
+    key += components[i];
+  }
   auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
   std::string folder = root(drive);

@@ -23,31 +23,39 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // Checks that the descriptor (of the path) is a regular file (and writable
 // for update), and makes it blocking; closes it and returns -1 otherwise,
-// with the cause recorded.
-int accept_regular(int fd, OpenMode mode, const std::string& path) {
+// with the cause recorded. The file's permissions and owner go into *info.
+int accept_regular(int fd, OpenMode mode, const std::string& path, struct stat* info) {
   if (fd < 0) {
     fail("open", path);
     return -1;
   }
-  struct stat info;
-  int flags = fcntl(fd, F_GETFL);
   bool accepted = false;
-  if (fstat(fd, &info) != 0 || flags < 0) {
+  if (fstat(fd, info) != 0) {
     fail("open", path);
-  } else if (!S_ISREG(info.st_mode)) {
+  } else if (!S_ISREG(info->st_mode)) {
     fail_because("open", path, "not a regular file");
-  } else if (mode == OpenMode::kReadUpdate && (info.st_mode & 0222) == 0) {
+  } else if (mode == OpenMode::kReadUpdate && (info->st_mode & 0222) == 0) {
     fail_because("open", path, "read-only file");
-  } else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    fail("open", path);
   } else {
+#ifdef __linux__
+    // O_NONBLOCK has no effect on a regular file here: it stays.
     accepted = true;
+#else
+    int flags = fcntl(fd, F_GETFL);
+    accepted = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    if (!accepted) fail("open", path);
+#endif
   }
   if (!accepted) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+int accept_regular(int fd, OpenMode mode, const std::string& path) {
+  struct stat info;
+  return accept_regular(fd, mode, path, &info);
 }
 
 int open_for_writing(const HostEntry& entry, HostListings& listings) {
@@ -91,36 +99,42 @@ int create_temporary(const std::string& folder, const std::string& target, std::
   return fd;
 }
 
-// Gives the temporary file the permission bits of the first of the files
-// that is a regular file (and its owner, when the process may give files
-// away), or those of a new file. A read-only driver stays read-only after
-// its upgrade.
-bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
-                  const std::string& temporary) {
+// Gives the temporary file, whose permission bits are `mode`, the
+// permission bits of the first of the files that is a regular file (and
+// its owner, when the process may give files away), or those of a new
+// file. A read-only driver stays read-only after its upgrade. A file the
+// run has opened and not changed since is known from the listings.
+bool take_mode_of(int fd, mode_t mode, std::initializer_list<const std::string*> models,
+                  const std::string& temporary, const HostListings& listings) {
   static const uid_t user = geteuid();
   static const gid_t group = getegid();
-  struct stat info;
-  const std::string* model = nullptr;
+  std::optional<HostListings::FileStatus> model;
   for (const std::string* candidate : models) {
-    if (!candidate->empty() && lstat(candidate->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      model = candidate;
-      break;
+    if (candidate->empty()) continue;
+    model = listings.status_of(*candidate);
+    struct stat info;
+    if (!model && lstat(candidate->c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      model = HostListings::FileStatus{info.st_mode, info.st_uid, info.st_gid};
     }
+    if (model) break;
   }
-  if (model == nullptr) return fchmod(fd, new_file_mode()) == 0 || fail("chmod", temporary);
-  if (user == 0 && (info.st_uid != user || info.st_gid != group)) {
+  mode_t wanted = model ? model->mode & 07777 : new_file_mode();
+  if (model && user == 0 && (model->owner != user || model->group != group)) {
     // Best effort: a file system without owners keeps the process's own.
-    if (fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM)
+    if (fchown(fd, model->owner, model->group) != 0 && errno != EPERM)
       return fail("chown", temporary);
+    // A change of owner may take away the set-ID bits: they are given again.
+    mode = static_cast<mode_t>(-1);
   }
-  return fchmod(fd, info.st_mode & 07777) == 0 || fail("chmod", temporary);
+  if (wanted == mode) return true;
+  return fchmod(fd, wanted) == 0 || fail("chmod", temporary);
 }
 
 class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
   PosixReplacement(int fd, PendingBatch& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
-                   int slot)
+                   int slot, mode_t mode, TemporaryPool* pool)
       : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
         batch_(batch),
         listings_(listings),
@@ -128,7 +142,9 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
         dos_name_(std::move(dos_name)),
         permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
-        slot_(slot) {}
+        slot_(slot),
+        mode_(mode),
+        pool_(pool) {}
   ~PosixReplacement() override { discard(); }
 
   bool write(std::string_view bytes) override {
@@ -141,14 +157,29 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   bool commit() override { return finish(batch_.grouping()); }
   bool commit_now() override { return finish(false); }
 
+  // Closing without a commit writes the file out and gives it up (a trial
+  // write). With a pool, the file goes back to it emptied and still open,
+  // which spares its removal and another file's creation.
+  bool close() override {
+    if (done_ || pool_ == nullptr) return !done_ && file_.close();
+    if (!file_.flush()) return false;
+    int fd = file_.descriptor();
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return file_.close();
+    file_.release();
+    pool_->give_back(folder_, ReadyTemporary{fd, temporary_, slot_, mode_});
+    done_ = true;
+    return true;
+  }
+
  private:
   bool finish(bool join_batch) {
     if (done_) return false;
     std::string target =
         join_host_path(folder_, listings_.find(folder_, dos_name_).value_or(dos_name_));
-    bool written = file_.is_open() && file_.flush() &&
-                   take_mode_of(file_.descriptor(), {&permissions_of_, &target}, target) &&
-                   (join_batch || file_.sync());
+    bool written =
+        file_.is_open() && file_.flush() &&
+        take_mode_of(file_.descriptor(), mode_, {&permissions_of_, &target}, target, listings_) &&
+        (join_batch || file_.sync());
     if (!file_.close() || !written) {
       discard();
       return false;
@@ -173,6 +204,8 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::string temporary_;
   int slot_;
+  mode_t mode_;          // the temporary file's permission bits as it was made
+  TemporaryPool* pool_;  // where a file closed without a commit goes, or null
   size_t bytes_ = 0;
   bool done_ = false;  // handed to the batch, or discarded
 };
@@ -204,6 +237,14 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
     return false;
   }
   return buffer_.read_line(*this, line, max_bytes);
+}
+
+bool FileBuffer::read_ahead(std::string* bytes) {
+  if (!is_open()) {
+    bytes->clear();
+    return false;
+  }
+  return buffer_.read_ahead(*this, bytes);
 }
 
 bool FileBuffer::write(std::string_view bytes) { return fd_ >= 0 && buffer_.write(*this, bytes); }
@@ -244,6 +285,8 @@ bool FileBuffer::close() {
   return flushed && closed;
 }
 
+void FileBuffer::release() { fd_ = -1; }
+
 void FileBuffer::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -256,8 +299,10 @@ std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, Fi
     fd = open_for_writing(entry, listings);
   } else if (entry.exists()) {
     int access = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
+    struct stat info;
     fd = accept_regular(open_for_reading(entry.path().c_str(), access | kOpenFlags), mode,
-                        entry.path());
+                        entry.path(), &info);
+    if (fd >= 0) listings.opened(entry.path(), {info.st_mode, info.st_uid, info.st_gid});
   } else {
     errno = ENOENT;
     fail("open", entry.path());
@@ -296,7 +341,8 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, Te
   ReadyTemporary ready;
   if (pool != nullptr && pool->take(folder, &ready)) {
     return std::make_unique<PosixReplacement>(ready.fd, batch, listings, folder, dos_name,
-                                              permissions_of, std::move(ready.path), ready.slot);
+                                              permissions_of, std::move(ready.path), ready.slot,
+                                              ready.mode, pool);
   }
   std::string temporary;
   std::string target = join_host_path(folder, dos_name);
@@ -310,7 +356,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, Te
     return nullptr;
   }
   return std::make_unique<PosixReplacement>(fd, batch, listings, folder, dos_name, permissions_of,
-                                            std::move(temporary), slot);
+                                            std::move(temporary), slot, new_file_mode(), pool);
 }
 
 bool sync_host_folder(const std::string& folder) {

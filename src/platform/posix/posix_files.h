@@ -38,6 +38,7 @@ class FileBuffer : private FileAccess {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
+  bool read_ahead(std::string* bytes);
   bool read_failed() const { return buffer_.read_failed(); }
   bool write(std::string_view bytes);
   bool rewind();
@@ -48,6 +49,8 @@ class FileBuffer : private FileAccess {
   bool close();
   // Closes, ignoring errors.
   void abandon();
+  // Gives up the descriptor, open, to whoever took it (after a flush).
+  void release();
   bool is_open() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
 
@@ -88,9 +91,12 @@ bool host_folder_writable(const std::string& folder);
 // hands to the batch (see PendingBatch), which renames it over the entry
 // that then carries the name (its existing spelling, else the capitals),
 // other spellings of the name removed. The new file takes the permissions
-// of the host file `permissions_of` when that exists at the commit, else
-// those of the entry it replaces, else those of a new file. Returns null
-// when the temporary file cannot be created.
+// of the host file `permissions_of` when that exists at the commit (as the
+// run found them when it opened the file, if it has not changed the entry
+// since: see HostListings::opened), else those of the entry it replaces,
+// else those of a new file. Returns null when the temporary file cannot be
+// created. Closed without a commit, it is written out and given up; a file
+// from the pool goes back to it.
 // Its temporary file comes from the pool, when one is given and has a file
 // ready.
 std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,

@@ -66,7 +66,7 @@ TEST_F(PosixFilesTest, ReadsLinesInPiecesOfAtMostMaxBytes) {
   EXPECT_EQ(line, "0123456789\n");
 }
 
-TEST_F(PosixFilesTest, ReadsLinesAcrossTheBuffersEdge) {
+TEST_F(PosixFilesTest, ReadsLinesAndReadsAheadAcrossTheBuffersEdge) {
   std::string contents;
   for (int i = 0; i < 20000; ++i) contents += "line " + std::to_string(i) + "\r\n";
   write_file(scratch_ / "C/BIG.TXT", contents);
@@ -78,6 +78,20 @@ TEST_F(PosixFilesTest, ReadsLinesAcrossTheBuffersEdge) {
     ASSERT_EQ(line, "line " + std::to_string(i) + "\r\n");
   }
   EXPECT_FALSE(stream->read_line(&line, 254));
+
+  // Read ahead, after a line: what the buffer holds, then the rest.
+  ASSERT_TRUE(stream->rewind());
+  std::string all;
+  ASSERT_TRUE(stream->read_line(&all, 254));
+  int reads = 0;
+  while (stream->read_ahead(&line, 254)) {
+    all += line;
+    ++reads;
+  }
+  EXPECT_EQ(all, contents);
+  EXPECT_GT(reads, 1);
+  EXPECT_EQ(line, "");
+  EXPECT_FALSE(stream->read_failed());
 }
 
 TEST_F(PosixFilesTest, TextModeWritesCarriageReturnLineFeed) {
@@ -422,6 +436,9 @@ TEST(PosixFileBuffer, TellsAReadErrorFromTheEndOfTheFile) {
   EXPECT_FALSE(unreadable.read_line(&line, 80));
   EXPECT_EQ(line, "");
   EXPECT_TRUE(unreadable.read_failed());
+  line = "stale";
+  EXPECT_FALSE(unreadable.read_ahead(&line));
+  EXPECT_EQ(line, "");
   EXPECT_TRUE(unreadable.rewind());
   EXPECT_FALSE(unreadable.read_failed());
 

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/posix/posix_io.h"
 
 namespace prtupg {
@@ -14,9 +17,20 @@ namespace {
 char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Compares the names in capitals, byte by byte: negative, 0 or positive.
+// The names of a folder mostly share long runs of the same bytes, which are
+// passed over eight at a time.
 int compare_capitals(std::string_view a, std::string_view b) {
   size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < common; ++i) {
+  size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < common; ++i) {
+    if (a[i] == b[i]) continue;
     auto x = static_cast<unsigned char>(capital(a[i]));
     auto y = static_cast<unsigned char>(capital(b[i]));
     if (x != y) return x < y ? -1 : 1;
@@ -72,10 +86,35 @@ bool HostListings::ByCapitals::operator()(Capitals a, const std::string& b) cons
   return compare_capitals(a.name, b) < 0;
 }
 
+// The name in capitals: the key of its spellings.
+std::string capitals_of(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = capital(c);
+  return key;
+}
+
+void HostListings::Listing::index(std::string_view name) {
+  std::string key = capitals_of(name);
+  auto first = entries.lower_bound(ByCapitals::Capitals{name});
+  if (first != entries.end() && compare_capitals(first->first, name) == 0) {
+    first_spelling[key] = first;
+  } else {
+    first_spelling.erase(key);
+  }
+}
+
 HostListings::Listing& HostListings::listing(const std::string& folder) {
+  if (last_folder_ != nullptr && *last_folder_ == folder) return *last_listing_;
   auto it = folders_.find(folder);
-  if (it != folders_.end()) return it->second;
-  Listing& names = folders_[folder];
+  if (it == folders_.end()) it = folders_.try_emplace(folder, read_listing(folder)).first;
+  // Elements of the map stay where they are as it grows.
+  last_folder_ = &it->first;
+  last_listing_ = &it->second;
+  return it->second;
+}
+
+HostListings::Listing HostListings::read_listing(const std::string& folder) {
+  Listing names;
   int fd = open_for_reading(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* directory = fd < 0 ? nullptr : fdopendir(fd);
   if (directory == nullptr && fd >= 0) close(fd);
@@ -89,12 +128,22 @@ HostListings::Listing& HostListings::listing(const std::string& folder) {
     }
     closedir(directory);
   }
+  // Each name's first spelling: the first of its run in the map's order.
+  for (auto entry = names.entries.begin(); entry != names.entries.end(); ++entry) {
+    names.first_spelling.try_emplace(capitals_of(entry->first), entry);
+  }
   return names;
 }
 
 HostListings::Listing* HostListings::readable_listing(const std::string& folder) {
+  if (last_folder_ != nullptr && *last_folder_ == folder) {
+    return last_listing_->readable ? last_listing_ : nullptr;
+  }
   auto it = folders_.find(folder);
-  return it != folders_.end() && it->second.readable ? &it->second : nullptr;
+  if (it == folders_.end()) return nullptr;
+  last_folder_ = &it->first;
+  last_listing_ = &it->second;
+  return it->second.readable ? &it->second : nullptr;
 }
 
 std::vector<std::string> HostListings::spellings(const std::string& folder,
@@ -120,26 +169,60 @@ std::optional<std::string> HostListings::find(const std::string& folder,
     listed = &listing(folder);
     if (!listed->readable) return std::nullopt;
   }
-  auto it = listed->entries.lower_bound(ByCapitals::Capitals{dos_name});
-  if (it == listed->entries.end() || compare_capitals(it->first, dos_name) != 0) {
-    return std::nullopt;
-  }
-  return it->first;
+  auto first = listed->first_spelling.find(capitals_of(dos_name));
+  if (first == listed->first_spelling.end()) return std::nullopt;
+  return first->second->first;
 }
 
 HostKind HostListings::kind(const std::string& folder, std::string_view name) {
   Listing* listed = readable_listing(folder);
   if (listed == nullptr) return lookup_kind(folder, name);
-  auto it = listed->entries.find(std::string(name));
-  return it == listed->entries.end() ? HostKind::kNone : it->second;
+  auto first = listed->first_spelling.find(capitals_of(name));
+  if (first == listed->first_spelling.end()) return HostKind::kNone;
+  // The spellings of the name stand together from its first one.
+  for (auto it = first->second; it != listed->entries.end(); ++it) {
+    if (it->first == name) return it->second;
+    if (compare_capitals(it->first, name) != 0) break;
+  }
+  return HostKind::kNone;
 }
 
 void HostListings::added(const std::string& folder, const std::string& name, HostKind kind) {
-  if (Listing* listed = readable_listing(folder)) listed->entries[name] = kind;
+  changed(folder, name);
+  if (Listing* listed = readable_listing(folder)) {
+    listed->entries[name] = kind;
+    listed->index(name);
+  }
 }
 
 void HostListings::removed(const std::string& folder, const std::string& name) {
-  if (Listing* listed = readable_listing(folder)) listed->entries.erase(name);
+  changed(folder, name);
+  if (Listing* listed = readable_listing(folder)) {
+    // The index may point at the entry: it is mended once the entry goes.
+    if (listed->entries.erase(name) != 0) listed->index(name);
+  }
+}
+
+void HostListings::opened(const std::string& path, const FileStatus& status) {
+  // The files a conversion opens between its driver and its replacement
+  // are few; a run that opens many without changing them keeps a few.
+  constexpr size_t kMostKept = 64;
+  if (opened_.size() >= kMostKept) opened_.clear();
+  opened_[path] = status;
+}
+
+std::optional<HostListings::FileStatus> HostListings::status_of(const std::string& path) const {
+  auto found = opened_.find(path);
+  if (found == opened_.end()) return std::nullopt;
+  return found->second;
+}
+
+void HostListings::changed(const std::string& folder, const std::string& name) {
+  if (opened_.empty()) return;
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  opened_.erase(path);
 }
 
 }  // namespace prtupg

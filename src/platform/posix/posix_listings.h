@@ -15,6 +15,8 @@
 #ifndef PRTUPG_PLATFORM_POSIX_POSIX_LISTINGS_H_
 #define PRTUPG_PLATFORM_POSIX_POSIX_LISTINGS_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -50,7 +52,23 @@ class HostListings {
   void removed(const std::string& folder, const std::string& name);
   // Drops every listing, after something outside the program may have
   // changed the folders.
-  void forget() { folders_.clear(); }
+  void forget() {
+    folders_.clear();
+    last_folder_ = nullptr;
+    opened_.clear();
+  }
+
+  // The permission bits and owner of a regular file as the program found
+  // them when it opened the file (by its host path), kept until the
+  // program changes that entry or the listings are dropped: a replacement
+  // takes them from here rather than asking the system again.
+  struct FileStatus {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+  };
+  void opened(const std::string& path, const FileStatus& status);
+  std::optional<FileStatus> status_of(const std::string& path) const;
 
  private:
   // Orders names by their capitals, then by their bytes; a bare view
@@ -65,16 +83,30 @@ class HostListings {
     bool operator()(const std::string& a, Capitals b) const;
     bool operator()(Capitals a, const std::string& b) const;
   };
+  using Entries = std::map<std::string, HostKind, ByCapitals>;
   struct Listing {
     bool readable = false;
-    std::map<std::string, HostKind, ByCapitals> entries;
+    Entries entries;
+    // The first spelling of each name in capitals, so that a lookup of a
+    // name hashes it once rather than comparing it along the map's path.
+    std::unordered_map<std::string, Entries::iterator> first_spelling;
+    // Makes the index of the name (of any spelling) agree with the entries.
+    void index(std::string_view name);
   };
 
   Listing& listing(const std::string& folder);
+  static Listing read_listing(const std::string& folder);
   // The folder's listing when it has been taken and could be read.
   Listing* readable_listing(const std::string& folder);
 
+  // Forgets the status of the entry of exactly that spelling.
+  void changed(const std::string& folder, const std::string& name);
+
   std::unordered_map<std::string, Listing> folders_;
+  // The folder looked up last, and its listing: most lookups ask of one.
+  const std::string* last_folder_ = nullptr;
+  Listing* last_listing_ = nullptr;
+  std::unordered_map<std::string, FileStatus> opened_;  // by host path
 };
 
 }  // namespace prtupg

@@ -242,7 +242,10 @@ std::unique_ptr<ReplacementFile> PosixPlatform::create_replacement(
     return nullptr;
   }
   std::optional<HostEntry> model = settled(drives_.locate(permissions_of), permissions_of);
-  // Once batches follow each other, their files are made ahead.
+  // Once a batch has a few files, the run is one of many drivers: their
+  // files are made ahead.
+  constexpr size_t kMadeAheadAfter = 8;
+  if (batch_.files() >= kMadeAheadAfter) make_ahead_ = true;
   TemporaryPool* pool = batch_.grouping() && make_ahead_ ? &temporaries_ : nullptr;
   return create_host_replacement(batch_, pool, drives_.listings(), entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::string());
@@ -389,10 +392,7 @@ Platform::BatchFill PosixPlatform::batch_fill() {
 
 bool PosixPlatform::commit_pending() { return batch_.commit(); }
 
-bool PosixPlatform::begin_commit() {
-  make_ahead_ = true;
-  return batch_.commit_in_background();
-}
+bool PosixPlatform::begin_commit() { return batch_.commit_in_background(); }
 
 bool PosixPlatform::lock_current_directory() {
   batch_.settle();

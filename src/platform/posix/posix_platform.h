@@ -131,7 +131,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform>, public ImageH
   PosixDrives drives_;
   PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
   TemporaryPool temporaries_;               // files made ahead for replacements
-  bool make_ahead_ = false;                 // once a batch filled
+  bool make_ahead_ = false;                 // once a batch has a few files
   std::optional<std::string> program_path_;
   std::optional<std::string> own_folder_;  // the host folder of the program's file
   PosixConsole console_;

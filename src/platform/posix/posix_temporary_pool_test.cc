@@ -1,5 +1,6 @@
 #include "platform/posix/posix_temporary_pool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::folder_names;
+using testing::write_file;
 
 // Waits, for a while, until the pool has files ready.
 bool files_ready(TemporaryPool& pool) {
@@ -25,8 +27,8 @@ bool files_ready(TemporaryPool& pool) {
 }
 
 // The first take finds nothing and has files made; later ones get empty,
-// writable files of the folder; what is not taken goes when the pool is
-// cleared or moves to another folder.
+// writable files of the folder, a file given back first; what is not taken
+// goes when the pool is cleared or moves to another folder.
 TEST(TemporaryPoolTest, MakesFilesAheadAndRemovesThoseNotTaken) {
   testing::ScratchDirectory scratch;
   fs::create_directories(scratch / "C");
@@ -38,6 +40,10 @@ TEST(TemporaryPoolTest, MakesFilesAheadAndRemovesThoseNotTaken) {
   ASSERT_TRUE(pool.take(scratch / "C", &file));
   EXPECT_EQ(fs::path(file.path).parent_path(), fs::path(scratch / "C"));
   EXPECT_TRUE(fs::path(file.path).filename().string().starts_with(".prtupg-"));
+  ReadyTemporary given = file;
+  pool.give_back(scratch / "C", given);
+  ASSERT_TRUE(pool.take(scratch / "C", &file));
+  EXPECT_EQ(file.path, given.path);
   EXPECT_EQ(write(file.fd, "x", 1), 1);
   struct stat info;
   ASSERT_EQ(fstat(file.fd, &info), 0);
@@ -45,8 +51,13 @@ TEST(TemporaryPoolTest, MakesFilesAheadAndRemovesThoseNotTaken) {
   close(file.fd);
   unlink(file.path.c_str());
 
-  // Another folder: the files of the first go, and files are made there.
+  // Another folder: the files of the first go, and files are made there;
+  // one given back for the first is removed.
   EXPECT_FALSE(pool.take(scratch / "D", &file));
+  EXPECT_TRUE(folder_names(scratch / "C").empty());
+  write_file(scratch / "C/.prtupg-given", "");
+  pool.give_back(scratch / "C", {open((scratch / "C/.prtupg-given").c_str(), O_RDWR),
+                                 scratch / "C/.prtupg-given", -1, 0644});
   EXPECT_TRUE(folder_names(scratch / "C").empty());
   ASSERT_TRUE(files_ready(pool));
   EXPECT_FALSE(folder_names(scratch / "D").empty());

@@ -182,6 +182,14 @@ bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
   return buffer_.read_line(*this, line, max_bytes);
 }
 
+bool FileBuffer::read_ahead(std::string* bytes) {
+  if (!is_open()) {
+    bytes->clear();
+    return false;
+  }
+  return buffer_.read_ahead(*this, bytes);
+}
+
 bool FileBuffer::write(std::string_view bytes) {
   return file_.valid() && buffer_.write(*this, bytes);
 }

@@ -38,6 +38,7 @@ class FileBuffer : private FileAccess {
   FileBuffer& operator=(const FileBuffer&) = delete;
 
   bool read_line(std::string* line, size_t max_bytes);
+  bool read_ahead(std::string* bytes);
   bool read_failed() const { return buffer_.read_failed(); }
   bool write(std::string_view bytes);
   bool rewind();

@@ -1,4 +1,4 @@
-#include "convert/fonts_by_text.h"
+#include "convert/text_index.h"
 
 #include <cstring>
 #include <functional>
@@ -14,39 +14,37 @@ uint32_t hash_of(std::string_view text) {
 
 }  // namespace
 
-void FontsByText::build(FontEntry* fonts, size_t slot) {
-  // The texts in the order they first occur, each with its fonts.
+void TextIndex::build(const std::vector<std::pair<std::string_view, uint32_t>>& texts) {
+  // The texts in the order they first occur, each with its numbers.
   std::vector<std::string_view> order;
-  std::unordered_map<std::string_view, std::vector<FontEntry*>> grouped;
-  for (FontEntry* font = fonts; font != nullptr; font = font->next.get()) {
-    if (!font->strings[slot]) continue;
-    std::string_view text = font->strings[slot]->view();
+  std::unordered_map<std::string_view, std::vector<uint32_t>> grouped;
+  for (const auto& [text, number] : texts) {
     auto [group, added] = grouped.try_emplace(text);
     if (added) order.push_back(text);
-    group->second.push_back(font);
+    group->second.push_back(number);
   }
   size_t size = 2;
   while (size < 2 * order.size()) size *= 2;
   entries_.assign(size, Entry());
   texts_.clear();
-  fonts_.clear();
+  numbers_.clear();
   for (std::string_view text : order) {
-    const std::vector<FontEntry*>& group = grouped[text];
+    const std::vector<uint32_t>& group = grouped[text];
     Entry entry;
     entry.hash = hash_of(text);
     entry.text = static_cast<uint32_t>(texts_.size());
     entry.length = static_cast<uint32_t>(text.size());
-    entry.first = static_cast<uint32_t>(fonts_.size());
+    entry.first = static_cast<uint32_t>(numbers_.size());
     entry.count = static_cast<uint32_t>(group.size());
     texts_ += text;
-    fonts_.insert(fonts_.end(), group.begin(), group.end());
+    numbers_.insert(numbers_.end(), group.begin(), group.end());
     size_t at = entry.hash & (size - 1);
     while (entries_[at].count != 0) at = (at + 1) & (size - 1);
     entries_[at] = entry;
   }
 }
 
-std::span<FontEntry* const> FontsByText::find(std::string_view text) const {
+std::span<const uint32_t> TextIndex::find(std::string_view text) const {
   if (entries_.empty()) return {};
   uint32_t hash = hash_of(text);
   size_t mask = entries_.size() - 1;
@@ -55,7 +53,7 @@ std::span<FontEntry* const> FontsByText::find(std::string_view text) const {
     if (entry.count == 0) return {};
     if (entry.hash == hash && entry.length == text.size() &&
         std::memcmp(texts_.data() + entry.text, text.data(), text.size()) == 0) {
-      return {fonts_.data() + entry.first, entry.count};
+      return {numbers_.data() + entry.first, entry.count};
     }
   }
 }
