@@ -28,15 +28,19 @@ Block charge_again(MemoryBudget& memory, const ChargeTrace& trace, const ChargeT
 }
 
 TextSlot make_text(MemoryBudget& memory, std::string_view value) {
+  TextSlot slot;
   Block block = checked_alloc(memory, value.size() + 1);
-  if (!block) return std::nullopt;
-  return Text(std::move(block), value);
+  if (block) slot.emplace(std::move(block), value);
+  return slot;
 }
 
 bool replace_text(MemoryBudget& memory, TextSlot& slot, std::string_view value) {
   if (!slot) {
-    slot = make_text(memory, value);
-    return slot.has_value();
+    // Made in the slot itself, with no text moved into it.
+    Block block = checked_alloc(memory, value.size() + 1);
+    if (!block) return false;
+    slot.emplace(std::move(block), value);
+    return true;
   }
   // The old block goes back before the new one is charged, as when the
   // text is released first.
