@@ -1,6 +1,7 @@
 #include "convert/support_indexes.h"
 
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "base/run_context.h"
@@ -256,7 +257,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
   auto& files = conversion.indexes.font_files[static_cast<size_t>(role)];
   auto it = files.find(base_name);
   IndexedFontFile* indexed = nullptr;
-  IndexedFontFile unread;  // a file read only in part, which is not indexed
+  std::optional<IndexedFontFile> unread;  // a file read only in part, which is not indexed
   if (it != files.end() && it->second.generation == diskettes.fetch_generation) {
     indexed = &it->second;
   } else {
@@ -269,7 +270,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     fresh.generation = before;
     index_font_file(conversion, *file, fresh);
     if (fresh.result == kFontFileUnavailable) {
-      indexed = &(unread = std::move(fresh));
+      indexed = &unread.emplace(std::move(fresh));
     } else {
       file->close_after_reading();
       indexed = &(files[std::string(base_name)] = std::move(fresh));

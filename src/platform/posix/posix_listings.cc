@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,7 +28,14 @@ int compare_capitals(std::string_view a, std::string_view b) {
     uint64_t y;
     std::memcpy(&x, a.data() + i, 8);
     std::memcpy(&y, b.data() + i, 8);
-    if (x != y) break;
+    if (x != y) {
+      // The bytes before the first that differs are the same: the byte
+      // loop starts there (the lowest byte is the first of a name here).
+      if constexpr (std::endian::native == std::endian::little) {
+        i += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+      }
+      break;
+    }
   }
   for (; i < common; ++i) {
     if (a[i] == b[i]) continue;
