@@ -118,7 +118,7 @@ bool take_mode_of(int fd, std::initializer_list<const std::string*> models,
 
 class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
-  PosixReplacement(int fd, PendingBatch& batch, HostListings& listings, std::string folder,
+  PosixReplacement(int fd, GroupCommit& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
                    int slot)
       : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
@@ -166,7 +166,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
   }
 
-  PendingBatch& batch_;
+  GroupCommit& batch_;
   HostListings& listings_;
   std::string folder_;
   std::string dos_name_;
@@ -288,7 +288,7 @@ bool host_folder_writable(const std::string& folder) {
   return true;
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,

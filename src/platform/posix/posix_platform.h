@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "platform/console_platform.h"
+#include "platform/group_commit.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_batch.h"
+#include "platform/posix/posix_commit.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_keyboard.h"
@@ -108,9 +109,10 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
 
   std::vector<std::string> environment_;
   PosixDrives drives_;
-  PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
-  TemporaryPool temporaries_;               // files made ahead for replacements
-  bool make_ahead_ = false;                 // once a batch filled
+  PosixCommit commit_system_{drives_.listings()};      // the names and system calls of barriers
+  GroupCommit batch_{commit_system_, commit_system_};  // replacements waiting for their names
+  TemporaryPool temporaries_;                          // files made ahead for replacements
+  bool make_ahead_ = false;                            // once a batch filled
   std::optional<std::string> program_path_;
   PosixConsole console_;
   PosixKeyboard keyboard_;

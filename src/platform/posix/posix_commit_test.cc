@@ -1,4 +1,4 @@
-#include "platform/posix/posix_batch.h"
+#include "platform/group_commit.h"
 
 #include <gtest/gtest.h>
 
@@ -155,15 +155,15 @@ INSTANTIATE_TEST_SUITE_P(Barriers, FailingBarrierTest, ::testing::Bool(),
                          });
 
 TEST_F(GroupCommitTest, TheBatchIsFullAtItsBound) {
-  for (size_t i = 0; i < PendingBatch::kMaxFiles; ++i) {
+  for (size_t i = 0; i < GroupCommit::kMaxFiles; ++i) {
     EXPECT_NE(platform().batch_fill(), Platform::BatchFill::kFull) << i;
     ASSERT_TRUE(replace(platform(), std::to_string(i) + ".$$$", "x")) << i;
   }
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);
   EXPECT_TRUE(platform().commit_pending());
-  EXPECT_EQ(folder_names(scratch_ / "C").size(), PendingBatch::kMaxFiles);
+  EXPECT_EQ(folder_names(scratch_ / "C").size(), GroupCommit::kMaxFiles);
   // About kMaxBytes in one file fill it too.
-  ASSERT_TRUE(replace(platform(), "BIG.$$$", std::string(PendingBatch::kMaxBytes, 'b')));
+  ASSERT_TRUE(replace(platform(), "BIG.$$$", std::string(GroupCommit::kMaxBytes, 'b')));
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);
 }
 
