@@ -61,7 +61,10 @@ bool GroupCommit::name_now(const PendingFile& file) {
 
 void GroupCommit::remove_after(const std::string& folder, const std::string& name) {
   if (files_ != 0) {
-    steps_.push_back(Step{false, PendingFile{folder, name, "", -1, 0}});
+    PendingFile removal;
+    removal.folder = folder;
+    removal.dos_name = name;
+    steps_.push_back(Step{false, std::move(removal)});
     return;
   }
   if (in_flight(folder, name)) settle();

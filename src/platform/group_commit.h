@@ -45,6 +45,7 @@ struct PendingFile {
   std::string temporary;  // the written file
   int slot = -1;          // the system's record of it, for removal on a signal
   size_t bytes = 0;
+  bool synced = false;  // its data made durable as it was written: a barrier need not
 };
 
 // Why a step of a barrier failed: the operation, the file or folder, and
@@ -81,22 +82,37 @@ struct BarrierPlan {
 };
 
 // What a system knows of the names in its folders, asked and told on the
-// run's own thread.
+// run's own thread. By default a name has one spelling, which a rename
+// replaces, and the system keeps no record of the entries.
 class CommitNames {
  public:
   virtual ~CommitNames() = default;
   // The spelling a file of the name takes in the folder: that of the entry
   // it replaces, else the name itself.
-  virtual std::string spelling_taken(const std::string& folder, const std::string& dos_name) = 0;
-  // Every spelling of the name in the folder.
+  virtual std::string spelling_taken(const std::string& folder, const std::string& dos_name) {
+    static_cast<void>(folder);
+    return dos_name;
+  }
+  // Every spelling the name has in the folder; those besides the one taken
+  // are removed once the file has its name. By default none.
   virtual std::vector<std::string> spellings(const std::string& folder,
-                                             const std::string& dos_name) = 0;
+                                             const std::string& dos_name) {
+    static_cast<void>(folder);
+    static_cast<void>(dos_name);
+    return {};
+  }
   // Whether the entry is a regular file.
   virtual bool regular_file(const std::string& folder, const std::string& name) = 0;
   // What a barrier did: a file that took its name, an entry removed, a file
   // given up (its temporary to be removed), the cause of a failure.
-  virtual void named(const PendingFile& file, const std::string& name) = 0;
-  virtual void removed(const std::string& folder, const std::string& name) = 0;
+  virtual void named(const PendingFile& file, const std::string& name) {
+    static_cast<void>(file);
+    static_cast<void>(name);
+  }
+  virtual void removed(const std::string& folder, const std::string& name) {
+    static_cast<void>(folder);
+    static_cast<void>(name);
+  }
   virtual void discard(const PendingFile& file) = 0;
   virtual void failed(const CommitFailure& failure) = 0;
 };
@@ -108,9 +124,13 @@ class CommitExecutor {
  public:
   virtual ~CommitExecutor() = default;
   // Readies what the plan's steps need (open folders); false fails the
-  // barrier before its first step.
-  virtual bool prepare(const BarrierPlan& plan, CommitFailure* failure) = 0;
-  // Makes the data of the plan's files durable.
+  // barrier before its first step. By default there is nothing to ready.
+  virtual bool prepare(const BarrierPlan& plan, CommitFailure* failure) {
+    static_cast<void>(plan);
+    static_cast<void>(failure);
+    return true;
+  }
+  // Makes the data of the plan's files durable (those not synced already).
   virtual bool sync_data(const BarrierPlan& plan, CommitFailure* failure) = 0;
   // Renames the file into the name in its folder, over what holds it.
   virtual bool rename(const PendingFile& file, const std::string& name, CommitFailure* failure) = 0;
@@ -120,9 +140,12 @@ class CommitExecutor {
   // share them out among threads.
   virtual void remove(const std::vector<BarrierPlan::Removal*>& removals) = 0;
   // Starts the work beside the run; false when it cannot, and the caller
-  // does it in place. finish() waits for work begun.
-  virtual bool begin(std::function<void()> work) = 0;
-  virtual void finish() = 0;
+  // does it in place (by default, always). finish() waits for work begun.
+  virtual bool begin(std::function<void()> work) {
+    static_cast<void>(work);
+    return false;
+  }
+  virtual void finish() {}
 };
 
 class GroupCommit {

@@ -20,19 +20,9 @@ class FakeCommit final : public CommitNames, public CommitExecutor {
     return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
   }
 
-  std::string spelling_taken(const std::string&, const std::string& dos_name) override {
-    return dos_name;
-  }
-  std::vector<std::string> spellings(const std::string& folder,
-                                     const std::string& dos_name) override {
-    if (!regular_file(folder, dos_name)) return {};
-    return {dos_name};
-  }
   bool regular_file(const std::string& folder, const std::string& name) override {
     return platform_.files_.count(key(folder, name)) != 0;
   }
-  void named(const PendingFile&, const std::string&) override {}
-  void removed(const std::string&, const std::string&) override {}
   void discard(const PendingFile& file) override { platform_.temporaries_.erase(file.temporary); }
   void failed(const CommitFailure&) override {}
 
@@ -224,8 +214,10 @@ bool FakePlatform::commit_file(const std::string& key, const std::string& conten
   std::string temporary = "~" + std::to_string(++temporaries_made_);
   temporaries_[temporary] = file;
   size_t slash = key.rfind('\\');
-  PendingFile pending{folder_of(key), key.substr(slash + 1), temporary, -1, contents.size()};
-  if (grouping_ && !now) return group_->add(std::move(pending));
+  bool at_once = !grouping_ || now;
+  PendingFile pending{folder_of(key), key.substr(slash + 1), temporary, -1, contents.size(),
+                      at_once};
+  if (!at_once) return group_->add(std::move(pending));
   // Synced, renamed over the target, the folder synced.
   file->durable = file->data;
   return group_->name_now(pending);

@@ -10,21 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/temporary_slots.h"
+
 namespace prtupg {
 
 namespace {
 
 // Room for two whole pending batches of replacements (a batch may grow
 // past its bound by the files of one driver) and the files being written
-// beside them. Each slot holds its own copy of the path; the handler only
-// reads the pointers. Slots are taken round the table from the last one
-// taken, so that finding a free one is quick while a batch fills.
-constexpr int kTemporarySlots = 2048;
-
-std::atomic<char*> temporaries[kTemporarySlots];
-// Where the search for a free slot starts; files are registered from more
-// than one thread.
-std::atomic<int> next_slot{0};
+// beside them.
+TemporarySlots<char, 2048> temporaries;
 
 std::atomic<bool> terminal_saved{false};
 int terminal_fd = -1;
@@ -64,12 +59,8 @@ volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
-static_assert(std::atomic<char*>::is_always_lock_free);
-
 void remove_temporaries() {
-  for (std::atomic<char*>& slot : temporaries) {
-    if (const char* path = slot.load(std::memory_order_acquire)) unlink(path);
-  }
+  temporaries.visit_all([](const char* path) { unlink(path); }, false);
 }
 
 extern "C" void on_terminating_signal(int signal_number) {
@@ -203,27 +194,10 @@ void forget_terminal() {
 
 int register_temporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  int start = next_slot.load(std::memory_order_relaxed);
-  for (int n = 0; n < kTemporarySlots; ++n) {
-    int i = (start + n) % kTemporarySlots;
-    char* empty = nullptr;
-    if (temporaries[i].compare_exchange_strong(empty, copy, std::memory_order_acq_rel)) {
-      next_slot.store((i + 1) % kTemporarySlots, std::memory_order_relaxed);
-      return i;
-    }
-  }
-  delete[] copy;
-  return -1;
+  return temporaries.add(path);
 }
 
-void unregister_temporary(int slot) {
-  if (slot >= 0 && slot < kTemporarySlots) {
-    // The handler sees the path or nothing.
-    delete[] temporaries[slot].exchange(nullptr, std::memory_order_acq_rel);
-  }
-}
+void unregister_temporary(int slot) { temporaries.remove(slot); }
 
 void set_farewell_cursor(int fd, std::string_view sequence) {
   farewell_cursor_set.store(false, std::memory_order_release);

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_threads.h"
+#include "platform/thread_shares.h"
 
 namespace prtupg {
 
@@ -106,6 +106,7 @@ bool PosixCommit::sync_data(const BarrierPlan& plan, CommitFailure* failure) {
   // told of the file it stands in for: the temporary name means nothing to
   // a user.
   for (size_t i = 0; i < plan.files.size(); ++i) {
+    if (plan.files[i].synced) continue;
     std::string target = join_host_path(plan.files[i].folder, plan.names[i]);
     int fd = ::open(plan.files[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failed_with(failure, "open", target);
@@ -138,19 +139,7 @@ void PosixCommit::remove(const std::vector<BarrierPlan::Removal*>& removals) {
       removal.done = unlink(join_host_path(removal.folder, removal.name).c_str()) == 0;
     }
   };
-  size_t stride = 1 + std::min(kRemovingThreads - 1, removals.size() / kRemovalsPerThread);
-  std::vector<std::thread> removers;
-  size_t first = 1;
-  for (; first < stride; ++first) {
-    try {
-      removers.emplace_back(remove_every, first, stride);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: this one takes their shares
-    }
-  }
-  for (size_t share = first; share < stride; ++share) remove_every(share, stride);
-  remove_every(0, stride);
-  for (std::thread& remover : removers) remover.join();
+  share_out(removals.size(), kRemovingThreads, kRemovalsPerThread, remove_every);
 }
 
 bool PosixCommit::begin(std::function<void()> work) {

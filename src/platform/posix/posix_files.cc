@@ -154,7 +154,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
       return false;
     }
     done_ = true;
-    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_};
+    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_, !join_batch};
     return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
 

@@ -6,22 +6,19 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/temporary_slots.h"
 
 namespace prtupg {
 
 namespace {
 
-constexpr int kTemporarySlots = 16;
 constexpr size_t kMaxTemporaryPath = 4096;
 // The status of a process that Ctrl-C ended (STATUS_CONTROL_C_EXIT).
 constexpr UINT kControlCExit = 0xC000013A;
 
-struct TemporarySlot {
-  std::atomic<bool> used{false};
-  wchar_t path[kMaxTemporaryPath] = {};
-};
-
-TemporarySlot temporaries[kTemporarySlots];
+// Room for two whole pending batches of replacements and the files being
+// written beside them.
+TemporarySlots<wchar_t, 2048> temporaries;
 
 struct SavedMode {
   std::atomic<bool> saved{false};
@@ -60,12 +57,10 @@ void restore(SavedMode& saved) {
 }
 
 void remove_temporaries() {
-  for (TemporarySlot& slot : temporaries) {
-    if (!slot.used.load(std::memory_order_acquire)) continue;
-    // Open with FILE_SHARE_DELETE: the file goes once the process's handle
-    // to it is closed, as ending the process does.
-    DeleteFileW(slot.path);
-  }
+  // The handler runs beside the run's thread: it takes the paths out. Open
+  // with FILE_SHARE_DELETE, a file goes once the process's handle to it is
+  // closed, as ending the process does.
+  temporaries.visit_all([](const wchar_t* path) { DeleteFileW(path); }, true);
 }
 
 // The watch of a child (see watch_child): the handler sets the request,
@@ -167,14 +162,7 @@ void forget_console() {
 
 int register_temporary(const std::wstring& path) {
   if (path.size() >= kMaxTemporaryPath) return -1;
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    TemporarySlot& slot = temporaries[i];
-    if (slot.used.load(std::memory_order_relaxed)) continue;
-    std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    slot.used.store(true, std::memory_order_release);
-    return i;
-  }
-  return -1;
+  return temporaries.add(path);
 }
 
 void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
@@ -228,10 +216,6 @@ void write_farewell(HANDLE error) {
   }
 }
 
-void unregister_temporary(int slot) {
-  if (slot >= 0 && slot < kTemporarySlots) {
-    temporaries[slot].used.store(false, std::memory_order_release);
-  }
-}
+void unregister_temporary(int slot) { temporaries.remove(slot); }
 
 }  // namespace prtupg

@@ -115,38 +115,50 @@ DWORD permissions_of_first(const std::wstring& first, const std::wstring& second
 
 class Win32Replacement final : public BufferedStream<ReplacementFile> {
  public:
-  Win32Replacement(UniqueHandle file, std::wstring target, std::wstring permissions_of,
-                   std::wstring temporary, int slot)
+  Win32Replacement(UniqueHandle file, GroupCommit& batch, std::wstring folder, std::string dos_name,
+                   std::wstring permissions_of, std::wstring temporary, int slot)
       : FileStream(std::move(file), FileMode::kBinary, temporary),
-        target_(std::move(target)),
+        batch_(batch),
+        folder_(std::move(folder)),
+        dos_name_(std::move(dos_name)),
+        target_(join_host_path(folder_, cp437_to_wide(dos_name_))),
         permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
         slot_(slot) {}
   ~Win32Replacement() override { discard(); }
 
-  // The contents are flushed to the disk through the handle, the handle
-  // closed, the permissions taken, and the file moved over the target with
-  // the move written through (Windows has no folder to sync).
-  bool commit() override {
+  bool write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    return file_.write(bytes);
+  }
+
+  // The file is closed and takes its permissions, then joins the batch, or
+  // without group commit is flushed to the disk through its handle first
+  // and moved over the target with the move written through (Windows has
+  // no folder to sync). A read-only file is flushed here too, since no
+  // handle for writing can be had on it later.
+  bool commit() override { return finish(batch_.grouping()); }
+  bool commit_now() override { return finish(false); }
+
+ private:
+  bool finish(bool join_batch) {
     if (done_) return false;
-    bool written = file_.is_open() && file_.sync();
     DWORD permissions = permissions_of_first(permissions_of_, target_);
+    bool sync_now = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
+    bool written = file_.is_open() && (sync_now ? file_.sync() : file_.flush());
     std::wstring temporary = extended_path(temporary_);
     if (!file_.close() || !written ||
         (permissions != 0 &&
          !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
-         !fail("chmod", temporary_)) ||
-        !move_over(temporary_, target_)) {
+         !fail("chmod", temporary_))) {
       discard();
       return false;
     }
-    unregister_temporary(slot_);
     done_ = true;
-    return true;
+    PendingFile file{utf8(folder_), dos_name_, utf8(temporary_), slot_, bytes_, sync_now};
+    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
-  bool commit_now() override { return commit(); }
 
- private:
   void discard() {
     if (done_) return;
     file_.abandon();
@@ -157,11 +169,15 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
   }
 
+  GroupCommit& batch_;
+  std::wstring folder_;
+  std::string dos_name_;
   std::wstring target_;
   std::wstring permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::wstring temporary_;
   int slot_;
-  bool done_ = false;
+  size_t bytes_ = 0;
+  bool done_ = false;  // handed to the batch, or discarded
 };
 
 // Whether the path lies on a read-only volume (a CD, a write-protected medium).
@@ -309,7 +325,8 @@ bool host_folder_writable(const std::wstring& folder) {
   return true;
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of) {
   std::wstring temporary;
@@ -322,8 +339,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& fol
     DeleteFileW(extended_path(temporary).c_str());
     return nullptr;
   }
-  return std::make_unique<Win32Replacement>(std::move(file),
-                                            join_host_path(folder, cp437_to_wide(dos_name)),
+  return std::make_unique<Win32Replacement>(std::move(file), batch, folder, dos_name,
                                             permissions_of, std::move(temporary), slot);
 }
 

@@ -155,20 +155,31 @@ DriveMapping Win32Platform::drive_mapping(int drive) {
   return mapping;
 }
 
-std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
-                                                 FileMode file_mode) {
+std::optional<HostEntry> Win32Platform::opened_entry(std::string_view dos_path, OpenMode mode) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   if (!entry) {
     not_located("open", dos_path);
-    return nullptr;
+    return std::nullopt;
   }
+  if (mode == OpenMode::kWrite) return entry;
+  std::optional<std::string> pending = batch_.pending_path(utf8(entry->folder), entry->dos_name);
+  if (!pending) return entry;
+  // The temporary name is plain ASCII: a DOS name of its own.
+  entry->dos_name = pending->substr(pending->find_last_of('\\') + 1);
+  entry->attributes = host_attributes(entry->path());
+  return entry;
+}
+
+std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = opened_entry(dos_path, mode);
+  if (!entry) return nullptr;
   return open_host_file(*entry, mode, file_mode);
 }
 
 bool Win32Platform::file_writable(std::string_view dos_path) {
-  std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) return not_located("open", dos_path);
-  return host_file_writable(*entry);
+  std::optional<HostEntry> entry = opened_entry(dos_path, OpenMode::kReadUpdate);
+  return entry && host_file_writable(*entry);
 }
 
 bool Win32Platform::folder_writable(std::string_view dos_path) {
@@ -191,7 +202,7 @@ std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(
     return nullptr;
   }
   std::optional<HostEntry> model = drives_.locate(permissions_of);
-  return create_host_replacement(entry->folder, entry->dos_name,
+  return create_host_replacement(batch_, entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::wstring());
 }
 
@@ -218,6 +229,16 @@ bool Win32Platform::remove_file(std::string_view dos_path) {
   if (!entry) return not_located("remove", dos_path);
   return plain_file("remove", *entry) && delete_host_file(entry->path());
 }
+
+bool Win32Platform::remove_file_after_commit(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("remove", dos_path);
+  if (!plain_file("remove", *entry)) return false;
+  batch_.remove_after(utf8(entry->folder), entry->dos_name);
+  return true;
+}
+
+bool Win32Platform::sync_directory(std::string_view) { return true; }
 
 std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
   size_t split = pattern.find_last_of("\\/:");
@@ -251,6 +272,17 @@ void Win32Platform::remove_stale_temporaries() {
   std::optional<std::wstring> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(*folder);
 }
+
+void Win32Platform::start_group_commit() { batch_.start_grouping(); }
+
+Platform::BatchFill Win32Platform::batch_fill() {
+  if (batch_.full()) return BatchFill::kFull;
+  return batch_.empty() ? BatchFill::kEmpty : BatchFill::kPending;
+}
+
+bool Win32Platform::commit_pending() { return batch_.commit(); }
+
+bool Win32Platform::begin_commit() { return batch_.commit_in_background(); }
 
 bool Win32Platform::lock_current_directory() {
   std::optional<std::wstring> folder = drives_.locate_folder("");
