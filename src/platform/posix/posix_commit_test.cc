@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::folder_names;
+using testing::read_dos_file;
 using testing::read_file;
-using testing::read_rest;
 using testing::write_file;
 
 std::string on_c(std::string_view name) {
@@ -25,13 +25,7 @@ std::string on_c(std::string_view name) {
 
 // Writes and commits the replacement of a file of drive C.
 bool replace(Platform& platform, std::string_view name, std::string_view contents) {
-  auto file = platform.create_replacement(on_c(name));
-  return file && file->write(contents) && file->commit();
-}
-
-std::string read_dos_file(Platform& platform, const std::string& path) {
-  auto stream = platform.open_file(path, OpenMode::kRead, FileMode::kBinary);
-  return stream ? read_rest(*stream) : "(none)";
+  return testing::replace_dos_file(platform, on_c(name), contents);
 }
 
 // The names of the temporary files in the folder.

@@ -11,21 +11,12 @@ namespace prtupg {
 namespace {
 
 using testing::folder_names;
+using testing::read_dos_file;
 using testing::read_file;
-using testing::read_rest;
+using testing::replace_dos_file;
 using testing::ScratchDirectory;
 using testing::TestPlatform;
 using testing::write_file;
-
-bool replace(Platform& platform, const std::string& path, std::string_view contents) {
-  auto file = platform.create_replacement(path);
-  return file && file->write(contents) && file->commit();
-}
-
-std::string read_dos_file(Platform& platform, const std::string& path) {
-  auto stream = platform.open_file(path, OpenMode::kRead, FileMode::kBinary);
-  return stream ? read_rest(*stream) : "(none)";
-}
 
 size_t temporaries_in(const std::wstring& folder) {
   size_t count = 0;
@@ -45,10 +36,10 @@ TEST(Win32GroupCommit, FilesTakeTheirNamesAtTheBarrierAndRemovalsWaitForThem) {
   TestPlatform platform;
   platform->start_group_commit();
   EXPECT_EQ(platform->batch_fill(), Platform::BatchFill::kEmpty);
-  ASSERT_TRUE(replace(*platform, "C:\\DRIVER.DRV", "first pass"));
+  ASSERT_TRUE(replace_dos_file(*platform, "C:\\DRIVER.DRV", "first pass"));
   EXPECT_EQ(read_dos_file(*platform, "C:\\DRIVER.DRV"), "first pass");
-  ASSERT_TRUE(replace(*platform, "C:\\DRIVER.$$$", "converted"));
-  ASSERT_TRUE(replace(*platform, "C:\\LOCKED.DRV", "locked anew"));
+  ASSERT_TRUE(replace_dos_file(*platform, "C:\\DRIVER.$$$", "converted"));
+  ASSERT_TRUE(replace_dos_file(*platform, "C:\\LOCKED.DRV", "locked anew"));
   EXPECT_TRUE(platform->remove_file_after_commit("C:\\DRIVER.DRV"));
   EXPECT_FALSE(platform->remove_file_after_commit("C:\\MISSING.DRV"));
   EXPECT_EQ(platform->batch_fill(), Platform::BatchFill::kPending);
@@ -78,9 +69,9 @@ TEST(Win32GroupCommit, ARenameThatFailsEndsTheBarrierThere) {
   write_file(scratch / L"C\\C.DRV", "c");
   TestPlatform platform;
   platform->start_group_commit();
-  ASSERT_TRUE(replace(*platform, "C:\\A.$$$", "a converted"));
-  ASSERT_TRUE(replace(*platform, "C:\\B.$$$", "b converted"));
-  ASSERT_TRUE(replace(*platform, "C:\\C.$$$", "c converted"));
+  ASSERT_TRUE(replace_dos_file(*platform, "C:\\A.$$$", "a converted"));
+  ASSERT_TRUE(replace_dos_file(*platform, "C:\\B.$$$", "b converted"));
+  ASSERT_TRUE(replace_dos_file(*platform, "C:\\C.$$$", "c converted"));
   ASSERT_TRUE(platform->remove_file_after_commit("C:\\C.DRV"));
   // A folder takes the second file's name before the barrier.
   ASSERT_TRUE(CreateDirectoryW((scratch / L"C\\B.$$$").c_str(), nullptr));
