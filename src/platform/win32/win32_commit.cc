@@ -46,8 +46,13 @@ bool Win32Commit::regular_file(const std::string& folder, const std::string& nam
   return is_regular_host_file(entry_path(folder, name));
 }
 
-void Win32Commit::named(const PendingFile& file, const std::string&) {
+void Win32Commit::named(const PendingFile& file, const std::string& name) {
   unregister_temporary(file.slot);
+  listings_.changed(from_utf8(file.folder), name);
+}
+
+void Win32Commit::removed(const std::string& folder, const std::string& name) {
+  listings_.removed(from_utf8(folder), name);
 }
 
 void Win32Commit::discard(const PendingFile& file) {

@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "platform/group_commit.h"
+#include "platform/win32/win32_listings.h"
 
 namespace prtupg {
 
 class Win32Commit final : public CommitNames, public CommitExecutor {
  public:
+  explicit Win32Commit(Win32Listings& listings) : listings_(listings) {}
+
   bool regular_file(const std::string& folder, const std::string& name) override;
   void named(const PendingFile& file, const std::string& name) override;
+  void removed(const std::string& folder, const std::string& name) override;
   void discard(const PendingFile& file) override;
   void failed(const CommitFailure& failure) override;
 
@@ -26,6 +30,9 @@ class Win32Commit final : public CommitNames, public CommitExecutor {
   bool rename(const PendingFile& file, const std::string& name, CommitFailure* failure) override;
   bool sync_folder(const std::string& folder, CommitFailure* failure) override;
   void remove(const std::vector<BarrierPlan::Removal*>& removals) override;
+
+ private:
+  Win32Listings& listings_;
 };
 
 }  // namespace prtupg

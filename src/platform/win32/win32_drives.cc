@@ -54,7 +54,7 @@ std::optional<HostEntry> Win32Drives::locate(std::string_view dos_path) const {
   HostEntry entry;
   entry.folder = std::move(parent->first);
   entry.dos_name = std::move(parent->second);
-  entry.attributes = host_attributes(entry.path());
+  entry.attributes = listings_.attributes(entry.folder, entry.dos_name);
   return entry;
 }
 

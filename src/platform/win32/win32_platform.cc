@@ -174,7 +174,10 @@ std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, Open
                                                  FileMode file_mode) {
   std::optional<HostEntry> entry = opened_entry(dos_path, mode);
   if (!entry) return nullptr;
-  return open_host_file(*entry, mode, file_mode);
+  std::unique_ptr<Stream> stream = open_host_file(*entry, mode, file_mode);
+  if (stream && mode == OpenMode::kWrite)
+    drives_.listings().changed(entry->folder, entry->dos_name);
+  return stream;
 }
 
 bool Win32Platform::file_writable(std::string_view dos_path) {
@@ -211,7 +214,9 @@ bool Win32Platform::rename_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> target = drives_.locate(to);
   if (!source_and_target("rename", from, source, to, target)) return false;
   if (target->exists()) return fail_because("rename", target->path(), "the target exists");
-  return rename_without_replacing(source->path(), target->path());
+  if (!rename_without_replacing(source->path(), target->path())) return false;
+  moved(*source, *target);
+  return true;
 }
 
 bool Win32Platform::replace_file(std::string_view from, std::string_view to) {
@@ -221,13 +226,22 @@ bool Win32Platform::replace_file(std::string_view from, std::string_view to) {
   if (target->exists() && !is_plain_file(*target)) {
     return fail_because("rename", target->path(), "the target is not a regular file");
   }
-  return move_over(source->path(), target->path());
+  if (!move_over(source->path(), target->path())) return false;
+  moved(*source, *target);
+  return true;
 }
 
 bool Win32Platform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   if (!entry) return not_located("remove", dos_path);
-  return plain_file("remove", *entry) && delete_host_file(entry->path());
+  if (!plain_file("remove", *entry) || !delete_host_file(entry->path())) return false;
+  drives_.listings().removed(entry->folder, entry->dos_name);
+  return true;
+}
+
+void Win32Platform::moved(const HostEntry& source, const HostEntry& target) {
+  drives_.listings().removed(source.folder, source.dos_name);
+  drives_.listings().changed(target.folder, target.dos_name);
 }
 
 bool Win32Platform::remove_file_after_commit(std::string_view dos_path) {
@@ -340,6 +354,9 @@ void Win32Platform::print_text(std::string_view text) {
 bool Win32Platform::key_waiting() { return keyboard_.key_waiting(); }
 
 std::optional<uint8_t> Win32Platform::read_key(bool echo) {
+  // While the program waits, the user may change the folders (insert a
+  // diskette): what is known of them is taken afresh after a key.
+  drives_.listings().forget();
   console_.flush();
   std::optional<uint8_t> key = keyboard_.read_key();
   if (key && echo) {
@@ -372,7 +389,9 @@ ChildOutcome Win32Platform::run_silenced(std::string_view program,
   std::optional<std::wstring> file = find_on_path(path_, program);
   std::optional<std::wstring> folder = drives_.locate_folder("");
   if (!file || !folder) return outcome;
-  return run_host_program(*file, arguments, *folder, null_device.get());
+  outcome = run_host_program(*file, arguments, *folder, null_device.get());
+  drives_.listings().forget();  // the child may have added or removed entries
+  return outcome;
 }
 
 void Win32Platform::exit_process(int status) {

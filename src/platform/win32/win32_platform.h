@@ -95,6 +95,8 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
  private:
   friend class ConsolePlatform<Win32Platform>;
   Win32Console& console() { return console_; }
+  // Records a move of the source to the target's name.
+  void moved(const HostEntry& source, const HostEntry& target);
   // The entry an open in the mode reads or writes: for reading, a file
   // that waits in the batch for its name stands in for the entry.
   std::optional<HostEntry> opened_entry(std::string_view dos_path, OpenMode mode);
@@ -102,7 +104,7 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   HANDLE output_;
   HANDLE error_;
   Win32Drives drives_;
-  Win32Commit commit_system_;                          // the names and system calls of barriers
+  Win32Commit commit_system_{drives_.listings()};      // the names and system calls of barriers
   GroupCommit batch_{commit_system_, commit_system_};  // replacements waiting for their names
   std::optional<std::string> program_path_;
   Win32Console console_;
