@@ -43,7 +43,10 @@ bool failed_with(CommitFailure* failure, std::string operation, std::string path
 }  // namespace
 
 bool Win32Commit::regular_file(const std::string& folder, const std::string& name) {
-  return is_regular_host_file(entry_path(folder, name));
+  DWORD attributes = listings_.attributes(from_utf8(folder), name);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
 void Win32Commit::named(const PendingFile& file, const std::string& name) {
