@@ -11,9 +11,9 @@
 set -euo pipefail
 
 build=(cmake g++ make)
-test=("${build[@]}" googletest libgtest-dev tmux arc nomarch strace man-db groff-base dpkg-dev lintian python3)
+test=("${build[@]}" googletest libgtest-dev tmux arc nomarch strace man-db groff-base dpkg-dev lintian python3 dosfstools mtools)
 cross=(g++-mingw-w64-x86-64-posix wine wine64)
-windows=("${build[@]}" googletest groff-base python3 tmux arc "${cross[@]}")
+windows=("${build[@]}" googletest groff-base python3 tmux arc dosfstools mtools "${cross[@]}")
 ci=("${test[@]}" clang libclang-rt-14-dev locales "${cross[@]}")
 case ${1:-} in
   build) wanted=("${build[@]}") ;;

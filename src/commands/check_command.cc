@@ -42,6 +42,33 @@ std::string code_text(StatusCode code) {
   return std::to_string(code) + (explanation ? " (" + std::string(explanation->summary) + ")" : "");
 }
 
+// A file the run needs for all drivers: without it the run ends.
+Consequence run_ends(std::string_view why, StatusCode code) {
+  return {Severity::kError, std::string(why) + "the run would end with " + std::to_string(code)};
+}
+// A file one driver needs: without it that driver fails and the run goes on.
+Consequence driver_fails(std::string_view why, const std::string& driver, StatusCode code) {
+  return {Severity::kWarning,
+          std::string(why) + driver + " would fail with " + std::to_string(code)};
+}
+
+// "1991-06-01 12:00:02"
+std::string date_time_text(DosDateTime stamp) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (stamp.date >> 9),
+                (stamp.date >> 5) & 15, stamp.date & 31, stamp.time >> 11, (stamp.time >> 5) & 63,
+                (stamp.time & 31) * 2);
+  return text;
+}
+
+// The catalogue's stamp (a date word plus a time word) read as a time on
+// the file's date, where it is one.
+std::string stamp_on_date(uint16_t stamp, uint16_t date) {
+  uint16_t time = static_cast<uint16_t>(stamp - date);
+  if ((time >> 11) > 23 || ((time >> 5) & 63) > 59 || (time & 31) > 29) return "";
+  return ", as " + date_time_text({time, date}).substr(11) + " on that date";
+}
+
 class Check {
  public:
   Check(Platform& platform, const Command& command);
@@ -52,10 +79,12 @@ class Check {
   // The support file as the run would open it: its stream when the run
   // would read the installed copy, null when it would fetch it or cannot
   // have it (the consequence says what the run does then).
-  std::unique_ptr<Stream> open_support(const std::string& key, const std::string& consequence);
-  std::string fetch_source(const FileEntry& entry);
-  const ScannedList* name_list(const std::string& base, const std::string& consequence);
-  void font_file(const std::string& base, const std::string& consequence);
+  std::unique_ptr<Stream> open_support(const std::string& key, const Consequence& consequence);
+  // Where the run would fetch the entry's file from; false when that
+  // cannot work.
+  bool fetch_source(const FileEntry& entry, std::string& source);
+  const ScannedList* name_list(const std::string& base, const Consequence& consequence);
+  void font_file(const std::string& base, const Consequence& consequence);
   void check_driver(const std::string& name);
   void check_fonts(const std::string& path, const DriverRecord& record,
                    const std::array<TextSlot, 7>& strings);
@@ -86,7 +115,7 @@ Check::Check(Platform& platform, const Command& command)
 }
 
 void Check::out_of_memory(StatusCode code) {
-  findings_.add(reading_, 0,
+  findings_.add(reading_, 0, Severity::kError,
                 "memory ran short while reading it: the run would end with " + code_text(code));
   platform_.exit_process(finish());
   std::abort();  // exit_process does not return
@@ -104,30 +133,35 @@ void Check::check_catalogue() {
   std::unique_ptr<Stream> file =
       platform_.open_file(*catalogue_path_, OpenMode::kRead, FileMode::kBinary);
   if (!file) {
-    findings_.add(*catalogue_path_, 0, "cannot be opened: the run would end with -98");
+    findings_.add(*catalogue_path_, 0, Severity::kError,
+                  "cannot be opened: the run would end with -98");
     return;
   }
   scan_catalogue(*file, *catalogue_path_, findings_);
   if (file->rewind()) load_catalogue(context_.memory, *file, catalogue_);
 }
 
-std::string Check::fetch_source(const FileEntry& entry) {
-  if (entry.diskette == nullptr) return "nowhere: its catalogue line belongs to no diskette";
+bool Check::fetch_source(const FileEntry& entry, std::string& source) {
+  if (entry.diskette == nullptr) {
+    source = "nowhere: its catalogue line belongs to no diskette";
+    return false;
+  }
   const DisketteEntry& diskette = *entry.diskette;
-  std::string source = "diskette " + diskette.label + ", archive " + diskette.archive;
+  source = "diskette " + diskette.label + ", archive " + diskette.archive;
   if (!is_valid_dos_name(diskette.archive)) {
-    return source + ", which it never looks for (not a plain file name)";
+    source += ", which it never looks for (not a plain file name)";
+    return false;
   }
   std::string archive = context_.diskette_root.substr(0, 2) + diskette.archive;
   if (command_.diskette != 0 && !platform_.open_file(archive, OpenMode::kRead, FileMode::kBinary)) {
     source += " (not in drive " + context_.diskette_root.substr(0, 2) +
               " now: the run would ask for the diskette)";
   }
-  return source;
+  return true;
 }
 
 std::unique_ptr<Stream> Check::open_support(const std::string& key,
-                                            const std::string& consequence) {
+                                            const Consequence& consequence) {
   std::string path = directory_ + "\\" + key;
   reading_ = path;
   const FileEntry* entry = find_file_entry(catalogue_.file_list.get(), key);
@@ -135,33 +169,43 @@ std::unique_ptr<Stream> Check::open_support(const std::string& key,
   // opens it for reading only.
   bool writable = platform_.file_writable(path);
   std::unique_ptr<Stream> file = platform_.open_file(path, OpenMode::kRead, FileMode::kBinary);
+  std::string source;
+  // A fetch that can work is what the run is meant to do: a note.
+  auto fetch = [&](const std::string& state, std::string_view verb) {
+    bool fetched = fetch_source(*entry, source);
+    findings_.add(path, 0, fetched ? Severity::kNote : consequence.severity,
+                  state + ": the run would " + std::string(verb) + " it from " + source +
+                      (fetched ? "" : "; " + consequence.text));
+  };
   if (!writable || !file) {
     std::string state = file ? "read-only (the run takes it as missing)" : "missing";
     if (entry) {
-      findings_.add(path, 0, state + ": the run would fetch it from " + fetch_source(*entry));
+      fetch(state, "fetch");
     } else if (catalogue_path_) {
-      findings_.add(path, 0, state + " and not in the catalogue: it cannot be had; " + consequence);
+      findings_.add(path, 0, consequence.severity,
+                    state + " and not in the catalogue: it cannot be had; " + consequence.text);
     } else {
-      findings_.add(path, 0,
+      findings_.add(path, 0, Severity::kWarning,
                     state +
                         "; with no catalogue read the check cannot tell whether "
                         "the run could fetch it; if not, " +
-                        consequence);
+                        consequence.text);
     }
     return nullptr;
   }
-  uint16_t stamp = file_stamp(file->date_time());
+  DosDateTime date_time = file->date_time();
+  uint16_t stamp = file_stamp(date_time);
   if (entry && entry->stamp != stamp) {
-    findings_.add(path, 0,
-                  "stale: its stamp is " + hex_stamp(stamp) + ", the catalogue's " +
-                      hex_stamp(entry->stamp) + ": the run would replace it from " +
-                      fetch_source(*entry));
+    fetch("stale: it is dated " + date_time_text(date_time) + " (stamp " + hex_stamp(stamp) +
+              "), the catalogue's stamp is " + hex_stamp(entry->stamp) +
+              stamp_on_date(entry->stamp, date_time.date),
+          "replace");
     return nullptr;
   }
   return file;
 }
 
-const ScannedList* Check::name_list(const std::string& base, const std::string& consequence) {
+const ScannedList* Check::name_list(const std::string& base, const Consequence& consequence) {
   auto known = lists_.find(base);
   if (known != lists_.end()) return known->second ? &*known->second : nullptr;
   std::optional<ScannedList>& list = lists_[base];
@@ -171,12 +215,12 @@ const ScannedList* Check::name_list(const std::string& base, const std::string& 
   return list ? &*list : nullptr;
 }
 
-void Check::font_file(const std::string& base, const std::string& consequence) {
+void Check::font_file(const std::string& base, const Consequence& consequence) {
   if (!font_files_.insert(base).second) return;
   std::string path = directory_ + "\\" + base + ".FFF";
   std::unique_ptr<Stream> file = open_support(base + ".FFF", consequence);
   if (file && !scan_font_file(context_.memory, *file, path, findings_)) {
-    findings_.add(path, 0, "it cannot be loaded; " + consequence);
+    findings_.add(path, 0, consequence.severity, "it cannot be loaded; " + consequence.text);
   }
 }
 
@@ -187,7 +231,8 @@ void Check::check_driver(const std::string& name) {
   record.file_name = name;
   StatusCode read = read_driver(context_, record, name);
   if (read != kOk) {
-    findings_.add(path, 0, "the run would end at this driver with " + code_text(read));
+    findings_.add(path, 0, Severity::kError,
+                  "the run would end at this driver with " + code_text(read));
     return;
   }
   if (canonicalise_slot(context_.memory, record.strings[kMFG], kManufacturerTable) != kOk ||
@@ -201,7 +246,7 @@ void Check::check_driver(const std::string& name) {
   const ScannedModel* model =
       find_scanned_model(*models_, text(record.strings[kMFG]), text(record.strings[kMOD]));
   if (model == nullptr) {
-    findings_.add(path, 0,
+    findings_.add(path, 0, Severity::kWarning,
                   "its printer " + text(record.strings[kMFG]).value_or("(no MFG)") + " " +
                       text(record.strings[kMOD]).value_or("(no MOD)") +
                       " is not in PRINTER.MFG: the run would log -122 for it");
@@ -221,26 +266,27 @@ void Check::check_driver(const std::string& name) {
 
   std::string default_font = quoted_name(record.strings[kDriverFF]);
   if (!is_plain_base_name(default_font)) {
-    findings_.add(path, 0,
+    findings_.add(path, 0, Severity::kError,
                   "unsafe name: its default font file (FF) \"" + default_font +
                       "\" is not a plain file name and is refused: the run would end "
                       "with -111");
   } else {
     font_file(default_font,
-              "it is the default font file of " + name + ": the run would end with -111");
+              run_ends("it is the default font file of " + name + ": ", kDefaultFontFileFailed));
   }
   const std::tuple<int, const char*, StatusCode> lists[] = {{kCLST, "CLST", kClstListUnavailable},
                                                             {kSLST, "SLST", kSlstListUnavailable}};
   for (const auto& [slot, keyword, failure] : lists) {
     if (!record.strings[static_cast<size_t>(slot)]) continue;
     std::string list = quoted_name(record.strings[static_cast<size_t>(slot)]);
-    std::string ends = "the run would end with " + std::to_string(failure);
     if (!is_plain_base_name(list)) {
-      findings_.add(path, 0,
-                    std::string("unsafe name: its ") + keyword + " list \"" + list +
-                        "\" is not a plain file name and is refused: " + ends);
+      findings_.add(
+          path, 0, Severity::kError,
+          std::string("unsafe name: its ") + keyword + " list \"" + list +
+              "\" is not a plain file name and is refused: " + run_ends("", failure).text);
     } else {
-      name_list(list, "it is the " + std::string(keyword) + " list of " + name + ": " + ends);
+      name_list(list,
+                run_ends("it is the " + std::string(keyword) + " list of " + name + ": ", failure));
     }
   }
   check_fonts(path, record, record.strings);
@@ -259,7 +305,7 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
         canonicalise_name(sought, kCartridgeTable);
       }
       if (!strings[static_cast<size_t>(slot)]) {
-        findings_.add(path, 0,
+        findings_.add(path, 0, Severity::kWarning,
                       "a font of the source " + std::string(sought) + " needs the " + keyword +
                           " list, which the driver does not name: the run "
                           "would log -114 for it");
@@ -270,21 +316,21 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
       if (list == lists_.end() || !list->second) continue;  // not read: reported already
       auto section = list->second->find(std::string(sought));
       if (section == list->second->end()) {
-        findings_.add(path, 0,
+        findings_.add(path, 0, Severity::kWarning,
                       "the font source " + std::string(sought) + " is not in " + list_name +
                           ".LST: the run would log -116 for it");
         continue;
       }
       std::string base = section->second ? std::string(extract_quoted(*section->second)) : "";
-      std::string fails = record.file_name + " would fail with -107";
       if (!is_plain_base_name(base)) {
-        findings_.add(directory_ + "\\" + list_name + ".LST", 0,
+        findings_.add(directory_ + "\\" + list_name + ".LST", 0, Severity::kWarning,
                       "unsafe name: the font file \"" + base + "\" of the source " +
-                          std::string(sought) +
-                          " is not a plain file name and is refused: " + fails);
+                          std::string(sought) + " is not a plain file name and is refused: " +
+                          driver_fails("", record.file_name, kFontFileUnavailable).text);
       } else {
-        font_file(base, "the font source " + std::string(sought) + " of " + record.file_name +
-                            " needs it: " + fails);
+        font_file(base, driver_fails("the font source " + std::string(sought) + " of " +
+                                         record.file_name + " needs it: ",
+                                     record.file_name, kFontFileUnavailable));
       }
     }
   }
@@ -296,35 +342,35 @@ int Check::finish() {
                                       : " (no catalogue: give the diskette drive to check it "
                                         "and the stamps)") +
                      ":\n" + findings_.text();
-  size_t count = findings_.all().size();
-  text += count == 0
-              ? "No problems found.\n"
-              : std::to_string(count) + (count == 1 ? " problem" : " problems") + " found.\n";
-  platform_.print_text(text);
-  return count == 0 ? 0 : 1;
+  platform_.print_text(text + findings_.tally());
+  size_t failing = findings_.count(Severity::kError) +
+                   (command_.strict ? findings_.count(Severity::kWarning) : 0);
+  return failing == 0 ? 0 : 1;
 }
 
 int Check::run() {
   check_catalogue();
   if (!platform_.select_drive(command_.drive - 'A') || !platform_.change_directory(directory_)) {
-    findings_.add(directory_, 0, "cannot be entered: the run would end with -104");
+    findings_.add(directory_, 0, Severity::kError,
+                  "cannot be entered: the run would end with -104");
     return finish();
   }
   if (!platform_.folder_writable("")) {
-    findings_.add(directory_, 0,
+    findings_.add(directory_, 0, Severity::kError,
                   "cannot be written (" + platform_.last_error().reason +
                       "): the run could fetch no support file into it, write no DRVERR.LST "
                       "and rename no driver");
   }
   std::vector<std::string> drivers = platform_.find_files("*.drv");
   if (drivers.empty()) {
-    findings_.add(directory_, 0, "holds no driver (*.DRV): the run would end with -104");
+    findings_.add(directory_, 0, Severity::kError,
+                  "holds no driver (*.DRV): the run would end with -104");
   }
-  std::unique_ptr<Stream> mfg = open_support("PRINTER.MFG", "the run would end with -121");
+  std::unique_ptr<Stream> mfg = open_support("PRINTER.MFG", run_ends("", kMfgFileUnavailable));
   if (mfg)
     models_ = scan_manufacturers(context_.memory, *mfg, directory_ + "\\PRINTER.MFG", findings_);
   if (!models_ && !drivers.empty()) {
-    findings_.add(directory_, 0,
+    findings_.add(directory_, 0, Severity::kNote,
                   "the drivers' printers and the files they refer to are not "
                   "checked: PRINTER.MFG cannot be read as the run would read it");
   }

@@ -1,5 +1,6 @@
-// What a check of the files finds, by file and line, and a stream that
-// counts the lines its reader takes so that each finding can name its line.
+// What a check of the files finds, by file and line, each with its weight,
+// and a stream that counts the lines its reader takes so that each finding
+// can name its line.
 #ifndef PRTUPG_COMMANDS_CHECK_FINDINGS_H_
 #define PRTUPG_COMMANDS_CHECK_FINDINGS_H_
 
@@ -12,22 +13,37 @@
 
 namespace prtupg {
 
+// How much a finding weighs: an error is a file the run cannot read or
+// will fail on (the run ends, or ends with status 2); a warning a thing the
+// run passes over or a driver it will not convert while it goes on; a
+// note what the run handles as meant (a fetch it will make, a comment).
+enum class Severity { kError, kWarning, kNote };
+
 struct Finding {
   std::string file;  // its DOS path
   int line = 0;      // 0: the file as a whole
+  Severity severity = Severity::kError;
   std::string text;
+};
+
+// What the run does when a file cannot be had, and how much that weighs.
+struct Consequence {
+  Severity severity = Severity::kError;
+  std::string text;  // "the run would end with -121"
 };
 
 class Findings {
  public:
-  void add(std::string file, int line, std::string text) {
-    findings_.push_back({std::move(file), line, std::move(text)});
+  void add(std::string file, int line, Severity severity, std::string text) {
+    findings_.push_back({std::move(file), line, severity, std::move(text)});
   }
   const std::vector<Finding>& all() const { return findings_; }
-  bool empty() const { return findings_.empty(); }
+  size_t count(Severity severity) const;
 
-  // One line per finding: "FILE:LINE: text", or "FILE: text".
+  // One line per finding: "FILE:LINE: error: text", or "FILE: note: text".
   std::string text() const;
+  // "2 errors, 1 warning, no notes." or "No problems found."
+  std::string tally() const;
 
  private:
   std::vector<Finding> findings_;
@@ -65,15 +81,22 @@ class FindingNotes final : public LineNotes {
   FindingNotes(Findings& findings, std::string file, const LineCountingStream& lines)
       : findings_(findings), file_(std::move(file)), lines_(lines) {}
 
+  // What a comment line gives (it is long, or holds a NUL), its rest read
+  // as a line of its own included, is a note; any other line passed over,
+  // a warning.
   void ignored(std::string_view line, std::string_view why) override {
-    findings_.add(file_, lines_.line_number(),
+    int number = lines_.line_number();
+    if (is_comment(line)) comment_line_ = number;
+    findings_.add(file_, number, number == comment_line_ ? Severity::kNote : Severity::kWarning,
                   "ignored: " + quoted_line(line) + ": " + std::string(why));
   }
+  static bool is_comment(std::string_view line);
 
  private:
   Findings& findings_;
   std::string file_;
   const LineCountingStream& lines_;
+  int comment_line_ = 0;  // the last comment line a note was about
 };
 
 }  // namespace prtupg

@@ -2,16 +2,22 @@
 
 #include <charconv>
 
+#include "run/command_line.h"
+
 namespace prtupg {
 
 namespace {
 
-struct OptionSet {
-  std::optional<CommandKind> kind;
-  bool json = false;
-  bool yes = false;
-  std::string error;
+// The options that go with one command, and where each is kept.
+struct Flag {
+  std::string_view option;
+  CommandKind command;
+  bool Command::*field;
 };
+constexpr Flag kFlags[] = {{"--json", CommandKind::kPreview, &Command::json},
+                           {"--summary", CommandKind::kPreview, &Command::summary},
+                           {"--yes", CommandKind::kRestore, &Command::yes},
+                           {"--strict", CommandKind::kCheck, &Command::strict}};
 
 std::optional<CommandKind> command_of(std::string_view option) {
   if (option == "--preview") return CommandKind::kPreview;
@@ -82,49 +88,51 @@ std::optional<char> parse_drive(std::string_view argument) {
 
 CommandRequest parse_command_request(const std::vector<std::string>& args) {
   CommandRequest result;
-  OptionSet options;
-  size_t next = 1;
-  for (; next < args.size() && args[next].starts_with("--"); ++next) {
-    const std::string& option = args[next];
-    if (std::optional<CommandKind> kind = command_of(option)) {
-      if (options.kind && *options.kind != *kind) {
-        options.error =
-            std::string(name_of(*options.kind)) + " and " + option + " are two commands; give one";
-      }
-      options.kind = kind;
-    } else if (option == "--json") {
-      options.json = true;
-    } else if (option == "--yes") {
-      options.yes = true;
-    } else {
-      return result;  // not an option of these commands
-    }
-  }
-  if (!options.kind && !options.json && !options.yes) return result;
-
-  result.kind = CommandRequest::Kind::kWrong;
-  if (!options.error.empty()) {
-    result.error = options.error;
+  static constexpr std::string_view kOptions[] = {
+      "--preview", "--restore", "--explain", "--check", "--json", "--summary", "--yes", "--strict"};
+  CommandLine line = parse_command_line(args, kOptions);
+  // Help and version win; a line without these commands' options is the
+  // upgrade's.
+  if (line.action == CommandLine::Action::kHelp || line.action == CommandLine::Action::kVersion ||
+      line.options.empty()) {
     return result;
   }
-  if (!options.kind) {
-    result.error = options.json ? "--json goes with --preview" : "--yes goes with --restore";
+  result.kind = CommandRequest::Kind::kWrong;
+  if (line.action == CommandLine::Action::kUnknownOption) {
+    result.error = "unknown option '" + line.unknown + "'";
     return result;
   }
   Command& command = result.command;
-  command.kind = *options.kind;
-  if (options.json && command.kind != CommandKind::kPreview) {
-    result.error = "--json goes with --preview";
+  std::optional<CommandKind> kind;
+  std::vector<const Flag*> flags;
+  for (const std::string& option : line.options) {
+    if (std::optional<CommandKind> given = command_of(option)) {
+      if (kind && *kind != *given) {
+        result.error =
+            std::string(name_of(*kind)) + " and " + option + " are two commands; give one";
+        return result;
+      }
+      kind = given;
+    }
+    for (const Flag& flag : kFlags) {
+      if (flag.option == option) flags.push_back(&flag);
+    }
+  }
+  for (const Flag* flag : flags) {
+    if (!kind || *kind != flag->command) {
+      result.error =
+          std::string(flag->option) + " goes with " + std::string(name_of(flag->command));
+      return result;
+    }
+    command.*(flag->field) = true;
+  }
+  command.kind = *kind;
+  if (command.json && command.summary) {
+    result.error = "--json and --summary are two forms of the report; give one";
     return result;
   }
-  if (options.yes && command.kind != CommandKind::kRestore) {
-    result.error = "--yes goes with --restore";
-    return result;
-  }
-  command.json = options.json;
-  command.yes = options.yes;
 
-  std::vector<std::string> operands(args.begin() + static_cast<long>(next), args.end());
+  const std::vector<std::string>& operands = line.designators;
   bool taken = false;
   switch (command.kind) {
     case CommandKind::kPreview:

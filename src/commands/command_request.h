@@ -1,12 +1,13 @@
-// The commands beside the upgrade: recognised only by a leading "--", so
-// that no command line of the upgrade itself (prtupg C: A:) changes its
-// meaning. Options come before the drive arguments, in any order among
-// themselves:
+// The commands beside the upgrade: recognised only by their options, each
+// beginning with "--", so that no command line of the upgrade itself
+// (prtupg C: A:) changes its meaning. Options stand anywhere among the
+// drive arguments, in any order ("prtupg C: A: --preview" is a preview),
+// and "--" ends them:
 //
-//   prtupg --preview [--json] D: S:
+//   prtupg --preview [--json|--summary] D: S:
 //   prtupg --restore [--yes] D:
 //   prtupg --explain CODE|D:
-//   prtupg --check D: [S:]
+//   prtupg --check [--strict] D: [S:]
 #ifndef PRTUPG_COMMANDS_COMMAND_REQUEST_H_
 #define PRTUPG_COMMANDS_COMMAND_REQUEST_H_
 
@@ -21,8 +22,10 @@ enum class CommandKind { kPreview, kRestore, kExplain, kCheck };
 
 struct Command {
   CommandKind kind = CommandKind::kPreview;
-  bool json = false;  // --preview --json
-  bool yes = false;   // --restore --yes
+  bool json = false;     // --preview --json
+  bool yes = false;      // --restore --yes
+  bool strict = false;   // --check --strict: warnings fail the check too
+  bool summary = false;  // --preview --summary: one line per outcome group
   // The drive letters (capitals) of D: and S:; S: is 0 when not given.
   char drive = 0;
   char diskette = 0;
@@ -41,9 +44,10 @@ struct CommandRequest {
   std::string error;  // for kWrong: what is wrong, without the program's name
 };
 
-// Reads the command line (args[0] is the program). Options that are not
-// these commands' (--help, a misspelt one) leave the line to the other
-// readers of the command line: kNotACommand.
+// Reads the command line (args[0] is the program). A line without these
+// commands' options, or with -h, --help or --version, is left to the
+// upgrade's reader: kNotACommand. An option nobody knows beside them makes
+// the line wrong.
 CommandRequest parse_command_request(const std::vector<std::string>& args);
 
 // The drive letter of "C:" or "C" (either case), in capitals.

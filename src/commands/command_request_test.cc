@@ -23,8 +23,8 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 TEST(CommandRequestTest, TheUpgradeAndOtherOptionsAreNotCommands) {
-  for (const char* line : {"", "C: A:", "c a", "C: --preview", "C: A: --json", "--help",
-                           "--version C: A:", "--previews C: A:", "--preview --help C: A:"}) {
+  for (const char* line : {"", "C: A:", "c a", "--help", "--version C: A:", "--previews C: A:",
+                           "--preview --help C: A:", "C: A: --preview -h", "-- --preview C: A:"}) {
     EXPECT_EQ(parse_command_request(words(line)).kind, Kind::kNotACommand) << line;
   }
 }
@@ -48,7 +48,16 @@ TEST(CommandRequestTest, CommandsWithTheirOptionsInAnyOrder) {
       {"--explain C:", CommandKind::kExplain, false, false, 'C', 0, {}},
       {"--check C:", CommandKind::kCheck, false, false, 'C', 0, {}},
       {"--check C: A:", CommandKind::kCheck, false, false, 'C', 'A', {}},
+      // Options after the drives, and "--" before an argument that looks like one.
+      {"C: A: --preview", CommandKind::kPreview, false, false, 'C', 'A', {}},
+      {"C: --json A: --preview", CommandKind::kPreview, true, false, 'C', 'A', {}},
+      {"C: --restore --yes", CommandKind::kRestore, false, true, 'C', 0, {}},
+      {"-122 --explain", CommandKind::kExplain, false, false, 0, 0, -122},
+      {"--explain -- -122", CommandKind::kExplain, false, false, 0, 0, -122},
+      {"--explain -- -1", CommandKind::kExplain, false, false, 0, 0, -1},
   };
+  EXPECT_TRUE(parse_command_request(words("--check --strict C: A:")).command.strict);
+  EXPECT_TRUE(parse_command_request(words("C: A: --summary --preview")).command.summary);
   for (const Case& c : cases) {
     CommandRequest parsed = parse_command_request(words(c.line));
     ASSERT_EQ(parsed.kind, Kind::kCommand) << c.line << ": " << parsed.error;
@@ -74,7 +83,16 @@ TEST(CommandRequestTest, WrongCommandRequestsSayWhatIsWrong) {
       {"--yes --preview C: A:", "--yes goes with --restore"},
       {"--preview --restore C:", "--preview and --restore are two commands; give one"},
       {"--explain", "--explain takes one status code (as -122) or one drive (as C:)"},
-      {"--explain -12x", "--explain takes a status code (as -122) or a drive (as C:), not -12x"},
+      {"--explain -- -12x", "--explain takes a status code (as -122) or a drive (as C:), not -12x"},
+      {"C: --preview", "--preview takes 2 drives, as in prtupg --preview C: A:"},
+      {"--explain -12x", "unknown option '-12x'"},
+      {"--check C: --strictly", "unknown option '--strictly'"},
+      {"--frob --preview C: A:", "unknown option '--frob'"},
+      {"--strict --preview C: A:", "--strict goes with --check"},
+      {"--summary --check C:", "--summary goes with --preview"},
+      {"--preview --json --summary C: A:",
+       "--json and --summary are two forms of the report; give one"},
+      {"--preview C: -- --json", "not a drive: --json (a letter and a colon, as in C:)"},
   };
   for (const auto& [line, error] : cases) {
     CommandRequest parsed = parse_command_request(words(line));

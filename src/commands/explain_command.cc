@@ -25,7 +25,7 @@ int explain_code(Platform& platform, int code) {
       hint = "; status codes are negative: prtupg --explain -" + std::to_string(code);
     }
     platform.report("prtupg: " + std::to_string(code) +
-                    " is no status code or exit status of prtupg" + hint);
+                    " is not a status code or exit status of prtupg" + hint);
     return 1;
   }
   platform.print_text(text);

@@ -1,4 +1,4 @@
-// prtupg --preview [--json] D: S: runs the whole upgrade in a copy-on-write
+// prtupg --preview [--json|--summary] D: S: runs the whole upgrade in a copy-on-write
 // view of the drives and reports what it did there.
 #include <string>
 #include <vector>
@@ -24,7 +24,9 @@ void run_preview(Platform& platform, const Command& command) {
   view.on_exit = [&](int status) {
     PreviewReport report =
         collector.report(status, run.driver_dir_path, run.diskette_root.substr(0, 2));
-    platform.print_text(command.json ? format_preview_json(report) : format_preview_text(report));
+    platform.print_text(command.json      ? format_preview_json(report)
+                        : command.summary ? format_preview_summary(report)
+                                          : format_preview_text(report));
     return status;
   };
   run_upgrade(

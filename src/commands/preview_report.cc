@@ -1,5 +1,7 @@
 #include "commands/preview_report.h"
 
+#include <algorithm>
+
 #include "commands/json_text.h"
 #include "commands/status_explanations.h"
 
@@ -68,19 +70,21 @@ std::string optional_number(const std::optional<int>& value) {
 
 }  // namespace
 
-std::string format_preview_text(const PreviewReport& report) {
-  std::string out = "Preview of the upgrade of " + report.driver_directory + " from " +
-                    report.diskette_drive + "; nothing on any drive was changed.\n\n";
-  for (const DriverPreview& driver : report.drivers) out += driver_text(driver) + "\n";
-  if (report.drivers.empty()) out += "No driver would be converted.\n\n";
+namespace {
 
-  out += "Support files that would be fetched or replaced:";
+std::string heading_text(const PreviewReport& report) {
+  return "Preview of the upgrade of " + report.driver_directory + " from " + report.diskette_drive +
+         "; nothing on any drive was changed.\n\n";
+}
+
+// The support files, the drivers that end as .OLD (as `old_drivers` gives
+// them), what the run would say and how it would end.
+std::string closing_text(const PreviewReport& report, const std::string& old_drivers) {
+  std::string out = "Support files that would be fetched or replaced:";
   out += report.fetches.empty() ? " none\n" : "\n";
   for (const FetchPreview& fetch : report.fetches) out += fetch_text(fetch);
 
-  out += "Drivers that would end as .OLD:";
-  for (const std::string& name : report.old_drivers) out += " " + name;
-  out += report.old_drivers.empty() ? " none\n" : "\n";
+  out += "Drivers that would end as .OLD:" + (old_drivers.empty() ? " none" : old_drivers) + "\n";
 
   if (!report.notes.empty()) out += "On standard error the run would say:\n";
   for (const std::string& note : report.notes) out += "  " + note + "\n";
@@ -91,6 +95,74 @@ std::string format_preview_text(const PreviewReport& report) {
   out += "Exit status: " + std::to_string(report.exit_status) + " (" +
          exit_meaning(report.exit_status) + ")\n";
   return out;
+}
+
+// " A B C and 12 more": the first names of a group.
+std::string first_names(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 5;
+  std::string out;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) out += " " + names[i];
+  if (names.size() > kShown) out += " and " + std::to_string(names.size() - kShown) + " more";
+  return out;
+}
+
+// One line for the drivers of one outcome.
+struct OutcomeGroup {
+  std::optional<int> code;
+  bool ended_run = false;
+  size_t second_pass = 0;
+  std::vector<std::string> names;
+};
+
+std::string group_text(const OutcomeGroup& group) {
+  std::string out = "  " + std::to_string(group.names.size()) +
+                    (group.names.size() == 1 ? " driver " : " drivers ");
+  if (!group.code) {
+    out += "not reached: the run would end before them";
+  } else if (*group.code == 0) {
+    out += "converted (0)";
+    if (group.second_pass > 0) out += ", " + std::to_string(group.second_pass) + " in two passes";
+  } else {
+    out += "with " + std::to_string(*group.code) + ", " + meaning_of(*group.code) +
+           (group.ended_run ? "; this ends the run" : "");
+  }
+  return out + ":" + first_names(group.names) + "\n";
+}
+
+}  // namespace
+
+std::string format_preview_text(const PreviewReport& report) {
+  std::string out = heading_text(report);
+  for (const DriverPreview& driver : report.drivers) out += driver_text(driver) + "\n";
+  if (report.drivers.empty()) out += "No driver would be converted.\n\n";
+  std::string old_drivers;
+  for (const std::string& name : report.old_drivers) old_drivers += " " + name;
+  return out + closing_text(report, old_drivers);
+}
+
+std::string format_preview_summary(const PreviewReport& report) {
+  std::vector<OutcomeGroup> groups;  // in the order their first driver comes
+  for (const DriverPreview& driver : report.drivers) {
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const OutcomeGroup& known) {
+      return known.code == driver.code && known.ended_run == driver.ended_run;
+    });
+    if (group == groups.end()) {
+      groups.push_back({driver.code, driver.ended_run, 0, {}});
+      group = groups.end() - 1;
+    }
+    group->names.push_back(driver.name);
+    if (driver.second_pass) ++group->second_pass;
+  }
+  std::string out = heading_text(report);
+  out += report.drivers.empty() ? "No driver would be converted.\n"
+                                : "Drivers by outcome, in the order the run takes them:\n";
+  for (const OutcomeGroup& group : groups) out += group_text(group);
+  std::string old_drivers;
+  if (!report.old_drivers.empty()) {
+    old_drivers =
+        " " + std::to_string(report.old_drivers.size()) + ":" + first_names(report.old_drivers);
+  }
+  return out + "\n" + closing_text(report, old_drivers);
 }
 
 std::string format_preview_json(const PreviewReport& report) {
@@ -137,6 +209,7 @@ std::string format_preview_json(const PreviewReport& report) {
                           .text());
   }
   return JsonObject()
+             .add_number("format_version", kPreviewJsonVersion)
              .add_string("driver_directory", report.driver_directory)
              .add_string("diskette_drive", report.diskette_drive)
              .add("drivers", json_array(drivers))

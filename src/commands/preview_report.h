@@ -1,5 +1,5 @@
-// What a preview found the upgrade would do, and its two forms: plain text
-// and one JSON object.
+// What a preview found the upgrade would do, and its forms: plain text, a
+// summary of one line per outcome, and one JSON object.
 #ifndef PRTUPG_COMMANDS_PREVIEW_REPORT_H_
 #define PRTUPG_COMMANDS_PREVIEW_REPORT_H_
 
@@ -63,7 +63,14 @@ struct PreviewReport {
   std::vector<std::string> notes;  // what the run reported beside the screen
 };
 
+// The version of the JSON form's members: it goes up whenever a member
+// changes its meaning or goes away (members added keep it).
+inline constexpr int kPreviewJsonVersion = 1;
+
 std::string format_preview_text(const PreviewReport& report);
+// The drivers as one line per outcome (its code, or not reached), with
+// their number and first names, instead of a block each.
+std::string format_preview_summary(const PreviewReport& report);
 std::string format_preview_json(const PreviewReport& report);
 
 }  // namespace prtupg

@@ -106,10 +106,20 @@ RestorePlan make_restore_plan(Platform& platform) {
   for (const std::string& name : found) {
     if (name.ends_with(".OLD")) plan_driver(platform, plan, name);
   }
+  // A NAME.$$$ appears only by a rename once it is written whole and
+  // durable; what an interrupted write leaves is a temporary file.
   for (const std::string& name : found) {
     if (!name.ends_with(".$$$")) continue;
-    plan.lines.push_back(name + " is left as it is: a converted driver that never took its " +
-                         "name (it may be incomplete); rename it yourself if you want it");
+    plan.lines.push_back(name + " is left as it is: a complete converted driver that has not " +
+                         "taken its name yet; the next upgrade run puts it in place as " +
+                         base_name(name) + ".DRV");
+  }
+  if (size_t temporaries = platform.count_stale_temporaries()) {
+    bool one = temporaries == 1;
+    plan.lines.push_back(
+        std::to_string(temporaries) + (one ? " incomplete file" : " incomplete files") +
+        " of an interrupted write (.prtupg-*): no driver is kept in " + (one ? "it" : "them") +
+        " alone; the next upgrade run removes " + (one ? "it" : "them"));
   }
   return plan;
 }

@@ -234,22 +234,46 @@ constexpr std::array kStatusCodes = {
                       "Repair /dev/null."},
 };
 
+constexpr std::string_view kSignalMeaning =
+    "A signal ended the run (128 and the signal's number). The terminal was put back and the "
+    "files being written were removed: every driver is complete, as NAME.DRV, NAME.$$$ "
+    "(converted, not yet in place) or NAME.OLD. Standard error said what stood where.";
+constexpr std::string_view kSignalRemedy =
+    "Run the same command again: it completes the work. When the drivers had their final "
+    "names already, prtupg --restore D: puts back those kept as NAME.OLD.";
+
 constexpr std::array kExitStatuses = {
     StatusExplanation{
         0, kGoesOn, "the upgrade completed",
         "The run's code was 0 and STANDARD.DRV is present in \\QUILLDIR after the run.", "",
         "Nothing."},
     StatusExplanation{
+        1, kGoesOn, "a command found something, or did not do all it was asked",
+        "From --restore: the answer was N, a rename failed or a NAME.OLD stayed. From "
+        "--explain: the number is not a status code or exit status of the program, or the log "
+        "cannot be read. From --check: it found an error (with --strict, a warning too). The "
+        "upgrade itself never ends with 1; the status code -1 is another thing (prtupg "
+        "--explain -1).",
+        "", "The command's report and standard error say which."},
+    StatusExplanation{
         2, kGoesOn, "the upgrade failed, or STANDARD.DRV is absent",
         "The run ended with a failure code, or STANDARD.DRV is not in \\QUILLDIR after the "
         "run, or another run was upgrading the same directory (nothing was changed).",
         "The code in DRVERR.LST's MYEXIT line says which.",
         "prtupg --explain D: explains the log line by line."},
+    StatusExplanation{129, kGoesOn, "ended by SIGHUP", kSignalMeaning,
+                      "The terminal or the session the program ran in was closed.", kSignalRemedy},
+    StatusExplanation{130, kGoesOn, "ended by Ctrl-C (SIGINT)", kSignalMeaning,
+                      "Ctrl-C was pressed.", kSignalRemedy},
+    StatusExplanation{143, kGoesOn, "ended by SIGTERM", kSignalMeaning,
+                      "kill, a service manager or a shutdown ended the program.", kSignalRemedy},
     StatusExplanation{
         255, kGoesOn, "the command line is wrong",
-        "Fewer than two drive designators were given, or a command was misspelled; nothing "
-        "was read or written.",
-        "", "Name the hard disk and the diskette drive, for example prtupg C: A:"},
+        "Fewer than two drive designators were given, one does not begin with a letter, an "
+        "option is unknown, or a command was given wrongly; nothing was read or written.",
+        "",
+        "Name the hard disk and the diskette drive, for example prtupg C: A:; prtupg --help "
+        "shows the commands."},
 };
 
 const StatusExplanation* find_in(std::span<const StatusExplanation> table, int code) {

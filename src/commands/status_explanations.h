@@ -25,7 +25,7 @@ struct StatusExplanation {
 
 // Every status code, from 0 downwards.
 std::span<const StatusExplanation> status_explanations();
-// The exit statuses of a run (0, 2, 255), as the process ends with them.
+// The exit statuses of the process (0, 1, 2, 129, 130, 143, 255).
 std::span<const StatusExplanation> exit_status_explanations();
 
 // The explanation of a status code; null when the program has no such code.

@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "support/source_text.h"
+
 namespace prtupg {
 namespace {
-
-std::string source_file(const std::string& path) {
-  std::ifstream in(std::string(PRTUPG_SOURCE_DIR) + "/" + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The numbers a pattern's first group matches in the text.
 std::set<int> numbers_in(const std::string& text, const std::regex& pattern) {
@@ -40,9 +34,34 @@ TEST(StatusExplanationsTest, EveryCodeOfTheProgramAndOfTheManualIsExplained) {
     EXPECT_FALSE(entry.summary.empty() || entry.meaning.empty() || entry.remedy.empty())
         << entry.code;
   }
-  for (int status : {0, 2, 255}) EXPECT_NE(find_exit_status_explanation(status), nullptr);
   EXPECT_EQ(find_status_explanation(-2), nullptr);
-  EXPECT_EQ(find_exit_status_explanation(1), nullptr);
+  EXPECT_EQ(find_exit_status_explanation(3), nullptr);
+}
+
+TEST(StatusExplanationsTest, EveryExitStatusOfTheManualIsExplained) {
+  std::string manual = source_file("man/prtupg.1");
+  size_t start = manual.find(".SH EXIT STATUS");
+  size_t end = manual.find(".SH", start + 1);
+  ASSERT_NE(start, std::string::npos);
+  std::string section = manual.substr(start, end - start);
+  // The tags of the section's entries: ".TP", then ".B 0" or ".BR 130 ", " 143".
+  std::set<int> statuses;
+  std::regex tag(R"(\.TP\n\.BR? ([^\n]+)\n)");
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), tag);
+       it != std::sregex_iterator(); ++it) {
+    std::string numbers = (*it)[1].str();
+    static const std::regex number(R"(\d+)");
+    for (auto n = std::sregex_iterator(numbers.begin(), numbers.end(), number);
+         n != std::sregex_iterator(); ++n) {
+      statuses.insert(std::stoi(n->str()));
+    }
+  }
+  EXPECT_EQ(statuses, (std::set<int>{0, 1, 2, 129, 130, 143, 255}));
+  for (int status : statuses) {
+    const StatusExplanation* explanation = find_exit_status_explanation(status);
+    ASSERT_NE(explanation, nullptr) << status;
+    EXPECT_FALSE(explanation->summary.empty() || explanation->meaning.empty()) << status;
+  }
 }
 
 TEST(StatusExplanationsTest, TheTextHasItsHeadingsWrappedLinesAndTheWayOnAfterAnEndedRun) {

@@ -29,12 +29,12 @@ bool is_structure(std::string_view line) {
 // Finds the first line of the rest of the file that holds records: no
 // reader ever reads it.
 void find_unread_rest(LineCountingStream& lines, const std::string& path, Findings& findings,
-                      std::string_view why) {
+                      Severity severity, std::string_view why) {
   std::string piece;
   while (lines.read_line(&piece, kLinePieceBytes)) {
     if (is_structure(piece)) continue;
     findings.add(
-        path, lines.line_number(),
+        path, lines.line_number(), severity,
         "never read: " + quoted_line(piece) + " and the lines after it: " + std::string(why));
     return;
   }
@@ -42,7 +42,7 @@ void find_unread_rest(LineCountingStream& lines, const std::string& path, Findin
 
 void no_keyword_section(const LineCountingStream& lines, const std::string& path,
                         Findings& findings, std::string_view consequence) {
-  findings.add(path, lines.line_number(),
+  findings.add(path, lines.line_number(), Severity::kWarning,
                "the section ending here holds no known keyword: " + std::string(consequence));
 }
 
@@ -73,9 +73,9 @@ std::vector<ScannedModel> scan_manufacturers(MemoryBudget& memory, Stream& file,
   if (end_kind < 0) {
     no_keyword_section(lines, path, findings,
                        "every printer search ends at it, so no model after it is ever found");
-    find_unread_rest(lines, path, findings, "the search ended before them");
+    find_unread_rest(lines, path, findings, Severity::kWarning, "the search ended before them");
   } else {
-    find_unread_rest(lines, path, findings, "they follow the END line");
+    find_unread_rest(lines, path, findings, Severity::kNote, "they follow the END line");
   }
   return models;
 }
@@ -105,12 +105,12 @@ ScannedList scan_name_list(MemoryBudget& memory, Stream& file, const std::string
   }
   if (end_kind < 0) {
     no_keyword_section(lines, path, findings, "every search of the list ends at it");
-    find_unread_rest(lines, path, findings, "the search ended before them");
+    find_unread_rest(lines, path, findings, Severity::kWarning, "the search ended before them");
   } else if (end_kind == kSectionEndedAtHash) {
-    find_unread_rest(lines, path, findings,
+    find_unread_rest(lines, path, findings, Severity::kWarning,
                      "a section that ends at a '#' marker line ends every search of the list");
   } else {
-    find_unread_rest(lines, path, findings, "they follow the END line");
+    find_unread_rest(lines, path, findings, Severity::kNote, "they follow the END line");
   }
   return list;
 }
@@ -132,7 +132,7 @@ bool scan_font_file(MemoryBudget& memory, Stream& file, const std::string& path,
     }
     if (end_kind == kSectionEndedAtEnd) break;
   }
-  find_unread_rest(lines, path, findings, "they follow the END line");
+  find_unread_rest(lines, path, findings, Severity::kNote, "they follow the END line");
   return true;
 }
 
@@ -141,7 +141,9 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
   bool in_group = false;
   int group_line = 0;
   std::string piece;
-  auto note = [&](std::string text) { findings.add(path, lines.line_number(), std::move(text)); };
+  auto note = [&](std::string text, Severity severity = Severity::kWarning) {
+    findings.add(path, lines.line_number(), severity, std::move(text));
+  };
   while (lines.read_line(&piece, kLinePieceBytes)) {
     std::string_view text = catalogue_line_text(piece);
     if (text.size() < piece.size())
@@ -153,7 +155,7 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
       case CatalogueLineKind::kBlank:
         continue;
       case CatalogueLineKind::kEnd:
-        find_unread_rest(lines, path, findings, "they follow the END line");
+        find_unread_rest(lines, path, findings, Severity::kNote, "they follow the END line");
         return;
       case CatalogueLineKind::kGroupMarker:
         in_group = true;
@@ -178,10 +180,11 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
              "never looked for, so the files of its group cannot be fetched");
       }
     } else if (group_line == 3) {
-      if (word.empty()) note("no diskette label: the insert prompt names none");
+      if (word.empty()) note("no diskette label: the insert prompt names none", Severity::kNote);
       if (word.size() > kLabelMax) {
         note("the label is cut to 3 characters: the prompt asks for diskette " +
-             fit_to_field(word, kLabelMax));
+                 fit_to_field(word, kLabelMax),
+             Severity::kNote);
       }
     } else {
       std::string name = fit_to_field(word, kCatalogueFileNameMax);
@@ -198,7 +201,8 @@ void scan_catalogue(Stream& file, const std::string& path, Findings& findings) {
       if (digits > 4) note("the stamp has more than four digits: only the first four count");
     }
   }
-  findings.add(path, 0, "no END line: the run would end with -112 before it enters \\QUILLDIR");
+  findings.add(path, 0, Severity::kError,
+               "no END line: the run would end with -112 before it enters \\QUILLDIR");
 }
 
 }  // namespace prtupg

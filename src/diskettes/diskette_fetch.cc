@@ -5,8 +5,10 @@
 
 #include "base/commit_points.h"
 #include "base/run_context.h"
+#include "diskettes/archive_members.h"
 #include "diskettes/diskette_prompt.h"
 #include "platform/dos_names.h"
+#include "platform/stream_text.h"
 
 namespace prtupg {
 
@@ -16,15 +18,16 @@ namespace {
 constexpr int kExtractorDiskFull = 7;
 
 // True when the archive can be opened in the current directory of the
-// diskette drive. An archive name that is not a plain 8.3 file name (a
-// drive, a directory, a path) never is: the archive is looked for nowhere
-// but there.
+// diskette drive; the names of the files it holds are then read into
+// `members`. An archive name that is not a plain 8.3 file name (a drive, a
+// directory, a path) never is: the archive is looked for nowhere but there.
 bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
-                      const std::string& archive_path) {
+                      const std::string& archive_path, std::vector<std::string>& members) {
   if (!is_valid_dos_name(diskette.archive)) return false;
   std::unique_ptr<Stream> test =
       context.platform.open_file(archive_path, OpenMode::kRead, context.default_file_mode);
   if (!test) return false;
+  members = archive_member_names(read_rest(*test));
   test->close();
   return true;
 }
@@ -32,7 +35,25 @@ bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
 // The archive's host path, as near as the diskette drive's folder tells it.
 std::string archive_host_path(RunContext& context, const DisketteEntry& diskette) {
   int drive = static_cast<unsigned char>(context.diskette_root[0]) - 'A';
-  return context.platform.drive_mapping(drive).current_folder + "/" + diskette.archive;
+  DriveMapping mapping = context.platform.drive_mapping(drive);
+  if (!mapping.images.empty()) return diskette.archive + " on " + mapping.current_folder;
+  return mapping.current_folder + "/" + diskette.archive;
+}
+
+// While the run waits for the diskette: which archive it looks for and
+// where that is on this system. Said only when it can be read at once,
+// not when the reports wait for the end of the run.
+void report_waiting(RunContext& context, const DisketteEntry& diskette) {
+  Platform& platform = context.platform;
+  if (platform.reports_wait()) return;
+  int drive = static_cast<unsigned char>(context.diskette_root[0]) - 'A';
+  DriveMapping mapping = platform.drive_mapping(drive);
+  std::string where = mapping.ready ? mapping.current_folder + " (drive " +
+                                          diskette_drive_text(context) + ", " + mapping.origin + ")"
+                                    : "drive " + diskette_drive_text(context) +
+                                          ", which is not ready (" + mapping.origin + ")";
+  context.reports.send(platform, "waiting for diskette " + diskette.label + ": the run looks for " +
+                                     diskette.archive + " in " + where);
 }
 
 // Why the archive could not be had, once the user gave up.
@@ -89,9 +110,11 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   // replace any file of the driver directory, runs.
   commit_point(context);
   std::string archive_path = diskette_drive_text(context) + diskette.archive;
-  while (!archive_in_drive(context, diskette, archive_path)) {
+  std::vector<std::string> members;
+  while (!archive_in_drive(context, diskette, archive_path, members)) {
+    report_waiting(context, diskette);
     ask_for_diskette(context, diskette);
-    if (archive_in_drive(context, diskette, archive_path)) break;
+    if (archive_in_drive(context, diskette, archive_path, members)) break;
     if (ask_retry_or_quit(context) == 'X') {
       report_archive_missing(context, diskette, archive_path);
       return kUserQuit;
@@ -104,7 +127,10 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   int status = run_extractor(diskettes, archive_path);
   console.clear_rows(console.message_line, 6, 1, 61);
 
-  if (status == 0) return kOk;
+  if (status == 0) {
+    diskettes.last_unpacked = std::move(members);
+    return kOk;
+  }
   report_extractor_failure(context, diskette, archive_path, status);
   if (status == kExtractorDiskFull) context.disk_write_failed = true;
   return kExtractorFailed;

@@ -23,8 +23,17 @@ struct Diskettes {
   Catalogue catalogue;
   // Moves on every time the extractor runs, since it may replace files.
   unsigned fetch_generation = 0;
-  // The support files fetched, each as "NAME.EXT from A:\ARCHIVE", in order.
-  std::vector<std::string> fetched;
+  // The support files fetched, in order: each with the archive it came from
+  // ("A:DISK1.ARC") and the files that archive holds, which the extractor
+  // wrote.
+  struct Fetched {
+    std::string file;
+    std::string archive;
+    std::vector<std::string> written;
+  };
+  std::vector<Fetched> fetched;
+  // The files of the archive unpacked last.
+  std::vector<std::string> last_unpacked;
   // Told of every fetch, when set.
   FetchObserver* observer = nullptr;
 };

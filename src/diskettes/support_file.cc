@@ -47,7 +47,7 @@ std::unique_ptr<Stream> fetch_and_open(Diskettes& diskettes, const FileEntry& en
                                                ", after unpacking " + archive_text(context, entry));
     return nullptr;
   }
-  diskettes.fetched.push_back(entry.name + " from " + archive_text(context, entry));
+  diskettes.fetched.push_back({entry.name, archive_text(context, entry), diskettes.last_unpacked});
   return file;
 }
 

@@ -69,6 +69,10 @@ struct DriveMapping {
   // Where the folder came from ("DOSDRIVE_C", "./C", "./c", "the working
   // directory"), or, when not ready, what was looked for.
   std::string origin;
+  // The disk images a drive of diskette images stands for, in order (its
+  // files are only read, and it cannot be the current drive); none for a
+  // folder.
+  std::vector<std::string> images;
 
   // "drive C: is /home/u/dos/c (DOSDRIVE_C)", or
   // "drive C: is not ready (no DOSDRIVE_C, no ./C or ./c)".
@@ -292,6 +296,9 @@ class Platform {
   // Removes the temporary files that an interrupted earlier run left in the
   // current directory.
   virtual void remove_stale_temporaries() = 0;
+  // How many of those temporary files stand in the current directory: the
+  // files of writes that never completed. 0 where the platform cannot tell.
+  virtual size_t count_stale_temporaries() { return 0; }
 
   // ---- Group commit. Durability belongs to the commit points of the run,
   // not to each file: after start_group_commit(), a committed replacement
@@ -378,6 +385,10 @@ class Platform {
   // on the terminal that standard error also reaches, the lines wait for the end of the run, where
   // they follow the screen.
   virtual void report(std::string_view line) = 0;
+  // True when report lines wait for the end of the run (above); a note
+  // that is of use only while the run waits (which folder a diskette
+  // drive is) is then left out.
+  virtual bool reports_wait() { return false; }
   // Writes text to standard output as it stands, for output that is no
   // screen (the usage that --help asks for, the reports of the commands):
   // a line feed ends a line; every other byte is shown as its character of
@@ -408,6 +419,13 @@ class Platform {
   // terminal back, writes the reports that waited, and ends the process
   // with the status.
   [[noreturn]] virtual void exit_process(int status) = 0;
+  // The lines (each ended by a line feed) that the process writes on
+  // standard error, after the reports that waited, when a terminating
+  // signal (Ctrl-C, SIGTERM, SIGHUP) ends it: what the run leaves and how
+  // to go on. Set beforehand, since the signal's end can build no text;
+  // each call replaces the text before, and an empty one says nothing. A
+  // platform that cannot end by a signal has nothing to do.
+  virtual void set_interruption_note(std::string_view lines) { static_cast<void>(lines); }
 };
 
 }  // namespace prtupg

@@ -64,6 +64,7 @@ class PlatformWrapper : public Platform {
     return base_.folder_writable(dos_path);
   }
   void remove_stale_temporaries() override { base_.remove_stale_temporaries(); }
+  size_t count_stale_temporaries() override { return base_.count_stale_temporaries(); }
 
   void start_group_commit() override { base_.start_group_commit(); }
   BatchFill batch_fill() override { return base_.batch_fill(); }
@@ -86,6 +87,7 @@ class PlatformWrapper : public Platform {
   void console_flush() override { base_.console_flush(); }
   void console_note(std::string_view text) override { base_.console_note(text); }
   void report(std::string_view line) override { base_.report(line); }
+  bool reports_wait() override { return base_.reports_wait(); }
   void print_text(std::string_view text) override { base_.print_text(text); }
 
   bool key_waiting() override { return base_.key_waiting(); }
@@ -99,6 +101,9 @@ class PlatformWrapper : public Platform {
     return base_.create_private_folder();
   }
 
+  void set_interruption_note(std::string_view lines) override {
+    base_.set_interruption_note(lines);
+  }
   [[noreturn]] void exit_process(int status) override {
     base_.exit_process(status);
     std::abort();  // exit_process does not return

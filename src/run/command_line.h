@@ -1,9 +1,11 @@
 // The command line: the two drive designators, and the options a Linux
-// user expects beside them (-h/--help, --version). Options are read before
-// anything is drawn, read or written.
+// user expects beside them (-h/--help, --version), in GNU order: options
+// may stand anywhere, before or after the drives, and "--" ends them.
+// Options are read before anything is drawn, read or written.
 #ifndef PRTUPG_RUN_COMMAND_LINE_H_
 #define PRTUPG_RUN_COMMAND_LINE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,22 +23,28 @@ struct CommandLine {
   };
   Action action = Action::kRun;
   std::string unknown;
-  // Every argument that is no option ("--" ends the options), in order.
+  // The options of `known` that were given, in order.
+  std::vector<std::string> options;
+  // Every argument that is no option, in order.
   std::vector<std::string> designators;
 };
 
 // Reads the arguments after the program's own path. -h, --help and
-// --version win over everything else; an argument of "-" and a letter or
-// more is an option.
-CommandLine parse_command_line(const std::vector<std::string>& args);
+// --version win over everything else; options of `known` (those of the
+// commands beside the upgrade) are collected, any other is unknown. An
+// argument of "-" and a letter or more is an option, but "-" and digits
+// alone is a number (a status code, as in --explain -122), and every
+// argument after "--" is no option.
+CommandLine parse_command_line(const std::vector<std::string>& args,
+                               std::span<const std::string_view> known = {});
 
 // True when the designator names a drive: its first character is a letter.
 bool names_a_drive(std::string_view designator);
 
-// The usage for standard output and standard error, ending in a line feed.
+// The usage for standard output (--help), ending in a line feed.
 std::string usage_text();
-// A refused command line on standard error: "prtupg: " and what is wrong,
-// then the usage.
+// A command line given wrongly, on standard error: "prtupg: " and what is
+// wrong, then where the usage is to be had.
 void report_usage(Platform& platform, const std::string& problem);
 
 // "prtupg 1.0\n"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos_names.h"
+#include "run/interruption_note.h"
 #include "run/run_state.h"
 
 namespace prtupg {
@@ -133,6 +134,7 @@ int evaluate_results(Run& run) {
     spin(run, spinner);
     put_in_place(platform, name, run.results.exchange);
   }
+  prepare_interruption_note(run, RunStage::kExchanged);
 
   console.message_line = 5;
   if (run.disk_write_failed) console.show_message_list(5, kWriteFailure);

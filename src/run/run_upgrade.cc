@@ -14,6 +14,7 @@
 #include "platform/dos_names.h"
 #include "records/driver_record.h"
 #include "run/command_line.h"
+#include "run/interruption_note.h"
 #include "run/run_state.h"
 #include "run/run_summary.h"
 #include "run/terminate_run.h"
@@ -72,12 +73,15 @@ void show_updating(Platform& platform, Console& console, const std::vector<std::
   console.set_cursor(6, 7);
 }
 
-// Why the driver directory cannot be entered.
+// Why the driver directory cannot be entered: the drive is not ready, is
+// a disk image (which is only read), or has no such folder.
 void report_driver_directory_missing(Run& run, int hard_disk) {
   DriveMapping mapping = run.platform.drive_mapping(hard_disk);
-  std::string cause = mapping.ready
-                          ? "no folder QUILLDIR in " + mapping.folder + "; " + mapping.describe()
-                          : mapping.describe();
+  std::string cause =
+      !mapping.ready ? mapping.describe()
+      : !mapping.images.empty()
+          ? mapping.describe() + ", which is only read: the drivers must lie in a folder"
+          : "no folder QUILLDIR in " + mapping.folder + "; " + mapping.describe();
   run.reports.send(run.platform,
                    "the driver directory " + run.driver_dir_path + " cannot be entered: " + cause);
 }
@@ -113,7 +117,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     platform.exit_process(kExitCompleted);
   }
   if (command_line.action == CommandLine::Action::kUnknownOption) {
-    report_usage(platform, "unknown option " + command_line.unknown);
+    report_usage(platform, "unknown option '" + command_line.unknown + "'");
     platform.exit_process(kExitUsage);
   }
   const std::vector<std::string>& designators = command_line.designators;
@@ -135,8 +139,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
       const std::string& wrong = names_a_drive(designators[0]) ? designators[1] : designators[0];
       problem = "the drive designator \"" + wrong + "\" does not begin with a letter";
     }
-    platform.report("prtupg: " + problem +
-                    "; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:");
+    report_usage(platform, problem + " (as in prtupg C: A:)");
     platform.exit_process(kExitUsage);
   }
 
@@ -190,6 +193,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   // The drivers written from now on are made durable batch by batch, at
   // the commit points of the run.
   platform.start_group_commit();
+  prepare_interruption_note(run, RunStage::kConverting);
 
   Conversion& conversion = run.conversion;
   conversion.mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");

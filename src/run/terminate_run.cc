@@ -8,6 +8,7 @@
 #include "base/commit_points.h"
 #include "base/error_log.h"
 #include "run/evaluate_results.h"
+#include "run/interruption_note.h"
 #include "run/run_state.h"
 #include "run/run_summary.h"
 
@@ -40,6 +41,7 @@ void terminate_run(Run& run, StatusCode code) {
   int not_updated = 0;
   if (run.directory_switched) {
     if (!reentered) {
+      prepare_interruption_note(run, RunStage::kExchanging);
       // The exchange renames only files that are durable under their names.
       // When that barrier fails, the writes of its batch are lost, as a
       // failed final write is: the run ends with that code.

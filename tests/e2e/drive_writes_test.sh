@@ -86,9 +86,9 @@ if [ $? -eq 77 ]; then
   echo "skipped: no read-only bind mount can be made here"
 else
   check "read-only folder: --check names it" has_line \
-    "C:\\QUILLDIR: cannot be written ($reason): the run could fetch no support file into it, write no DRVERR.LST and rename no driver"
+    "C:\\QUILLDIR: error: cannot be written ($reason): the run could fetch no support file into it, write no DRVERR.LST and rename no driver"
   check "read-only folder: --check takes PRINTER.MFG as the run does" has_line \
-    "C:\\QUILLDIR\\PRINTER.MFG: read-only (the run takes it as missing): the run would fetch it from diskette 1, archive DISK1.ARC"
+    "C:\\QUILLDIR\\PRINTER.MFG: note: read-only (the run takes it as missing): the run would fetch it from diskette 1, archive DISK1.ARC"
 fi
 
 finish

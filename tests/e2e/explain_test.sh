@@ -31,10 +31,14 @@ explain 0
 check "0 is a status code and an exit status" has_line "Exit status 0: the upgrade completed"
 explain 255
 check "an exit status" has_line "Exit status 255: the command line is wrong"
+for status in 1 2 129 130 143; do
+  explain "$status"
+  check "exit status $status explained" bash -c '[[ $1 == "Exit status $2: "* ]]' _ "$OUTPUT" "$status"
+done
 explain 122
 check_eq "no such code: status 1" 1 "$STATUS"
 check_eq "no such code: the hint" \
-  "prtupg: 122 is no status code or exit status of prtupg; status codes are negative: prtupg --explain -122" \
+  "prtupg: 122 is not a status code or exit status of prtupg; status codes are negative: prtupg --explain -122" \
   "$ERRORS"
 
 explain C:
@@ -75,8 +79,8 @@ check "a long log: the long line cut" has_words "line 100001: $(head -c 256 /dev
 [and 999744 bytes more]"
 check "a long log: a few lines" [ "$(wc -l <<<"$OUTPUT")" -lt 40 ]
 
-# Command lines the commands refuse: the cause and the usage on standard
-# error, status 255, nothing read or written.
+# Command lines the commands refuse: the cause and where the usage is, on
+# standard error, status 255, nothing read or written.
 for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C: A:" \
   "--check 1:" "--yes --preview C: A:"; do
   make_sample_world "$world"
@@ -86,7 +90,8 @@ for line in "--json C: A:" "--preview C:" "--restore --yes" "--preview --check C
   STATUS=$?
   check_eq "[$line]: status 255" 255 "$STATUS"
   check "[$line]: the cause" bash -c '[[ $1 == "prtupg: "* ]]' _ "$ERRORS"
-  check "[$line]: the commands listed" bash -c '[[ $1 == *"prtupg --restore [--yes] D:"* ]]' _ "$ERRORS"
+  check_eq "[$line]: then where the usage is" "Try 'prtupg --help' for more information." \
+    "$(tail -n +2 <<<"$ERRORS")"
   check_eq "[$line]: nothing written" "$before" "$(cd "$world" && find . | sort)"
 done
 
@@ -96,8 +101,8 @@ done
 # after | the first line on standard error.
 for row in $'--explain \e[2J\a|prtupg: --explain takes a status code (as -122) or a drive (as C:), not ←[2J•' \
   $'--check \e]0;title\a A:|prtupg: not a drive: ←]0;title• (a letter and a colon, as in C:)' \
-  $'-\e[2J\r A:|prtupg: unknown option -←[2J♪' \
-  $'\e[2J A:|prtupg: the drive designator "←[2J" does not begin with a letter; usage: prtupg HARD-DISK DISKETTE, as in prtupg C: A:'; do
+  $'-\e[2J\r A:|prtupg: unknown option \'-←[2J♪\'' \
+  $'\e[2J A:|prtupg: the drive designator "←[2J" does not begin with a letter (as in prtupg C: A:)'; do
   IFS='|' read -r line want <<<"$row"
   read -r -a words <<<"$line"
   ERRORS=$(cd "$world" && "$PRTUPG" "${words[@]}" 2>&1 >/dev/null </dev/null)
@@ -108,8 +113,8 @@ done
 
 # --help lists the commands.
 help=$(cd "$world" && "$PRTUPG" --help </dev/null)
-for form in "prtupg --preview [--json] D: S:" "prtupg --restore [--yes] D:" \
-  "prtupg --explain CODE|D:" "prtupg --check D: [S:]"; do
+for form in "prtupg --preview [--json|--summary] D: S:" "prtupg --restore [--yes] D:" \
+  "prtupg --explain CODE|D:" "prtupg --check [--strict] D: [S:]"; do
   check "--help lists $form" bash -c '[[ $1 == *"$2"* ]]' _ "$help" "$form"
 done
 

@@ -1,9 +1,10 @@
 # What a run says on standard error beside its screen: for each failure the
 # one line that names the host file, the system's reason and where the drive
 # came from; the closing summary after the driver loop (what converted, what
-# not with its code, what was fetched, where the originals are and the
-# command that renames them back, which is run here); and a run that stopped
-# early. The screen and the exit status stay what they were.
+# not with its code, what was fetched and every file the archive wrote,
+# where the originals are and the command that puts them back, which is run
+# here); and a run that stopped early. The screen and the exit status stay
+# what they were.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/worlds.sh"
 
@@ -30,10 +31,10 @@ no_archive() { two_drivers && rm "$w/A/DISK1.ARC"; }
 stopped_at_laserjet() {  # the summary of the sample run stopped at LASERJET.DRV with $1
   cat <<LINES
 prtupg: 0 of 5 drivers converted, 2 not: DIABLO.DRV (-122), LASERJET.DRV ($1)
-prtupg: the run stopped at LASERJET.DRV with $1; 3 drivers after it, never tried, now stand unchanged as LQ1500.OLD PROPRINT.OLD STANDARD.OLD
+prtupg: the run stopped at LASERJET.DRV with $1; 3 drivers after it were never tried
 prtupg: nothing was fetched from the diskettes
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD LQ1500.OLD PROPRINT.OLD STANDARD.OLD
-prtupg: to bring them back and run again: (cd $q && for n in DIABLO LASERJET LQ1500 PROPRINT STANDARD; do mv -- "\$n.OLD" "\$n.DRV"; done) && prtupg C: A:
+prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:
 LINES
 }
 
@@ -46,21 +47,26 @@ cases=(
   "DOSDRIVE_C not a folder|sample|DOSDRIVE_C=nowhere|2|prtupg: the driver directory C:\\QUILLDIR cannot be entered: drive C: is not ready (DOSDRIVE_C=nowhere is not a folder)"
   "no QUILLDIR in ./c|no_quilldir||2|prtupg: the driver directory C:\\QUILLDIR cannot be entered: no folder QUILLDIR in $w/c; drive C: is $w/c (./c)"
   "QUILLDIR without drivers|no_drivers||2|prtupg: no driver (*.DRV) in C:\\QUILLDIR ($q)"
-  "PRINTER.MFG missing, not listed|mfg_unlisted||2|prtupg: PRINTER.MFG: open $q/PRINTER.MFG: No such file or directory, and the catalogue does not list it"
-  "archive not in the drive|no_archive||2|prtupg: A:DISK1.ARC: open $w/A/DISK1.ARC: No such file or directory; drive A: is $w/A (./A)
+  "PRINTER.MFG missing, not listed|mfg_unlisted||2|prtupg: PRINTER.MFG: open $q/PRINTER.MFG: No such file or directory, and the catalogue does not list it
+prtupg: the run stopped before the first driver with -121
+prtupg: nothing was fetched from the diskettes
+prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD LQ1500.OLD PROPRINT.OLD STANDARD.OLD
+prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:"
+  "archive not in the drive|no_archive||2|prtupg: waiting for diskette 1: the run looks for DISK1.ARC in $w/A (drive A:, ./A)
+prtupg: A:DISK1.ARC: open $w/A/DISK1.ARC: No such file or directory; drive A: is $w/A (./A)
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 prtupg: 0 of 2 drivers converted, 2 not: DIABLO.DRV (-122), LASERJET.DRV (-110)
 prtupg: the run stopped at LASERJET.DRV with -110; no driver was left untried
 prtupg: nothing was fetched from the diskettes
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD LASERJET.OLD
-prtupg: to bring them back and run again: (cd $q && for n in DIABLO LASERJET; do mv -- \"\$n.OLD\" \"\$n.DRV\"; done) && prtupg C: A:"
+prtupg: to bring them back and run again: prtupg --restore C: && prtupg C: A:"
   "pkxarc not in PATH|sample|PATH=/usr/bin:/bin|2|prtupg: pkxarc: not found in PATH; A:DISK1.ARC was not unpacked
 prtupg: HPSOFT.LST: open $q/HPSOFT.LST: No such file or directory, and the fetch from A:DISK1.ARC failed
 $(stopped_at_laserjet -110)"
   "one converted, one -122, one fetched|two_drivers||2|prtupg: 1 of 2 drivers converted, 1 not: DIABLO.DRV (-122)
-prtupg: fetched from the diskettes: HPSOFT.LST from A:DISK1.ARC
+prtupg: fetched from the diskettes: HPSOFT.LST from A:DISK1.ARC, which also wrote EPSFONT.FFF HPSOFTAC.FFF PRINTER.MFG
 prtupg: the drivers not converted are kept unchanged in $q as DIABLO.OLD; the converted drivers replaced theirs
-prtupg: to give them back their .DRV names: (cd $q && mv -- DIABLO.OLD DIABLO.DRV)"
+prtupg: to give them back their .DRV names: prtupg --restore C:"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r -d '' label setup environment want expected <<<"$row"
@@ -73,13 +79,25 @@ for row in "${cases[@]}"; do
   check_eq "$label: standard error" "$expected" "$(cat "$WORK/err")"
 done
 
-# The command of the summary gives the driver not converted its name back.
+# The command of the summary, answered Y, gives the driver not converted its
+# name back.
 two_drivers
 (cd "$w" && PATH="$BIN_DIR:/usr/bin:/bin" "$PRTUPG" C: A: </dev/null >/dev/null 2>"$WORK/err")
 command=$(sed -n 's/^prtupg: to give them back their .DRV names: //p' "$WORK/err")
-bash -c "$command"
+(cd "$w" && printf y | PATH="$BIN_DIR:/usr/bin:/bin" bash -c "$command" >/dev/null)
 check_eq "the summary's command renames DIABLO.OLD back" "DIABLO.DRV EPSFONT.FFF HPCART.LST HPCARTB.FFF HPFONT.FFF HPSOFT.LST HPSOFTAC.FFF IBMFONT.FFF LASERJET.DRV PRINTER.MFG DRVERR.LST" \
   "$(cd "$q" && ls | grep -vx DRVERR.LST | tr '\n' ' ')DRVERR.LST"
+
+# After -121 every driver stands as NAME.OLD: the way back the summary
+# gives, answered Y, with PRINTER.MFG back in place, converts them all.
+mfg_unlisted
+(cd "$w" && PATH="$BIN_DIR:/usr/bin:/bin" "$PRTUPG" C: A: </dev/null >/dev/null 2>"$WORK/err")
+command=$(sed -n 's/^prtupg: to bring them back and run again: //p' "$WORK/err")
+cp "$SOURCE_DIR/examples/C/QUILLDIR/PRINTER.MFG" "$q/"
+touch -d '1991-06-01 12:00:00' "$q/PRINTER.MFG"
+(cd "$w" && printf y | PATH="$BIN_DIR:/usr/bin:/bin" bash -c "$command" >/dev/null 2>&1)
+check_eq "after -121: the way back and the run again" "0 DIABLO.OLD LASERJET.DRV LQ1500.DRV PROPRINT.DRV STANDARD.DRV" \
+  "$? $(cd "$q" && ls *.DRV *.OLD | tr '\n' ' ' | sed 's/ $//')"
 
 # A driver directory the user cannot write (as an unprivileged user, since
 # root passes every permission check): the log cannot be created, no
@@ -102,7 +120,9 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
   check "read-only driver directory: the screen speaks of .OLD" grep -qF "with the file extension .OLD." "$WORK/out"
   check_eq "read-only driver directory: standard error" "prtupg: the log DRVERR.LST cannot be written: open $q/DRVERR.LST: Permission denied; drive C: is $w/C (./C)
 prtupg: LASERJET.DRV not converted (-120): create $q/LASERJET.\$\$\$: Permission denied
-prtupg: 0 of 5 drivers converted, 5 not: DIABLO.DRV (-122), LASERJET.DRV (-120), LQ1500.DRV (-120), PROPRINT.DRV (-120), STANDARD.DRV (-120)
+prtupg: 0 of 5 drivers converted, 5 not: 4 with -120, 1 with -122
+prtupg: not converted: DIABLO.DRV (-122), LASERJET.DRV (-120) and 3 more
+prtupg: the rest are not logged: DRVERR.LST could not be written
 prtupg: nothing was fetched from the diskettes
 prtupg: 5 drivers could not be renamed NAME.OLD and stay as they were: DIABLO.DRV LASERJET.DRV LQ1500.DRV PROPRINT.DRV STANDARD.DRV (rename $q/DIABLO.DRV: Permission denied)" \
     "$(cat "$WORK/err")"

@@ -107,6 +107,17 @@ check "text report: the .OLD drivers" has_line "Drivers that would end as .OLD: 
 check "text report: the exit status" has_line "Exit status: 0 (the upgrade completed)"
 check_eq "text report: no log written" "" "$(ls "$WORK/text/C/QUILLDIR/DRVERR.LST" 2>/dev/null)"
 
+# The summary of a world with failures: one line per outcome instead of a
+# block per driver, the rest as in the text report (golden file).
+world_failures "$WORK/summary"
+run_prtupg_in "$WORK/summary" --preview --summary C: A:
+check_eq "summary: exit status of the run" 0 "$STATUS"
+compare_golden preview_summary.txt "$(sed "s|$WORK|WORK|g" <<<"$OUTPUT")"
+run_prtupg_in "$WORK/summary" --preview C: A:
+full=${#OUTPUT}
+run_prtupg_in "$WORK/summary" --preview --summary C: A:
+check "summary: a tenth of the text report at most" [ $((${#OUTPUT} * 10)) -le "$full" ]
+
 # A missing diskette: which diskette and archive would be asked for, and the
 # run goes on as if X was answered; no key is read.
 make_fetch_world "$WORK/nodisk"

@@ -1,7 +1,8 @@
 # prtupg --restore: after an early stop it brings back every untried driver,
 # so that the next run converts them all; after a completed run it brings
 # back the originals of the drivers not updated byte for byte, keeps a
-# driver that stands in the way as NAME.NEW, names a leftover NAME.$$$, and
+# driver that stands in the way as NAME.NEW, tells a leftover NAME.$$$
+# (complete) from the temporary file of an interrupted write, and
 # changes nothing when the answer is N or the input ends.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/runs.sh"
@@ -64,7 +65,8 @@ done
 
 # A completed run: ALPHA.DRV fails with -122 and stands as ALPHA.OLD; an
 # EPSONX.OLD of an earlier run stays beside the converted EPSONX.DRV; a
-# SECOND.OLD with SECOND.NEW beside it; a leftover ZED.$$$.
+# SECOND.OLD with SECOND.NEW beside it; a leftover ZED.$$$ and the
+# temporary file of an interrupted write.
 make_world_from "$world" conversion
 write_driver_file "$drive/ALPHA.DRV" 'S-MFG: :"Epson"' 'S-MOD: :"FX-99"' 'S-TBL: :"T"'
 cp "$drive/ALPHA.DRV" "$WORK/ALPHA.DRV"
@@ -72,21 +74,24 @@ run_prtupg_in "$world" C: A:
 printf 'earlier EPSONX\r\n' >"$drive/EPSONX.OLD"
 printf 'earlier SECOND\r\n' >"$drive/SECOND.OLD"
 printf 'kept aside before\r\n' >"$drive/SECOND.NEW"
-printf 'half a driver\r\n' >"$drive/ZED.\$\$\$"
+printf 'a converted driver\r\n' >"$drive/ZED.\$\$\$"
+printf 'half a driver' >"$drive/.prtupg-Ab12Cd"
 restore "" --yes C:
 check_eq "completed run: status 1, as SECOND.OLD stays" 1 "$STATUS"
 check "completed run: the list" has_block "In C:\\QUILLDIR:
   ALPHA.OLD -> ALPHA.DRV
   EPSONX.OLD -> EPSONX.DRV (the EPSONX.DRV that stands there is kept as EPSONX.NEW)
   SECOND.OLD stays: SECOND.DRV and SECOND.NEW stand in the way
-  ZED.\$\$\$ is left as it is: a converted driver that never took its name (it may be incomplete); rename it yourself if you want it"
+  ZED.\$\$\$ is left as it is: a complete converted driver that has not taken its name yet; the next upgrade run puts it in place as ZED.DRV
+  1 incomplete file of an interrupted write (.prtupg-*): no driver is kept in it alone; the next upgrade run removes it"
 check "completed run: three renames" has_line "Done: 3 renames."
 check "the original of the driver not updated, byte for byte" cmp "$WORK/ALPHA.DRV" "$drive/ALPHA.DRV"
 check "the earlier EPSONX back" cmp <(printf 'earlier EPSONX\r\n') "$drive/EPSONX.DRV"
 check "the converted EPSONX kept as EPSONX.NEW" cmp "$expected/EPSONX.DRV" "$drive/EPSONX.NEW"
 check "SECOND as it was" cmp "$expected/SECOND.DRV" "$drive/SECOND.DRV"
 check "SECOND.OLD stays" cmp <(printf 'earlier SECOND\r\n') "$drive/SECOND.OLD"
-check "ZED.\$\$\$ untouched" cmp <(printf 'half a driver\r\n') "$drive/ZED.\$\$\$"
+check "ZED.\$\$\$ untouched" cmp <(printf 'a converted driver\r\n') "$drive/ZED.\$\$\$"
+check "the temporary file untouched" cmp <(printf 'half a driver') "$drive/.prtupg-Ab12Cd"
 
 # Nothing to restore; a drive without \QUILLDIR, one whose QUILLDIR is a
 # file, a drive that is not there.
@@ -169,7 +174,7 @@ for row in "${conflicts[@]}"; do
   check_eq "$label: the entries after" "$after" "$(entries_of "$world/C/QUILLDIR")"
   check_eq "$label: standard error" "${errors:+prtupg: $errors}" "$(cat "$WORK/stderr")"
 done
-check "a leftover NAME.\$\$\$: named" has_line "  A.\$\$\$ is left as it is: a converted \
-driver that never took its name (it may be incomplete); rename it yourself if you want it"
+check "a leftover NAME.\$\$\$: named" has_line "  A.\$\$\$ is left as it is: a complete \
+converted driver that has not taken its name yet; the next upgrade run puts it in place as A.DRV"
 
 finish

@@ -53,13 +53,17 @@ check_eq "reports on the terminal: the summary below the frame" "prtupg: 4 of 5 
 check_eq "reports on the terminal: the frame in place" "╚" "$(tmux_text 4 17 1)"
 check_cursor_on_fresh_line "reports on the terminal: cursor below them"
 
-# Ctrl-C with a report waiting (a terminal one row short of the screen is
-# warned about): the signal's end writes it below the screen too.
+# Ctrl-C with standard error on the terminal: the interruption note,
+# which waited, comes below the screen, the cursor below it. (A terminal
+# one row short of the screen is warned about before the screen is drawn.)
 make_fetch_world "$WORK/short"
 TMUX_STDERR=terminal tmux_start_program 80 24 "$WORK/short" "trap : INT; $PRTUPG C: A:"
-interrupt_at_prompt "Ctrl-C with a report waiting"
-check_eq "Ctrl-C with a report waiting: exit status" 130 "$(tmux_wait_exit)"
-check_eq "Ctrl-C with a report waiting: the warning below the prompt" \
-  "prtupg: terminal 80x24 is smaller than the 80x25 screen; the rest is not shown" "$(tmux_text 0 19 78)"
-check_eq "Ctrl-C with a report waiting: cursor below it" "0 20" "$(tmux_cursor)"
+interrupt_at_prompt "Ctrl-C, standard error on the terminal"
+check_eq "Ctrl-C, standard error on the terminal: exit status" 130 "$(tmux_wait_exit)"
+# The lines below the prompt, wrapped ones joined.
+below=$(tmux_cmd capture-pane -p -J -t e2e | sed 's/ *$//' | sed -n '/^    Insert Diskette/,$p' | sed 1d)
+check_eq "Ctrl-C, standard error on the terminal: the interruption note below the prompt" \
+  "prtupg: interrupted while converting: in $WORK/short/C/QUILLDIR each driver is complete, as NAME.DRV (not yet converted) or NAME.\$\$\$ (converted)
+prtupg: the same command again completes the work: prtupg C: A:" "$(sed '/^$/d' <<<"$below")"
+check_cursor_on_fresh_line "Ctrl-C, standard error on the terminal: cursor below them"
 finish

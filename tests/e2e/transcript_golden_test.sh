@@ -5,16 +5,6 @@
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/runs.sh"
 
-golden="$SOURCE_DIR/tests/e2e/golden"
-
-compare_golden() {  # compare_golden NAME TRANSCRIPT
-  if [ -n "${UPDATE_GOLDEN:-}" ]; then
-    printf '%s\n' "$2" >"$golden/$1"
-    echo "wrote $golden/$1"
-  fi
-  check_eq "transcript $1" "$(cat "$golden/$1")" "$2"
-}
-
 make_sample_world "$WORK/sample"
 run_prtupg_in "$WORK/sample" C: A:
 check_eq "sample run: exit status" 0 "$STATUS"

@@ -2,8 +2,13 @@
 // the terminal test: a blank screen, a frame, texts at positions (one of
 // them full of control bytes, which must show as glyphs), a key read with
 // echo, then the exit status 0, or 1 at the end of the input.
+//
+//   platform_demo --list PATTERN
+// lists instead the files that a directory search for the pattern finds,
+// one a line (for the test of the disk images).
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/platform_factory.h"
 
@@ -30,6 +35,10 @@ void draw_frame(prtupg::Platform& platform, int top, int left, int bottom, int r
 
 int main(int argc, char** argv) {
   std::unique_ptr<prtupg::Platform> platform = prtupg::make_platform(argc > 0 ? argv[0] : nullptr);
+  if (argc == 3 && std::string_view(argv[1]) == "--list") {
+    for (const std::string& name : platform->find_files(argv[2])) platform->print_text(name + "\n");
+    platform->exit_process(0);
+  }
   platform->console_blank(0, 0, platform->console_last_row(), 79);
   draw_frame(*platform, 2, 4, 8, 40);
   platform->console_set_cursor(6, 3);

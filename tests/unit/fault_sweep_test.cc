@@ -140,6 +140,9 @@ Effect effect_of(const std::vector<FaultOperation>& operations, size_t at) {
       return logged(kOutputCannotBeCreated, driver_name);
     case FaultKind::kRead:
       if (name == "PRTUPG.001") return raised(kCatalogueNoEndLine);
+      // The archive is read for the names of its files, which the summary
+      // tells; the extractor reads it on its own.
+      if (name == "DISK1.ARC") return {};
       if (driver) return raised(kDriverCannotOpen);
       return unavailable(name);
     case FaultKind::kWrite:

@@ -266,6 +266,45 @@ else
   echo "skipped: the world of an arc-made archive needs Debian's arc"
 fi
 
+# The diskettes as disk images (mkfs.fat, mcopy): two images and a folder
+# of another name for C: mounted by a DOSBox configuration whose paths are
+# relative (so the same file serves both systems), the archive on the
+# second image with no prompt; then one image named by DOSDRIVE_A that
+# lacks the archive (the insert prompt, a retry, quit), and an image cut
+# short. The images are never written (the file listing compares them).
+if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+  export MTOOLS_SKIP_CHECK=1
+  world="$WORK/images"
+  sample_world "$world"
+  rm "$world/C/QUILLDIR/EPSFONT.FFF"
+  mv "$world/C" "$world/hard-disk"
+  mkdir "$world/disks"
+  mkfs.fat -C "$world/disks/DISK1.IMG" 720 >/dev/null
+  mkfs.fat -C "$world/disks/DISK2.IMG" 1440 >/dev/null
+  mcopy -m -i "$world/disks/DISK1.IMG" "$world/A/PRTUPG.001" ::
+  mcopy -m -i "$world/disks/DISK2.IMG" "$world/A/DISK1.ARC" ::
+  rm -r "$world/A"
+  printf '%s\r\n' '[autoexec]' 'mount c "hard-disk"' \
+    'imgmount a disks/DISK1.IMG disks/DISK2.IMG -t floppy' 'quill' >"$world/dosbox.conf"
+  compare_runs_timed images "" --dosbox dosbox.conf C: A:
+  world="$WORK/image-no-archive"
+  sample_world "$world"
+  rm "$world/C/QUILLDIR/EPSFONT.FFF"
+  mkfs.fat -C "$world/ONLY.IMG" 1440 >/dev/null
+  mcopy -m -i "$world/ONLY.IMG" "$world/A/PRTUPG.001" ::
+  rm -r "$world/A"
+  DOSDRIVE_A=ONLY.IMG compare_runs_timed image-no-archive " r x" C: A:
+  world="$WORK/image-cut-short"
+  sample_world "$world"
+  mkfs.fat -C "$world/CUT.IMG" 1440 >/dev/null
+  mcopy -m -i "$world/CUT.IMG" "$world/A"/* ::
+  rm -r "$world/A"
+  truncate -s 300000 "$world/CUT.IMG"
+  DOSDRIVE_A=CUT.IMG compare_runs_timed image-cut-short "" C: A:
+else
+  echo "skipped: the worlds of disk images need dosfstools and mtools"
+fi
+
 # ---- The screen in a terminal: the sample run in an 80 x 25 tmux window,
 # the question answered N, the final screen of prtupg.exe (drawn through
 # Wine's console) compared with that of the Linux build.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -40,6 +41,13 @@ std::atomic<size_t> farewell_reports_length{0};
 std::atomic<bool> farewell_reports_dropped{false};
 std::atomic<bool> farewell_written{false};
 
+// The interruption note, in two buffers: the one being written is never the
+// one the handler reads.
+constexpr size_t kInterruptionNoteSize = 2048;
+char interruption_notes[2][kInterruptionNoteSize] = {};
+size_t interruption_note_lengths[2] = {};
+std::atomic<int> interruption_note_shown{-1};  // the buffer in force; -1: none
+
 void write_fully(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t written = write(fd, data, size);
@@ -67,6 +75,10 @@ extern "C" void on_terminating_signal(int signal_number) {
   int saved_errno = errno;
   restore_terminal();
   write_farewell();
+  int note = interruption_note_shown.load(std::memory_order_acquire);
+  if (note >= 0) {
+    write_fully(STDERR_FILENO, interruption_notes[note], interruption_note_lengths[note]);
+  }
   remove_temporaries();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
@@ -229,6 +241,15 @@ void write_farewell() {
   if (farewell_reports_dropped.load(std::memory_order_acquire)) {
     write_fully(STDERR_FILENO, kReportsDropped, sizeof kReportsDropped - 1);
   }
+}
+
+void set_interruption_note(std::string_view lines) {
+  int shown = interruption_note_shown.load(std::memory_order_acquire);
+  int next = shown == 0 ? 1 : 0;
+  size_t length = std::min(lines.size(), kInterruptionNoteSize);
+  std::memcpy(interruption_notes[next], lines.data(), length);
+  interruption_note_lengths[next] = length;
+  interruption_note_shown.store(length == 0 ? -1 : next, std::memory_order_release);
 }
 
 bool take_window_size_change() {

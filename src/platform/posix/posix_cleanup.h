@@ -70,14 +70,18 @@ void unregister_temporary(int slot);
 // storage for the signal handler: the sequence that puts the cursor on a
 // fresh line below the screen (written to the terminal's descriptor), and
 // the reports that waited for the end of the run (written to standard
-// error). A terminating signal writes both; a normal exit writes them with
-// write_farewell().
+// error). A terminating signal writes both, then the interruption note; a
+// normal exit writes the first two with write_farewell().
 void set_farewell_cursor(int fd, std::string_view sequence);
 // Adds a report line; a line that no longer fits is dropped, and the
 // reports end with a note that some were.
 void add_farewell_report(std::string_view line);
 // Writes the cursor sequence and the reports once (async-signal-safe).
 void write_farewell();
+// The lines a terminating signal writes to standard error after the
+// farewell: what the interrupted run leaves and how to go on. Replaces the
+// lines set before (from one thread); lines that do not fit are cut.
+void set_interruption_note(std::string_view lines);
 
 // True once after each change of the terminal's window size.
 bool take_window_size_change();

@@ -325,7 +325,7 @@ bool rename_without_replacing(const std::string& from, const std::string& to) {
   return true;
 }
 
-void remove_host_temporaries(HostListings& listings, const std::string& folder) {
+std::vector<std::string> host_temporaries(HostListings& listings, const std::string& folder) {
   std::vector<std::string> left;
   listings.for_each(folder, [&left](const std::string& name, HostKind kind) {
     if (kind == HostKind::kRegular &&
@@ -333,7 +333,11 @@ void remove_host_temporaries(HostListings& listings, const std::string& folder) 
       left.push_back(name);
     }
   });
-  for (const std::string& name : left) {
+  return left;
+}
+
+void remove_host_temporaries(HostListings& listings, const std::string& folder) {
+  for (const std::string& name : host_temporaries(listings, folder)) {
     if (unlink(join_host_path(folder, name).c_str()) == 0) listings.removed(folder, name);
   }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/group_commit.h"
@@ -108,8 +109,10 @@ bool sync_host_folder(const std::string& folder);
 // unlink where the file system lacks it).
 bool rename_without_replacing(const std::string& from, const std::string& to);
 
-// Removes the regular files that interrupted replacements left in the
-// folder: those named ".prtupg-*", and ".pkxarc-*" of the extractor.
+// The regular files that interrupted replacements left in the folder:
+// those named ".prtupg-*", and ".pkxarc-*" of the extractor.
+std::vector<std::string> host_temporaries(HostListings& listings, const std::string& folder);
+// Removes them.
 void remove_host_temporaries(HostListings& listings, const std::string& folder);
 
 }  // namespace prtupg

@@ -12,6 +12,7 @@
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_images.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_lock.h"
 #include "platform/posix/posix_private_folder.h"
@@ -85,9 +86,12 @@ bool source_and_target(std::string_view operation, std::string_view from,
 
 }  // namespace
 
-std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** environment) {
+std::unique_ptr<PosixPlatform> PosixPlatform::create(
+    const char* argv0, char** environment,
+    std::optional<std::array<std::optional<std::string>, kDriveCount>> settings) {
   open_closed_standard_streams();
   PosixSetup setup;
+  setup.drive_settings = std::move(settings);
   for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     setup.environment.emplace_back(*entry);
   }
@@ -99,7 +103,7 @@ std::unique_ptr<PosixPlatform> PosixPlatform::create(const char* argv0, char** e
 
 PosixPlatform::PosixPlatform(PosixSetup setup)
     : environment_(std::move(setup.environment)),
-      drives_(drive_settings(environment_), working_directory()),
+      drives_(setup.drive_settings.value_or(drive_settings(environment_)), working_directory()),
       console_(setup.output_fd, isatty(setup.output_fd) ? PosixConsole::Mode::kTerminal
                                                         : PosixConsole::Mode::kTranscript),
       keyboard_(setup.input_fd) {
@@ -110,15 +114,27 @@ PosixPlatform::PosixPlatform(PosixSetup setup)
   if (executable) program_path_ = drives_.dos_path_of(*executable);
   // The screen shares the terminal with standard error: reports wait for
   // the end of the run, below the screen, instead of landing inside it.
-  defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal && isatty(STDERR_FILENO);
+  defer_reports_ = console_.mode() == PosixConsole::Mode::kTerminal &&
+                   same_terminal(setup.output_fd, STDERR_FILENO);
   if (console_.mode() == PosixConsole::Mode::kTerminal &&
       (console_.rows() < kScreenRows || console_.columns() < kScreenColumns)) {
-    report("prtupg: terminal " + std::to_string(console_.columns()) + "x" +
-           std::to_string(console_.rows()) + " is smaller than the " +
-           std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
-           " screen; the rest is not shown");
+    warn_small_terminal();
   }
 }
+
+void PosixPlatform::warn_small_terminal() {
+  std::string warning = "prtupg: terminal " + std::to_string(console_.columns()) + "x" +
+                        std::to_string(console_.rows()) + " is smaller than the " +
+                        std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+                        " screen; the rest is not shown\n";
+  // Said before the screen is drawn. On the screen's own terminal the line
+  // feeds after it scroll it above the rows the screen takes, where it
+  // stays in the terminal's history instead of being drawn over.
+  if (defer_reports_) warning.append(static_cast<size_t>(console_.rows()), '\n');
+  write_all(STDERR_FILENO, warning.data(), warning.size());
+}
+
+bool PosixPlatform::reports_wait() { return defer_reports_; }
 
 PosixPlatform::~PosixPlatform() {
   console_.finish();
@@ -353,6 +369,12 @@ void PosixPlatform::remove_stale_temporaries() {
   if (folder) remove_host_temporaries(drives_.listings(), *folder);
 }
 
+size_t PosixPlatform::count_stale_temporaries() {
+  batch_.settle();
+  std::optional<std::string> folder = drives_.locate_folder("");
+  return folder ? host_temporaries(drives_.listings(), *folder).size() : 0;
+}
+
 void PosixPlatform::start_group_commit() { batch_.start_grouping(); }
 
 Platform::BatchFill PosixPlatform::batch_fill() {
@@ -456,7 +478,9 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   return outcome;
 }
 
-std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
+std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() { return private_folder(); }
+
+std::unique_ptr<PosixPrivateFolder> PosixPlatform::private_folder() {
   std::vector<std::string> candidates;
   std::optional<std::string> temporary = lookup(environment_, "TMPDIR");
   if (temporary && !temporary->empty()) candidates.push_back(*temporary);
@@ -472,6 +496,42 @@ std::unique_ptr<PrivateFolder> PosixPlatform::create_private_folder() {
       candidates, roots, [this](std::string_view program, const std::vector<ChildArgument>& argv) {
         return run_silenced(program, argv);
       });
+}
+
+std::shared_ptr<ImageSource> PosixPlatform::open_image(const std::string& host_path,
+                                                       std::string* error) {
+  return open_host_image(host_path, error);
+}
+
+namespace {
+
+// A copy in a private folder, removed with the folder.
+class PrivateCopy final : public HostCopy {
+ public:
+  PrivateCopy(std::unique_ptr<PosixPrivateFolder> folder, std::string path)
+      : folder_(std::move(folder)), path_(std::move(path)) {}
+  ChildArgument argument() const override { return {path_, false}; }
+
+ private:
+  std::unique_ptr<PosixPrivateFolder> folder_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostCopy> PosixPlatform::copy_out(std::string_view name, Stream& source,
+                                                  std::string* error) {
+  std::unique_ptr<PosixPrivateFolder> folder = private_folder();
+  std::optional<std::string> path = folder ? folder->put_file(name, source) : std::nullopt;
+  if (!path) {
+    *error = last_failure().describe();
+    return nullptr;
+  }
+  return std::make_unique<PrivateCopy>(std::move(folder), std::move(*path));
+}
+
+void PosixPlatform::set_interruption_note(std::string_view lines) {
+  prtupg::set_interruption_note(lines);
 }
 
 void PosixPlatform::exit_process(int status) {

@@ -11,11 +11,13 @@
 
 #include "platform/console_platform.h"
 #include "platform/group_commit.h"
+#include "platform/image_host.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_commit.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_private_folder.h"
 #include "platform/posix/posix_temporary_pool.h"
 
 namespace prtupg {
@@ -27,14 +29,20 @@ struct PosixSetup {
   std::string argv0;                          // used when the executable is not known
   int input_fd = 0;                           // the keyboard
   int output_fd = 1;                          // the screen
+  // The folders of the drives in place of the environment's DOSDRIVE_X
+  // values (see DriveSetup), when set.
+  std::optional<std::array<std::optional<std::string>, kDriveCount>> drive_settings;
 };
 
-class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
+class PosixPlatform final : public ConsolePlatform<PosixPlatform>, public ImageHost {
  public:
   // The platform of this process: its argv[0] and its environment (the
-  // null-terminated array main() or environ gives). Installs the exit and
-  // signal handlers.
-  static std::unique_ptr<PosixPlatform> create(const char* argv0, char** environment);
+  // null-terminated array main() or environ gives), the drives' folders
+  // from `settings` when given. Installs the exit and signal
+  // handlers.
+  static std::unique_ptr<PosixPlatform> create(
+      const char* argv0, char** environment,
+      std::optional<std::array<std::optional<std::string>, kDriveCount>> settings = {});
 
   // Maps the drives from the environment's DOSDRIVE_A to DOSDRIVE_Z and the
   // process's working directory (see PosixDrives), and takes over the
@@ -67,6 +75,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   bool file_writable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
+  size_t count_stale_temporaries() override;
   void start_group_commit() override;
   BatchFill batch_fill() override;
   bool commit_pending() override;
@@ -77,6 +86,7 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override;
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;
@@ -88,10 +98,21 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform> {
   std::unique_ptr<PrivateFolder> create_private_folder() override;
 
   [[noreturn]] void exit_process(int status) override;
+  void set_interruption_note(std::string_view lines) override;
+
+  // ImageHost: the copy lies in a private folder as create_private_folder()
+  // makes it.
+  std::shared_ptr<ImageSource> open_image(const std::string& host_path,
+                                          std::string* error) override;
+  std::unique_ptr<HostCopy> copy_out(std::string_view name, Stream& source,
+                                     std::string* error) override;
 
  private:
+  std::unique_ptr<PosixPrivateFolder> private_folder();
   friend class ConsolePlatform<PosixPlatform>;
   PosixConsole& console() { return console_; }
+  // Says at once that the terminal is smaller than the screen.
+  void warn_small_terminal();
   // The entry the DOS path leads to, once a barrier in the background that
   // renames or deletes an entry of its name has been settled.
   std::optional<HostEntry> settled(std::optional<HostEntry> entry, std::string_view dos_path);

@@ -158,4 +158,34 @@ std::optional<std::string> PosixPrivateFolder::put_copy(std::string_view bytes) 
   return "./" + name;
 }
 
+std::optional<std::string> PosixPrivateFolder::put_file(std::string_view name, Stream& source) {
+  if (!is_valid_dos_name(name)) {
+    fail_because("create", path_, std::string(name) + ": not a valid 8.3 name");
+    return std::nullopt;
+  }
+  std::string path = join_host_path(path_, name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    fail("create", path);
+    return std::nullopt;
+  }
+  std::string chunk;
+  std::string pending;
+  bool written = true;
+  while (written && source.read_line(&chunk, 64 * 1024)) {
+    pending += chunk;
+    if (pending.size() >= 64 * 1024) {
+      written = write_all(fd, pending.data(), pending.size());
+      pending.clear();
+    }
+  }
+  written = written && !source.read_failed() && write_all(fd, pending.data(), pending.size());
+  if (::close(fd) != 0 || !written) {
+    if (!source.read_failed()) fail("write", path);
+    unlink(path.c_str());
+    return std::nullopt;
+  }
+  return path;
+}
+
 }  // namespace prtupg

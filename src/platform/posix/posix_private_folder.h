@@ -42,6 +42,10 @@ class PosixPrivateFolder final : public PrivateFolder {
   std::unique_ptr<Stream> open_file(std::string_view name) override;
   // A hidden file ".prtupg-copy-N", which is no 8.3 name.
   std::optional<std::string> put_copy(std::string_view bytes) override;
+  // Writes the rest of the stream into a new file of the name (a valid 8.3
+  // name) in the folder, 64 KiB at a time; its host path, or nullopt with
+  // the cause recorded.
+  std::optional<std::string> put_file(std::string_view name, Stream& source);
 
   const std::string& path() const { return path_; }
 

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_standard_streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,15 @@ void open_closed_standard_streams() {
       close(null);
     }
   }
+}
+
+bool same_terminal(int fd, int other) {
+  struct stat first = {};
+  struct stat second = {};
+  if (!isatty(fd) || !isatty(other) || fstat(fd, &first) != 0 || fstat(other, &second) != 0) {
+    return false;
+  }
+  return first.st_rdev == second.st_rdev;
 }
 
 }  // namespace prtupg

@@ -13,6 +13,10 @@ namespace prtupg {
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed.
 void open_closed_standard_streams();
 
+// True when both descriptors are the same terminal (a standard error that
+// lands on the screen's terminal), not merely terminals.
+bool same_terminal(int fd, int other);
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_PLATFORM_POSIX_POSIX_STANDARD_STREAMS_H_

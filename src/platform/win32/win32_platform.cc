@@ -72,7 +72,8 @@ bool is_console(HANDLE handle) {
 
 }  // namespace
 
-std::unique_ptr<Win32Platform> Win32Platform::create() {
+std::unique_ptr<Win32Platform> Win32Platform::create(
+    std::optional<std::array<std::optional<std::wstring>, kDriveCount>> settings) {
   install_exit_handlers();
   Win32Setup setup;
   std::wstring name = L"DOSDRIVE_A";
@@ -80,6 +81,7 @@ std::unique_ptr<Win32Platform> Win32Platform::create() {
     name.back() = static_cast<wchar_t>(L'A' + drive);
     setup.drive_settings[static_cast<size_t>(drive)] = environment_value(name.c_str());
   }
+  if (settings) setup.drive_settings = std::move(*settings);
   setup.real_drives = GetLogicalDrives();
   setup.path = environment_value(L"PATH").value_or(L"");
   setup.executable = own_file();

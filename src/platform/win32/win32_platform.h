@@ -40,9 +40,11 @@ struct Win32Setup {
 // moves written through.
 class Win32Platform final : public ConsolePlatform<Win32Platform> {
  public:
-  // The platform of this process: its environment, its standard handles,
-  // its own file. Installs the control handler.
-  static std::unique_ptr<Win32Platform> create();
+  // The platform of this process: its environment (the drives' folders
+  // from `settings` when given), its standard handles, its own file.
+  // Installs the control handler.
+  static std::unique_ptr<Win32Platform> create(
+      std::optional<std::array<std::optional<std::wstring>, kDriveCount>> settings = {});
 
   explicit Win32Platform(Win32Setup setup);
   // Writes out the console and puts its modes back.
@@ -82,6 +84,7 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   long initial_free_memory() override;
 
   void report(std::string_view line) override;
+  bool reports_wait() override { return defer_reports_; }
   void print_text(std::string_view text) override;
 
   bool key_waiting() override;

@@ -31,6 +31,16 @@ check() {  # check DESCRIPTION COMMAND...
 check_eq() {  # check_eq DESCRIPTION EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
 }
+# Compares the text with tests/e2e/golden/NAME; UPDATE_GOLDEN=1 writes the
+# file anew from it.
+compare_golden() {  # compare_golden NAME TEXT
+  local golden="$SOURCE_DIR/tests/e2e/golden/$1"
+  if [ -n "${UPDATE_GOLDEN:-}" ]; then
+    printf '%s\n' "$2" >"$golden"
+    echo "wrote $golden"
+  fi
+  check_eq "golden $1" "$(cat "$golden")" "$2"
+}
 finish() {
   echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ]

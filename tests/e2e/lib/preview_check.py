@@ -234,6 +234,8 @@ def main():
         return 1
     if status != report["exit_status"]:
         faults.append(f"the preview ended with {status}, its report says {report['exit_status']}")
+    if report.get("format_version") != 1:
+        faults.append(f"the report's format_version is {report.get('format_version')!r}, not 1")
 
     copy = world + ".real"
     shutil.rmtree(copy, ignore_errors=True)
