@@ -18,21 +18,23 @@ constexpr long long kUnixEpochSeconds = 11644473600LL;
 
 // Checks that the handle is a plain file on a disk, and not read-only when
 // it is to be updated (the attribute decides, as under MS-DOS, even where
-// the system would let an administrator write); closes it otherwise.
+// the system would let an administrator write); closes it otherwise. The
+// attributes are asked alone: the whole information of a handle carries the
+// volume's serial number, which costs a question to the volume.
 UniqueHandle accept_regular(HANDLE handle, OpenMode mode, const std::wstring& path) {
   UniqueHandle file(handle);
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO info;
   if (!file.valid()) {
     fail("open", path);
   } else if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     fail_because("open", path, "not a regular file");
-  } else if (!GetFileInformationByHandle(file.get(), &info)) {
+  } else if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof info)) {
     fail("open", path);
-  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+  } else if ((info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
              0) {
     fail_because("open", path, "not a regular file");
   } else if (mode == OpenMode::kReadUpdate &&
-             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+             (info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     fail_because("open", path, "read-only file");
   } else {
     return file;
@@ -106,9 +108,13 @@ constexpr DWORD kPermissionAttributes =
 // The permission attributes of the first of the files that is a plain
 // file; none when neither is.
 DWORD permissions_of_first(const std::wstring& first, const std::wstring& second) {
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
   for (const std::wstring* candidate : {&first, &second}) {
-    if (candidate->empty() || !is_regular_host_file(*candidate)) continue;
-    return host_attributes(*candidate) & kPermissionAttributes;
+    if (candidate->empty()) continue;
+    DWORD attributes = host_attributes(*candidate);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotPlain) != 0) continue;
+    return attributes & kPermissionAttributes;
   }
   return 0;
 }
