@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/farewell_reports.h"
 #include "platform/temporary_slots.h"
 
 namespace prtupg {
@@ -30,15 +31,11 @@ termios active_settings = {};
 
 // The farewell: a cursor sequence for the terminal and the waiting reports.
 constexpr size_t kFarewellCursorSize = 64;
-constexpr size_t kFarewellReportsSize = 64 * 1024;
-constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
 std::atomic<bool> farewell_cursor_set{false};
 int farewell_fd = -1;
 char farewell_cursor[kFarewellCursorSize] = {};
 size_t farewell_cursor_length = 0;
-char farewell_reports[kFarewellReportsSize] = {};
-std::atomic<size_t> farewell_reports_length{0};
-std::atomic<bool> farewell_reports_dropped{false};
+FarewellReports farewell_reports;
 std::atomic<bool> farewell_written{false};
 
 // The interruption note, in two buffers: the one being written is never the
@@ -220,26 +217,17 @@ void set_farewell_cursor(int fd, std::string_view sequence) {
   farewell_cursor_set.store(true, std::memory_order_release);
 }
 
-void add_farewell_report(std::string_view line) {
-  size_t length = farewell_reports_length.load(std::memory_order_relaxed);
-  if (line.size() + 1 > kFarewellReportsSize - length) {
-    farewell_reports_dropped.store(true, std::memory_order_release);
-    return;
-  }
-  std::memcpy(farewell_reports + length, line.data(), line.size());
-  farewell_reports[length + line.size()] = '\n';
-  farewell_reports_length.store(length + line.size() + 1, std::memory_order_release);
-}
+void add_farewell_report(std::string_view line) { farewell_reports.add(line); }
 
 void write_farewell() {
   if (farewell_written.exchange(true)) return;
   if (farewell_cursor_set.load(std::memory_order_acquire)) {
     write_fully(farewell_fd, farewell_cursor, farewell_cursor_length);
   }
-  write_fully(STDERR_FILENO, farewell_reports,
-              farewell_reports_length.load(std::memory_order_acquire));
-  if (farewell_reports_dropped.load(std::memory_order_acquire)) {
-    write_fully(STDERR_FILENO, kReportsDropped, sizeof kReportsDropped - 1);
+  std::string_view reports = farewell_reports.text();
+  write_fully(STDERR_FILENO, reports.data(), reports.size());
+  if (farewell_reports.dropped()) {
+    write_fully(STDERR_FILENO, FarewellReports::kDropped.data(), FarewellReports::kDropped.size());
   }
 }
 

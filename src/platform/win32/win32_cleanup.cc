@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/farewell_reports.h"
 #include "platform/temporary_slots.h"
 
 namespace prtupg {
@@ -31,15 +32,11 @@ SavedMode output_mode;
 HANDLE main_thread = nullptr;
 
 // The farewell: the cursor's place below the screen and the waiting reports.
-constexpr size_t kFarewellReportsSize = 64 * 1024;
-constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
 std::atomic<bool> farewell_cursor_set{false};
 HANDLE farewell_console = INVALID_HANDLE_VALUE;
 COORD farewell_position = {0, 0};
 bool farewell_scroll = false;
-char farewell_reports[kFarewellReportsSize] = {};
-std::atomic<size_t> farewell_reports_length{0};
-std::atomic<bool> farewell_reports_dropped{false};
+FarewellReports farewell_reports;
 std::atomic<bool> farewell_written{false};
 
 void write_fully(HANDLE handle, const char* data, size_t size) {
@@ -173,16 +170,7 @@ void set_farewell_cursor(HANDLE console, COORD position, bool scroll) {
   farewell_cursor_set.store(true, std::memory_order_release);
 }
 
-void add_farewell_report(std::string_view line) {
-  size_t length = farewell_reports_length.load(std::memory_order_relaxed);
-  if (line.size() + 1 > kFarewellReportsSize - length) {
-    farewell_reports_dropped.store(true, std::memory_order_release);
-    return;
-  }
-  std::memcpy(farewell_reports + length, line.data(), line.size());
-  farewell_reports[length + line.size()] = '\n';
-  farewell_reports_length.store(length + line.size() + 1, std::memory_order_release);
-}
+void add_farewell_report(std::string_view line) { farewell_reports.add(line); }
 
 void write_farewell(HANDLE error) {
   if (farewell_written.exchange(true)) return;
@@ -192,7 +180,8 @@ void write_farewell(HANDLE error) {
     if (farewell_scroll) WriteConsoleW(farewell_console, L"\n", 1, &done, nullptr);
   }
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  size_t length = farewell_reports_length.load(std::memory_order_acquire);
+  std::string_view reports = farewell_reports.text();
+  size_t length = reports.size();
   DWORD mode = 0;
   if (GetConsoleMode(error, &mode)) {
     // Each byte as its code page 437 character, as report() writes them,
@@ -201,7 +190,7 @@ void write_farewell(HANDLE error) {
     for (size_t done = 0; done < length;) {
       size_t count = 0;
       for (; count < 256 && done + count < length; ++count) {
-        auto byte = static_cast<uint8_t>(farewell_reports[done + count]);
+        auto byte = static_cast<uint8_t>(reports[done + count]);
         text[count] = byte == '\n' ? L'\n' : static_cast<wchar_t>(cp437_to_unicode(byte));
       }
       DWORD written = 0;
@@ -209,10 +198,10 @@ void write_farewell(HANDLE error) {
       done += count;
     }
   } else {
-    write_fully(error, farewell_reports, length);
+    write_fully(error, reports.data(), length);
   }
-  if (farewell_reports_dropped.load(std::memory_order_acquire)) {
-    write_fully(error, kReportsDropped, sizeof kReportsDropped - 1);
+  if (farewell_reports.dropped()) {
+    write_fully(error, FarewellReports::kDropped.data(), FarewellReports::kDropped.size());
   }
 }
 
