@@ -14,7 +14,9 @@ world="$WORK/world"
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import driver_world; \
 driver_world.generate(sys.argv[2], int(sys.argv[3]), seed=7)" \
   "$SOURCE_DIR/tests/e2e/lib" "$world" "$drivers"
-(cd "$world" && PATH="$BIN_DIR:/usr/bin:/bin" timeout 300 strace -f -yy -o "$WORK/trace" \
+# LeakSanitizer cannot run under a tracer.
+(cd "$world" && PATH="$BIN_DIR:/usr/bin:/bin" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  timeout 300 strace -f -yy -o "$WORK/trace" \
   -e trace=write,writev,pwrite64,syncfs,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat \
   "$PRTUPG" C: A: </dev/null >"$WORK/transcript" 2>"$WORK/stderr")
 check_eq "the traced run's exit status" 0 $?
