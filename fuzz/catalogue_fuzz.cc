@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace prtupg;
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   Run& run = *world.run;
   Catalogue& catalogue = run.diskettes.catalogue;
   run.directory_switched = false;  // the end of memory only logs and exits

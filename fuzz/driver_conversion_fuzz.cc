@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "convert/printer_lookup.h"
 #include "fuzz_checks.h"
 #include "support/sample_world.h"
 
@@ -82,12 +81,7 @@ int run_on_sample(TestWorld& world, const Snapshot& snapshot, const std::string&
   int status = world.run_program();
 
   Run& run = *world.run;
-  run.diskettes.catalogue.file_list.reset();
-  run.diskettes.catalogue.diskette_list.reset();
-  release_model_strings(run.conversion);
-  release_text(run.conversion.mfg_name);
-  run.not_updated = NotUpdatedList();
-  require(run.memory.charged() == 0);
+  require_all_given_back(run);
   return status;
 }
 
@@ -96,7 +90,8 @@ int run_on_sample(TestWorld& world, const Snapshot& snapshot, const std::string&
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Snapshot& snapshot = sample();
   const std::string input(reinterpret_cast<const char*>(data), size);
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   FakePlatform& platform = world.platform;
   int status = run_on_sample(world, snapshot, input, true);
   require(status == kExitCompleted || status == kExitFailed);
@@ -130,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(in_driver_dir || key.starts_with("A:\\"));
   }
 
-  TestWorld unindexed;
+  InputWorld second_world(1);
+  TestWorld& unindexed = *second_world;
   require(run_on_sample(unindexed, snapshot, input, false) == status);
   require(unindexed.platform.printed() == platform.printed());
   require(unindexed.platform.files().size() == platform.files().size());

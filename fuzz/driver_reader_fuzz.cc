@@ -58,21 +58,22 @@ void round_trip(TestWorld& world, const DriverRecord& record) {
   require(write_driver(run, again, &second) == kWriteFailed);
   require(*world.platform.file(kPath) == driver);
   require(write_driver(run, again, nullptr) == kFinalWriteFailed);
-  require(run.disk_write_failed);
   require(!world.platform.has_file("C:\\QUILLDIR\\FUZZ.$$$"));
   require(*world.platform.file(kPath) == driver);
   world.platform.set_disk_capacity(std::nullopt);
 
   require(write_driver(run, again, nullptr) == kOk);
   require(*world.platform.file("C:\\QUILLDIR\\FUZZ.$$$") == written);
-  require(!world.platform.has_file(kPath));
+  // The driver is its caller's to remove.
+  require(*world.platform.file(kPath) == driver);
   release_driver_record(run.memory, again);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   Run& run = *world.run;
   run.memory.set_total(1L << 30);
   long charged = run.memory.charged();

@@ -76,7 +76,7 @@ void walk(const FatVolume& volume, std::vector<std::string>& path, int depth) {
   for (const ImageEntry& entry : entries) {
     require(is_valid_dos_name(entry.name));
     for (char c : entry.name) require(c < 'a' || c > 'z');
-      path.push_back(entry.name);
+    path.push_back(entry.name);
     if (!entry.is_directory()) {
       read_whole(volume, path);
     } else if (depth < kMostDepth) {
@@ -90,10 +90,10 @@ void walk(const FatVolume& volume, std::vector<std::string>& path, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
-  std::unique_ptr<FatVolume> volume = FatVolume::open(
-      std::make_shared<MemoryImageSource>(
-          image_of(std::string(reinterpret_cast<const char*>(data), size))),
-      &error);
+  std::unique_ptr<FatVolume> volume =
+      FatVolume::open(std::make_shared<MemoryImageSource>(
+                          image_of(std::string(reinterpret_cast<const char*>(data), size))),
+                      &error);
   if (!volume) {
     require(!error.empty());
     return 0;

@@ -128,7 +128,8 @@ int16_t match(MemoryBudget& memory, FontEntry& font, FontEntry* candidates) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   world.platform.put_file("C:\\QUILLDIR\\FUZZ.FFF",
                           std::string(reinterpret_cast<const char*>(data), size));
   Run& run = *world.run;

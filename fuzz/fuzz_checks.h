@@ -4,12 +4,14 @@
 #ifndef PRTUPG_FUZZ_FUZZ_CHECKS_H_
 #define PRTUPG_FUZZ_FUZZ_CHECKS_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
 
 #include "base/status_codes.h"
+#include "convert/printer_lookup.h"
 #include "run/run_state.h"
 #include "run/terminate_run.h"
 #include "support/test_world.h"
@@ -49,6 +51,39 @@ std::optional<StatusCode> ending_of(TestWorld& world, F&& f) {
   if (ended && *ended < 0) require(*exit_status == kExitFailed);
   return ended;
 }
+
+// Once a whole run has ended: what it still holds (the catalogue, the
+// model strings, the list of drivers not updated) gives every block back.
+inline void require_all_given_back(Run& run) {
+  run.diskettes.catalogue.file_list.reset();
+  run.diskettes.catalogue.diskette_list.reset();
+  release_model_strings(run.conversion);
+  release_text(run.conversion.mfg_name);
+  run.not_updated = NotUpdatedList();
+  require(run.memory.charged() == 0);
+}
+
+// The test world of one input: one of the process's worlds (`which`: a
+// target may use two side by side), reset for the input instead of built
+// anew, and torn down when the input is done, so that what the input
+// allocated is given back before libFuzzer counts it.
+class InputWorld {
+ public:
+  explicit InputWorld(size_t which = 0) : world_(instance(which)) { world_.reset(); }
+  ~InputWorld() { world_.tear_down(); }
+  InputWorld(const InputWorld&) = delete;
+  InputWorld& operator=(const InputWorld&) = delete;
+
+  TestWorld& operator*() { return world_; }
+  TestWorld* operator->() { return &world_; }
+
+ private:
+  static TestWorld& instance(size_t which) {
+    static TestWorld* worlds[2] = {new TestWorld, new TestWorld};
+    return *worlds[which];
+  }
+  TestWorld& world_;
+};
 
 }  // namespace prtupg
 

@@ -63,7 +63,8 @@ Found find(TestWorld& world, NameLists& lists, const Source& source) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   FakePlatform& platform = world.platform;
   platform.put_file("C:\\QUILLDIR\\FUZZ.LST",
                     std::string(reinterpret_cast<const char*>(data), size));

@@ -57,7 +57,8 @@ Lookup look_up(Conversion& conversion, const DriverRecord& record, bool indexed)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TestWorld world;
+  InputWorld input_world;
+  TestWorld& world = *input_world;
   world.platform.put_file("C:\\QUILLDIR\\PRINTER.MFG",
                           std::string(reinterpret_cast<const char*>(data), size));
   Run& run = *world.run;

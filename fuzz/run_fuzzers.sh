@@ -3,6 +3,10 @@
 # bounded time, all at once, each on a copy of its seed corpus, and fails
 # when any of them finds a crash, a leak or a timeout.
 #   fuzz/run_fuzzers.sh BUILD_DIR SECONDS_PER_TARGET [OUTPUT_DIR]
+# The targets: fuzz/<name>_fuzz.cc with the corpus fuzz/corpus/<name>, and
+# pkxarc/fuzz/<name>_fuzz.cc with the archives of pkxarc/fuzz/corpus. A
+# target's source may name a dictionary on a line
+# "// libFuzzer dictionary: PATH" (PATH from the top of the tree).
 # New inputs that a target finds stay in OUTPUT_DIR/<target>/corpus, the
 # input of a failure in OUTPUT_DIR/<target>/ (crash-*, leak-*, timeout-*):
 # add it to the target's corpus, so that the replay test covers it.
@@ -18,27 +22,37 @@ if [ -z "$out" ]; then
 fi
 mkdir -p "$out"
 
-# Each target with its binary and its seed corpus.
+# Each target with its binary, its seed corpus and its dictionary (or none).
+dictionary_of() {
+  local path
+  path=$(sed -n 's|^// libFuzzer dictionary: ||p' "$1" | head -1)
+  [ -n "$path" ] && echo "$top/$path"
+}
 targets=()
 for source in "$top"/fuzz/*_fuzz.cc; do
   name=$(basename "$source" .cc)
-  targets+=("$name:$build/fuzz/$name:$top/fuzz/corpus/${name%_fuzz}")
+  targets+=("$name:$build/fuzz/$name:$top/fuzz/corpus/${name%_fuzz}:$(dictionary_of "$source")")
 done
-targets+=("arc_reader_fuzz:$build/pkxarc-build/arc_reader_fuzz:$top/pkxarc/fuzz/corpus")
+for source in "$top"/pkxarc/fuzz/*_fuzz.cc; do
+  name=$(basename "$source" .cc)
+  targets+=("$name:$build/pkxarc-build/$name:$top/pkxarc/fuzz/corpus:$(dictionary_of "$source")")
+done
 
 pids=()
 for entry in "${targets[@]}"; do
-  IFS=: read -r name binary seeds <<<"$entry"
+  IFS=: read -r name binary seeds dictionary <<<"$entry"
   if [ ! -x "$binary" ]; then
     echo "FAIL: $name is not built in $build" >&2
     exit 1
   fi
   mkdir -p "$out/$name/corpus"
   cp "$seeds"/* "$out/$name/corpus/"
+  options=()
+  [ -n "$dictionary" ] && options+=(-dict="$dictionary")
   (cd "$out/$name" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$out/$name/" corpus >"$out/$name/log" 2>&1
+      "${options[@]}" -artifact_prefix="$out/$name/" corpus >"$out/$name/log" 2>&1
     echo $? >"$out/$name/status") &
   pids+=($!)
 done
@@ -47,7 +61,7 @@ wait "${pids[@]}"
 failed=0
 total=0
 for entry in "${targets[@]}"; do
-  IFS=: read -r name binary seeds <<<"$entry"
+  IFS=: read -r name binary seeds dictionary <<<"$entry"
   status=$(cat "$out/$name/status")
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name/log" | grep -o '[0-9]*$' | tail -1)
   total=$((total + ${runs:-0}))

@@ -6,15 +6,15 @@
 #
 # Usage: tools/need-packages.sh build|test|windows|ci
 #   build: compiling the programs; test: every test as well; windows: the
-#   Windows build and its tests under Wine; ci: all of these and the
-#   sanitizer and fuzzing builds of .ci/run.
+#   Windows build and its tests under Wine; ci: all of these, the format
+#   check, and the sanitizer, ThreadSanitizer and fuzzing builds of .ci/run.
 set -euo pipefail
 
 build=(cmake g++ make)
 test=("${build[@]}" googletest libgtest-dev tmux arc nomarch strace man-db groff-base dpkg-dev lintian python3 dosfstools mtools)
 cross=(g++-mingw-w64-x86-64-posix wine wine64)
 windows=("${build[@]}" googletest groff-base python3 tmux arc dosfstools mtools "${cross[@]}")
-ci=("${test[@]}" clang libclang-rt-14-dev locales "${cross[@]}")
+ci=("${test[@]}" clang clang-format libclang-rt-14-dev locales "${cross[@]}")
 case ${1:-} in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${test[@]}") ;;

@@ -5,6 +5,11 @@
 // only at the end marker or on a header error that stays; a decoder returns
 // only a decoding status, passes on no byte past the declared size, and
 // reports a member good only with exactly that size and the stored CRC.
+// The corpus holds a member of each method and one squeezed member whose
+// tree has the most nodes a table may hold (256), a boundary that mutation
+// does not reach; the dictionary gives the method bytes and those limits.
+//
+// libFuzzer dictionary: pkxarc/fuzz/arc.dict
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +17,9 @@
 
 #include "arc_reader.h"
 #include "crc16.h"
-#include "dos_names.h"
 #include "dos_time.h"
+#include "member_name.h"
+#include "platform/dos_names.h"
 
 namespace {
 
@@ -60,10 +66,10 @@ void check_decode(const pkxarc::MemberHeader& header, std::span<const std::uint8
 }
 
 void check_name(const std::string& name) {
-  require(pkxarc::matches_pattern("*.*", name));
-  if (pkxarc::check_dos_name(name) == pkxarc::NameCheck::ok) {
+  require(prtupg::matches_dos_pattern("*.*", name));
+  if (pkxarc::check_member_name(name) == pkxarc::NameCheck::ok) {
     require(name.size() <= 12);
-    require(pkxarc::matches_pattern(pkxarc::to_upper_ascii(name), name));
+    require(prtupg::matches_dos_pattern(prtupg::dos_upper(name), name));
   }
 }
 

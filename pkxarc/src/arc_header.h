@@ -33,8 +33,8 @@ struct MemberHeader {
 
 // Parses the header at the start of `bytes` and sets `header_size` to the
 // number of bytes it takes. Method 0 yields a header with only `method` set.
-Status parse_header(std::span<const std::uint8_t> bytes, MemberHeader& header,
-                    std::size_t& header_size);
+[[nodiscard]] Status parse_header(std::span<const std::uint8_t> bytes, MemberHeader& header,
+                                  std::size_t& header_size);
 
 enum class MethodKind : std::uint8_t {
   end,          // 0

@@ -22,7 +22,7 @@ class ArchiveReader {
   // Reads the next entry. At the end marker it returns ok with method 0 and
   // stays there. After an error the rest of the archive cannot be located:
   // every later call fails the same way.
-  Status next(ArchiveEntry& entry);
+  [[nodiscard]] Status next(ArchiveEntry& entry);
 
   std::size_t offset() const { return pos_; }
 
@@ -36,6 +36,7 @@ class ArchiveReader {
 // it yields exactly original_size bytes with the stored CRC. Output beyond the
 // declared size is refused before it reaches `out`. Bytes reach `out` before
 // the CRC is known: on failure the caller discards them.
-Status decode_member(const MemberHeader& header, std::span<const std::uint8_t> data, ByteSink& out);
+[[nodiscard]] Status decode_member(const MemberHeader& header, std::span<const std::uint8_t> data,
+                                   ByteSink& out);
 
 }  // namespace pkxarc

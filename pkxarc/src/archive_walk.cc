@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "archive_file.h"
-#include "dos_names.h"
+#include "platform/dos_names.h"
 
 namespace pkxarc {
 namespace {
@@ -27,7 +27,7 @@ const char* load_error_text(ArchiveFile::Error error, int error_number) {
 
 bool matches_any(const Options& options, std::string_view name) {
   for (const std::string& pattern : options.patterns) {
-    if (matches_pattern(pattern, name)) {
+    if (prtupg::matches_dos_pattern(pattern, name)) {
       return true;
     }
   }

@@ -15,13 +15,13 @@ namespace pkxarc {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual Status write(std::span<const std::uint8_t> bytes) = 0;
+  [[nodiscard]] virtual Status write(std::span<const std::uint8_t> bytes) = 0;
 };
 
 // Keeps everything written; for tests and in-memory use.
 class VectorSink final : public ByteSink {
  public:
-  Status write(std::span<const std::uint8_t> bytes) override {
+  [[nodiscard]] Status write(std::span<const std::uint8_t> bytes) override {
     data.insert(data.end(), bytes.begin(), bytes.end());
     return Status::ok;
   }
@@ -31,7 +31,7 @@ class VectorSink final : public ByteSink {
 // Discards everything written.
 class NullSink final : public ByteSink {
  public:
-  Status write(std::span<const std::uint8_t>) override { return Status::ok; }
+  [[nodiscard]] Status write(std::span<const std::uint8_t>) override { return Status::ok; }
 };
 
 }  // namespace pkxarc

@@ -12,7 +12,7 @@ class CheckedSink final : public ByteSink {
  public:
   CheckedSink(ByteSink& next, std::uint64_t limit) : next_(next), limit_(limit) {}
 
-  Status write(std::span<const std::uint8_t> bytes) override;
+  [[nodiscard]] Status write(std::span<const std::uint8_t> bytes) override;
 
   std::uint64_t count() const { return count_; }
   std::uint16_t crc() const { return crc_; }

@@ -6,9 +6,10 @@
 
 #include "arc_reader.h"
 #include "archive_walk.h"
-#include "dos_names.h"
 #include "dos_time.h"
+#include "member_name.h"
 #include "member_writer.h"
+#include "platform/dos_names.h"
 
 namespace pkxarc {
 namespace {
@@ -23,7 +24,7 @@ enum class Outcome { written, failed, disk_full };
 Outcome extract_member(const ArchiveEntry& entry) {
   const MemberHeader& header = entry.header;
   const std::string shown = printable(header.name);
-  switch (check_dos_name(header.name)) {
+  switch (check_member_name(header.name)) {
     case NameCheck::ok:
       break;
     case NameCheck::has_path:
@@ -33,7 +34,7 @@ Outcome extract_member(const ArchiveEntry& entry) {
       std::printf("pkxarc: %s: not a valid DOS file name, not written\n", shown.c_str());
       return Outcome::failed;
   }
-  const std::string target = to_upper_ascii(header.name);
+  const std::string target = prtupg::dos_upper(header.name);
   std::printf("Extracting: %s\n", printable(target).c_str());
 
   MemberWriter writer;

@@ -19,6 +19,7 @@ inline constexpr unsigned kCrunchMaxBits = 12;
 inline constexpr unsigned kSquashMaxBits = 13;
 
 // Decodes a whole LZW stream into `out`. `max_bits` is 12 or 13.
-Status lzw_dynamic_decode(std::span<const std::uint8_t> input, unsigned max_bits, ByteSink& out);
+[[nodiscard]] Status lzw_dynamic_decode(std::span<const std::uint8_t> input, unsigned max_bits,
+                                        ByteSink& out);
 
 }  // namespace pkxarc

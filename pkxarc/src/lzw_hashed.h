@@ -54,6 +54,7 @@ class HashedStringTable {
 };
 
 // Decodes a whole member's LZW stream into `out` (no run-length stage).
-Status lzw_hashed_decode(std::span<const std::uint8_t> input, HashVariant variant, ByteSink& out);
+[[nodiscard]] Status lzw_hashed_decode(std::span<const std::uint8_t> input, HashVariant variant,
+                                       ByteSink& out);
 
 }  // namespace pkxarc

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dos_names.h"
+#include "platform/dos_names.h"
 #include "platform/posix/atomic_file.h"
 
 namespace pkxarc {
@@ -105,7 +105,7 @@ Status MemberWriter::remove_other_case(const std::string& name, bool* removed) {
   }
   std::vector<std::string> others;
   while (const dirent* entry = ::readdir(dir)) {
-    if (name != entry->d_name && equal_ignoring_case(name, entry->d_name)) {
+    if (name != entry->d_name && prtupg::dos_names_equal(name, entry->d_name)) {
       others.emplace_back(entry->d_name);
     }
   }

@@ -24,9 +24,9 @@ class MemberWriter final : public ByteSink {
   MemberWriter& operator=(const MemberWriter&) = delete;
 
   // Creates the temporary file, mode 0666 less the umask.
-  Status open();
+  [[nodiscard]] Status open();
 
-  Status write(std::span<const std::uint8_t> bytes) override;
+  [[nodiscard]] Status write(std::span<const std::uint8_t> bytes) override;
 
   // Finishes the file and renames it to `name`, replacing what is there (a
   // symbolic link is replaced, not followed). `mtime`, when given, becomes
@@ -34,7 +34,7 @@ class MemberWriter final : public ByteSink {
   // synced, other entries whose names differ from `name` only in case are
   // removed, so that exactly one remains (and the directory synced again).
   // When the first sync fails, they stay.
-  Status commit(const std::string& name, const std::time_t* mtime);
+  [[nodiscard]] Status commit(const std::string& name, const std::time_t* mtime);
 
   // Closes and removes the temporary file, if any.
   void abandon();
@@ -45,10 +45,10 @@ class MemberWriter final : public ByteSink {
 
  private:
   Status fail(const char* call, int error_number);
-  Status flush();
+  [[nodiscard]] Status flush();
   // Removes the entries whose names differ from `name` only in case; sets
   // *removed when it removed one.
-  Status remove_other_case(const std::string& name, bool* removed);
+  [[nodiscard]] Status remove_other_case(const std::string& name, bool* removed);
 
   int fd_ = -1;
   std::string temp_name_;

@@ -8,15 +8,15 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "member_writer.h"
+#include "platform/win32/atomic_file.h"
 #include "win32_text.h"
 
 namespace pkxarc {
 namespace {
 
-constexpr char kTempPrefix[] = ".pkxarc-";
+constexpr wchar_t kTempPrefix[] = L".pkxarc-";
 // Seconds from 1601-01-01 (file times) to 1970-01-01.
 constexpr long long kUnixEpochSeconds = 11644473600LL;
 
@@ -51,84 +51,6 @@ FILETIME file_time(std::time_t time) {
   return result;
 }
 
-// ".pkxarc-" and six random letters and digits: never a valid DOS name.
-std::string temporary_name() {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::uint64_t state = 0;
-  if (state == 0) {
-    state = static_cast<std::uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  std::string name = kTempPrefix;
-  for (int i = 0; i < 6; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    name += kLetters[state % (sizeof kLetters - 1)];
-  }
-  return name;
-}
-
-bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
-
-bool move_file(const std::wstring& from, const std::wstring& to, DWORD flags) {
-  return MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-// Puts the temporary file in place of the target. Windows refuses two
-// cases that POSIX allows: a read-only target (its attribute is taken off
-// for the move, the new file being an ordinary one as on POSIX, and put
-// back if the move fails), and a target that is open (prtupg holds
-// PRINTER.MFG open while the archive is unpacked): an open file whose
-// holders share deletion may be renamed, so it is moved aside under a
-// temporary name, the new file put in its place and the old one deleted,
-// which the system completes once it is closed. A process ended between
-// those two moves leaves the name missing, never a partial file.
-bool move_over(const std::wstring& from, const std::wstring& to) {
-  if (move_file(from, to, MOVEFILE_REPLACE_EXISTING)) {
-    return true;
-  }
-  DWORD error = GetLastError();
-  const DWORD attributes = GetFileAttributesW(to.c_str());
-  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
-    return false;
-  }
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    SetLastError(error);
-    return false;
-  }
-  const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (read_only) {
-    SetFileAttributesW(to.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    if (move_file(from, to, MOVEFILE_REPLACE_EXISTING)) {
-      return true;
-    }
-    error = GetLastError();
-  }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporary_name();
-    const std::wstring aside(name.begin(), name.end());
-    if (!move_file(to, aside, 0)) {
-      if (name_taken(GetLastError())) {
-        continue;
-      }
-      break;
-    }
-    if (move_file(from, to, 0)) {
-      DeleteFileW(aside.c_str());
-      return true;
-    }
-    error = GetLastError();
-    move_file(aside, to, 0);
-    break;
-  }
-  if (read_only) {
-    SetFileAttributesW(to.c_str(), attributes);
-  }
-  SetLastError(error);
-  return false;
-}
-
 }  // namespace
 
 Status MemberWriter::fail(const char* call, int error_number) {
@@ -140,14 +62,14 @@ Status MemberWriter::fail(const char* call, int error_number) {
 Status MemberWriter::open() {
   abandon();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporary_name();
-    const std::wstring wide(name.begin(), name.end());
+    const std::wstring wide = prtupg::temporary_file_name(kTempPrefix);
+    const std::string name(wide.begin(), wide.end());
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      if (name_taken(error)) {
+      if (prtupg::name_taken(error)) {
         continue;
       }
       return fail("CreateFileW", errno_of(error));
@@ -204,7 +126,7 @@ Status MemberWriter::commit(const std::string& name, const std::time_t* mtime) {
   }
   if (status == Status::ok) {
     const std::wstring temporary(temp_name_.begin(), temp_name_.end());
-    if (!move_over(temporary, *target)) {
+    if (!prtupg::move_file_over(temporary, *target, kTempPrefix)) {
       status = fail("MoveFileExW", errno_of(GetLastError()));
     }
   }

@@ -16,14 +16,14 @@ class Rle90Sink final : public ByteSink {
   // Accepts at most `max_input` coded bytes; more is reported as too_long.
   Rle90Sink(ByteSink& next, std::uint64_t max_input) : next_(next), max_input_(max_input) {}
 
-  Status write(std::span<const std::uint8_t> bytes) override;
+  [[nodiscard]] Status write(std::span<const std::uint8_t> bytes) override;
 
   // Passes on what is buffered; a trailing marker without its count is corrupt.
-  Status finish();
+  [[nodiscard]] Status finish();
 
  private:
-  Status emit(std::uint8_t byte, std::size_t count);
-  Status flush();
+  [[nodiscard]] Status emit(std::uint8_t byte, std::size_t count);
+  [[nodiscard]] Status flush();
 
   ByteSink& next_;
   std::uint64_t max_input_;

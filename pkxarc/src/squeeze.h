@@ -15,6 +15,6 @@
 
 namespace pkxarc {
 
-Status unsqueeze(std::span<const std::uint8_t> input, ByteSink& out);
+[[nodiscard]] Status unsqueeze(std::span<const std::uint8_t> input, ByteSink& out);
 
 }  // namespace pkxarc

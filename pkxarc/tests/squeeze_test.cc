@@ -82,5 +82,21 @@ TEST(Unsqueeze, CyclicTreeEndsWithTheInput) {
   EXPECT_TRUE(out.data.empty());
 }
 
+TEST(Unsqueeze, DecodesTheLargestTree) {
+  // Every byte value and the end: 257 leaves, so 256 inner nodes, the most
+  // a table may hold; each code reaches its leaf through the last nodes too.
+  Bytes data;
+  for (int round = 0; round < 3; ++round) {
+    for (int value = 0; value < 256; ++value) {
+      data.push_back(static_cast<std::uint8_t>((value * 7 + round) % 256));
+    }
+  }
+  const Bytes input = test::squeeze_encode(data);
+  ASSERT_EQ(input[0] | (input[1] << 8), 256);
+  VectorSink out;
+  EXPECT_EQ(unsqueeze(input, out), Status::ok);
+  EXPECT_EQ(out.data, data);
+}
+
 }  // namespace
 }  // namespace pkxarc

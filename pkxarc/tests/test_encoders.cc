@@ -1,7 +1,10 @@
 #include "test_encoders.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
+#include <queue>
 #include <utility>
 
 #include "crc16.h"
@@ -46,6 +49,95 @@ Bytes rle90_encode(std::span<const std::uint8_t> data) {
     }
     i += run;
   }
+  return out;
+}
+
+Bytes squeeze_encode(std::span<const std::uint8_t> data) {
+  constexpr int kEnd = 256;
+  struct Node {
+    std::uint64_t weight;
+    int symbol;  // a leaf's byte value or kEnd; -1 for an inner node
+    int zero = -1;
+    int one = -1;
+  };
+  std::vector<Node> nodes;
+  std::array<std::uint64_t, 257> counts{};
+  for (const std::uint8_t byte : data) {
+    ++counts[byte];
+  }
+  counts[kEnd] = 1;
+  // The two lightest nodes join until one is left; ties go to the earlier node.
+  using Entry = std::pair<std::uint64_t, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> lightest;
+  for (int symbol = 0; symbol <= kEnd; ++symbol) {
+    if (counts[static_cast<std::size_t>(symbol)] != 0) {
+      lightest.push({counts[static_cast<std::size_t>(symbol)], static_cast<int>(nodes.size())});
+      nodes.push_back({counts[static_cast<std::size_t>(symbol)], symbol});
+    }
+  }
+  if (lightest.size() == 1) {  // only the end: one inner node, the end on both sides
+    nodes.push_back({1, -1, 0, 0});
+    lightest = {};
+    lightest.push({1, 1});
+  }
+  while (lightest.size() > 1) {
+    const auto [zero_weight, zero] = lightest.top();
+    lightest.pop();
+    const auto [one_weight, one] = lightest.top();
+    lightest.pop();
+    lightest.push({zero_weight + one_weight, static_cast<int>(nodes.size())});
+    nodes.push_back({zero_weight + one_weight, -1, zero, one});
+  }
+  // The inner nodes numbered breadth first, the root 0; each leaf's code.
+  std::vector<int> inner{lightest.top().second};
+  std::map<int, int> number;
+  std::array<std::vector<bool>, 257> codes;
+  std::map<int, std::vector<bool>> path{{inner[0], {}}};
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const Node& node = nodes[static_cast<std::size_t>(inner[i])];
+    number[inner[i]] = static_cast<int>(i);
+    for (const auto& [child, bit] : {std::pair{node.zero, false}, std::pair{node.one, true}}) {
+      std::vector<bool> code = path[inner[i]];
+      code.push_back(bit);
+      if (nodes[static_cast<std::size_t>(child)].symbol < 0) {
+        path[child] = code;
+        inner.push_back(child);
+      } else {
+        codes[static_cast<std::size_t>(nodes[static_cast<std::size_t>(child)].symbol)] = code;
+      }
+    }
+  }
+  Bytes out;
+  const auto i16 = [&](int value) {
+    const auto raw = static_cast<unsigned>(value) & 0xFFFFU;
+    out.push_back(static_cast<std::uint8_t>(raw));
+    out.push_back(static_cast<std::uint8_t>(raw >> 8));
+  };
+  i16(static_cast<int>(inner.size()));
+  for (const int index : inner) {
+    const Node& node = nodes[static_cast<std::size_t>(index)];
+    for (const int child : {node.zero, node.one}) {
+      const int symbol = nodes[static_cast<std::size_t>(child)].symbol;
+      i16(symbol < 0 ? number.at(child) : -(symbol + 1));
+    }
+  }
+  // The bits, least significant first in each byte.
+  unsigned bit = 0;
+  const auto put = [&](const std::vector<bool>& code) {
+    for (const bool one : code) {
+      if (bit % 8 == 0) {
+        out.push_back(0);
+      }
+      if (one) {
+        out.back() = static_cast<std::uint8_t>(out.back() | (1U << (bit % 8)));
+      }
+      ++bit;
+    }
+  };
+  for (const std::uint8_t byte : data) {
+    put(codes[byte]);
+  }
+  put(codes[kEnd]);
   return out;
 }
 
@@ -199,6 +291,8 @@ Bytes encode_for_method(std::uint8_t method, std::span<const std::uint8_t> origi
       return Bytes(original.begin(), original.end());
     case 3:
       return rle90_encode(original);
+    case 4:
+      return squeeze_encode(rle90_encode(original));
     case 5:
       return lzw_hashed_encode(original, HashVariant::midsquare);
     case 6:

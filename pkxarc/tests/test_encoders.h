@@ -26,6 +26,11 @@ Bytes rle90_encode(std::span<const std::uint8_t> data);
 
 Bytes lzw_hashed_encode(std::span<const std::uint8_t> data, HashVariant variant);
 
+// Huffman codes as the unsqueezer reads them: a tree with a leaf for every
+// byte value the data holds and one for the end, node 0 its root (so data
+// that holds all 256 values gives the largest table, 256 nodes).
+Bytes squeeze_encode(std::span<const std::uint8_t> data);
+
 // `clear_every` > 0 emits a clear code after that many codes, table full or not.
 Bytes lzw_dynamic_encode(std::span<const std::uint8_t> data, unsigned max_bits,
                          std::size_t clear_every = 0);
@@ -34,7 +39,7 @@ Bytes lzw_dynamic_encode(std::span<const std::uint8_t> data, unsigned max_bits,
 // following the table as if each code after the first defined a string.
 Bytes pack_dynamic_codes(const std::vector<unsigned>& codes, unsigned max_bits);
 
-// Member data for methods 1, 2, 3 and 5 to 9 (not 4); empty for others.
+// Member data for methods 1 to 9; empty for others.
 Bytes encode_for_method(std::uint8_t method, std::span<const std::uint8_t> original,
                         std::size_t clear_every = 0);
 

@@ -1,6 +1,6 @@
 // Test helper for the end-to-end script.
 //   pkxarc_testpack pack METHOD ARCHIVE FILE...   archive the files with METHOD
-//                                                (1-3, 5-9), dated by mtime
+//                                                (1-9), dated by mtime
 //   pkxarc_testpack random SIZE SEED FILE         write deterministic noise
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "dos_names.h"
+#include "platform/dos_names.h"
 #include "test_encoders.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool write_file(const char* path, const Bytes& bytes) {
 
 int pack(int argc, char** argv) {
   const long method = std::strtol(argv[2], nullptr, 10);
-  if (method < 1 || method > 9 || method == 4) {
+  if (method < 1 || method > 9) {
     std::fprintf(stderr, "unsupported method %s\n", argv[2]);
     return 2;
   }
@@ -52,8 +52,8 @@ int pack(int argc, char** argv) {
     if (const auto slash = name.rfind('/'); slash != std::string::npos) {
       name.erase(0, slash + 1);
     }
-    auto member = pkxarc::test::make_member(static_cast<std::uint8_t>(method),
-                                            pkxarc::to_upper_ascii(name), data);
+    auto member =
+        pkxarc::test::make_member(static_cast<std::uint8_t>(method), prtupg::dos_upper(name), data);
     std::tm local{};
     localtime_r(&info.st_mtime, &local);
     member.dos_date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) |

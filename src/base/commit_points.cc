@@ -35,4 +35,31 @@ void commit_point_when_full(RunContext& context) {
   context.end_of_run.raise(kFinalWriteFailed);
 }
 
+StatusCode retry_after_commit(RunContext& context, StatusCode failed,
+                              const std::function<StatusCode()>& write) {
+  StatusCode written = write();
+  if (written != failed || context.platform.batch_fill() == Platform::BatchFill::kEmpty) {
+    return written;
+  }
+  if (!commit_pending_writes(context)) return kFinalWriteFailed;
+  return write();
+}
+
+StatusCode remove_replaced_after_commit(RunContext& context, std::string_view replaced,
+                                        std::string_view replacement) {
+  Platform& platform = context.platform;
+  if (platform.remove_file_after_commit(replaced) || platform.find_files(replaced).empty()) {
+    return kOk;
+  }
+  // A replacement that waits in the batch takes its name at the barrier,
+  // and only then can it be removed.
+  if (platform.batch_fill() != Platform::BatchFill::kEmpty && !commit_pending_writes(context)) {
+    return kFinalWriteFailed;
+  }
+  // A copy that cannot be removed either stays, as the failed removal
+  // leaves it; the driver's failure is told all the same.
+  (void)platform.remove_file(replacement);
+  return kOutputCannotBeCreated;
+}
+
 }  // namespace prtupg

@@ -19,11 +19,12 @@ void keep_previous_log(Platform& platform) {
       platform.open_file("DRVERR.LST", OpenMode::kRead, FileMode::kBinary);
   if (!previous) return;
   std::string contents = read_rest(*previous);
-  previous->close();
+  previous->close_after_reading();
   std::unique_ptr<ReplacementFile> backup = platform.create_replacement("DRVERR.BAK", "DRVERR.LST");
   // The backup must stand before the log is emptied: it is committed at
   // once, not with the batch of the drivers.
-  if (backup && backup->write(contents)) backup->commit_now();
+  // The backup is kept where it can be; the log is started all the same.
+  if (backup && backup->write(contents)) (void)backup->commit_now();
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void log_error(RunContext& context, int code, std::string_view text) {
     line += '\n';
     // Each line is written out at once, so the log is complete whenever the
     // run ends.
-    if (log.log_file->write(line)) log.log_file->flush();
+    if (log.log_file->write(line)) (void)log.log_file->flush();
   }
   context.default_file_mode = remembered;
 }

@@ -84,7 +84,10 @@ class Check {
   // cannot work.
   bool fetch_source(const FileEntry& entry, std::string& source);
   const ScannedList* name_list(const std::string& base, const Consequence& consequence);
-  void font_file(const std::string& base, const Consequence& consequence);
+  // `consequence` tells what the run does when the font file cannot be
+  // had, `unloadable` when it can be had but not loaded.
+  void font_file(const std::string& base, const Consequence& consequence,
+                 const Consequence& unloadable);
   void check_driver(const std::string& name);
   void check_fonts(const std::string& path, const DriverRecord& record,
                    const std::array<TextSlot, 7>& strings);
@@ -138,7 +141,9 @@ void Check::check_catalogue() {
     return;
   }
   scan_catalogue(*file, *catalogue_path_, findings_);
-  if (file->rewind()) load_catalogue(context_.memory, *file, catalogue_);
+  // What the scan found is the finding; the catalogue is loaded as far as
+  // it reads, for the checks of its files.
+  if (file->rewind()) (void)load_catalogue(context_.memory, *file, catalogue_);
 }
 
 bool Check::fetch_source(const FileEntry& entry, std::string& source) {
@@ -215,12 +220,13 @@ const ScannedList* Check::name_list(const std::string& base, const Consequence& 
   return list ? &*list : nullptr;
 }
 
-void Check::font_file(const std::string& base, const Consequence& consequence) {
+void Check::font_file(const std::string& base, const Consequence& consequence,
+                      const Consequence& unloadable) {
   if (!font_files_.insert(base).second) return;
   std::string path = directory_ + "\\" + base + ".FFF";
   std::unique_ptr<Stream> file = open_support(base + ".FFF", consequence);
   if (file && !scan_font_file(context_.memory, *file, path, findings_)) {
-    findings_.add(path, 0, consequence.severity, "it cannot be loaded; " + consequence.text);
+    findings_.add(path, 0, unloadable.severity, "it cannot be loaded; " + unloadable.text);
   }
 }
 
@@ -271,8 +277,9 @@ void Check::check_driver(const std::string& name) {
                       "\" is not a plain file name and is refused: the run would end "
                       "with -111");
   } else {
-    font_file(default_font,
-              run_ends("it is the default font file of " + name + ": ", kDefaultFontFileFailed));
+    const Consequence ends =
+        run_ends("it is the default font file of " + name + ": ", kDefaultFontFileFailed);
+    font_file(default_font, ends, ends);
   }
   const std::tuple<int, const char*, StatusCode> lists[] = {{kCLST, "CLST", kClstListUnavailable},
                                                             {kSLST, "SLST", kSlstListUnavailable}};
@@ -294,6 +301,9 @@ void Check::check_driver(const std::string& name) {
 
 void Check::check_fonts(const std::string& path, const DriverRecord& record,
                         const std::array<TextSlot, 7>& strings) {
+  // A driver that names no list at all has every font matched against its
+  // default font file, source name or not.
+  if (!strings[kCLST] && !strings[kSLST]) return;
   for (const FontGroup* group = record.font_groups.get(); group; group = group->next.get()) {
     for (const FontEntry* font = group->fonts.get(); font; font = font->next.get()) {
       if (!font->strings[kSRCN]) continue;
@@ -328,9 +338,10 @@ void Check::check_fonts(const std::string& path, const DriverRecord& record,
                           std::string(sought) + " is not a plain file name and is refused: " +
                           driver_fails("", record.file_name, kFontFileUnavailable).text);
       } else {
-        font_file(base, driver_fails("the font source " + std::string(sought) + " of " +
-                                         record.file_name + " needs it: ",
-                                     record.file_name, kFontFileUnavailable));
+        const std::string needs =
+            "the font source " + std::string(sought) + " of " + record.file_name + " needs it: ";
+        font_file(base, driver_fails(needs, record.file_name, kFontFileUnavailable),
+                  driver_fails(needs, record.file_name, kSectionNoKeyword));
       }
     }
   }

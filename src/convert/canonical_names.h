@@ -48,7 +48,7 @@ int canonicalise_name(std::string_view& name, int table);
 // the slot its own copy of the canonical name in place of the variant.
 // Returns 0, or -115 when no memory could be had for the copy (the slot is
 // then empty). An empty slot is left alone.
-StatusCode canonicalise_slot(MemoryBudget& memory, TextSlot& slot, int table);
+[[nodiscard]] StatusCode canonicalise_slot(MemoryBudget& memory, TextSlot& slot, int table);
 
 }  // namespace prtupg
 

@@ -6,6 +6,7 @@
 #include "base/run_context.h"
 #include "convert/canonical_names.h"
 #include "convert/conversion.h"
+#include "convert/driver_output.h"
 #include "convert/font_lists.h"
 #include "convert/font_matching.h"
 #include "convert/named_support_file.h"
@@ -49,8 +50,8 @@ struct Pass {
     default_fonts.clear(memory);
     named_fonts.clear(memory);
     current = nullptr;
-    if (lists.clst) lists.clst->close();
-    if (lists.slst) lists.slst->close();
+    if (lists.clst) lists.clst->close_after_reading();
+    if (lists.slst) lists.slst->close_after_reading();
     lists = NameLists();
   }
 };
@@ -193,16 +194,16 @@ StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
   bool retry = false;
   StatusCode converted = convert_pass(conversion, record, file_name, nullptr, &retry);
   if (converted != kOk) return converted;
-  if (!retry) return write_driver(conversion.context, record, nullptr);
+  if (!retry) return write_converted_driver(conversion.context, record, nullptr);
   // A font found no candidate: the driver as converted so far is converted
   // once more. NAME.DRV stays as it was found until the second pass's
   // NAME.$$$ replaces it; when the second pass fails, the copy is dropped.
   FirstPassCopy copy;
-  StatusCode written = write_driver(conversion.context, record, &copy);
+  StatusCode written = write_converted_driver(conversion.context, record, &copy);
   if (written != kOk) return written;
   converted = convert_pass(conversion, record, file_name, &copy, &retry);
   if (converted != kOk) return converted;
-  return write_driver(conversion.context, record, nullptr);
+  return write_converted_driver(conversion.context, record, nullptr);
 }
 
 }  // namespace prtupg

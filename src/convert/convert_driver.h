@@ -13,9 +13,11 @@ struct Conversion;
 
 // Converts the driver of that name in the current directory (the driver
 // directory), reusing the record, and writes it as NAME.$$$ (removing
-// NAME.DRV). Returns 0, or the code that ended this driver's conversion;
-// some failures end the run instead.
-StatusCode convert_driver(Conversion& conversion, DriverRecord& record, std::string_view file_name);
+// NAME.DRV). Returns 0, or the code that ended this driver's conversion:
+// -129, a driver that could not be written whole or a barrier that failed,
+// ends the run; some failures end it here.
+[[nodiscard]] StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
+                                        std::string_view file_name);
 
 }  // namespace prtupg
 

@@ -110,7 +110,7 @@ StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list
   if (!file) return kFontFileUnavailable;
   release_font_list(memory, list);
   StatusCode read = read_font_file(memory, *file, list);
-  if (read == kOk) file->close();
+  if (read == kOk) file->close_after_reading();
   return read;
 }
 

@@ -53,12 +53,13 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
 // is then unchanged) or read to its end (the list is then empty), -33 when
 // no entry could be made, or -124 for a section without a known keyword
 // (the entries before it stay).
-StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
-                          std::string_view base_name);
+[[nodiscard]] StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
+                                        std::string_view base_name);
 
 // The reading of load_font_file: the sections of the open file appended to
 // the empty list, with the same results but -107 for a read error only.
-StatusCode read_font_file(MemoryBudget& memory, Stream& file, std::unique_ptr<FontEntry>& list);
+[[nodiscard]] StatusCode read_font_file(MemoryBudget& memory, Stream& file,
+                                        std::unique_ptr<FontEntry>& list);
 
 }  // namespace prtupg
 

@@ -14,7 +14,8 @@ namespace prtupg {
 // (and, when the font has a TF string, that same TF string), the one with
 // the lowest score over HT, WD, ST, WT and the SS string, the later one on a
 // tie. Returns 0 with *choice set, or -117 when no candidate qualifies.
-StatusCode choose_font(const FontEntry& font, FontEntry* candidates, FontEntry** choice);
+[[nodiscard]] StatusCode choose_font(const FontEntry& font, FontEntry* candidates,
+                                     FontEntry** choice);
 
 // The two steps of choose_font on their own. A candidate is available to
 // the font while it is unmatched and has the font's OR value; the scored

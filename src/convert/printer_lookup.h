@@ -26,8 +26,8 @@ bool find_printer_model(Conversion& conversion, const DriverRecord& record);
 // Gives the record's string slot its own copy of the model string unless
 // the model gives none or the record already holds an equal text. Returns
 // 0, or -1 when no memory could be had for the copy.
-StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,
-                               DriverRecord& record, int slot);
+[[nodiscard]] StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,
+                                             DriverRecord& record, int slot);
 
 // Releases the texts of the six model strings and empties the slots.
 void release_model_strings(Conversion& conversion);

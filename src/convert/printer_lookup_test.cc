@@ -29,7 +29,7 @@ class PrinterLookupTest : public ::testing::TestWithParam<Lookups> {
   bool find(std::string_view mfg, std::string_view mod) {
     record.strings[kMFG] = make_text(run.memory, mfg);
     record.strings[kMOD] = make_text(run.memory, mod);
-    run.conversion.mfg_file->rewind();
+    EXPECT_TRUE(run.conversion.mfg_file->rewind());
     return find_printer_model(run.conversion, record);
   }
 
@@ -91,7 +91,7 @@ TEST_P(PrinterLookupTest, FindsTheModelInALaterBlockAndReleasesTheOthers) {
   // Read afresh, the file stays after the model found.
   if (!run.conversion.indexes.enabled) {
     std::string line;
-    run.conversion.mfg_file->read_line(&line, 254);
+    EXPECT_TRUE(run.conversion.mfg_file->read_line(&line, 254));
     EXPECT_EQ(line, "S-MOD: :\"MX-100\"\r\n");
   }
 }

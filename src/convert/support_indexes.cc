@@ -218,7 +218,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     if (fresh.result == kFontFileUnavailable) {
       indexed = &(unread = std::move(fresh));
     } else {
-      file->close();
+      file->close_after_reading();
       indexed = &(files[std::string(base_name)] = std::move(fresh));
     }
   }
@@ -275,7 +275,7 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
   }
   index.not_found = index.reading.mark();
   if (file->read_failed()) return nullptr;  // a list read only in part cannot be had
-  file->close();
+  file->close_after_reading();
   IndexedNameList& stored = lists[std::string(base_name)];
   stored = std::move(index);
   return &stored;

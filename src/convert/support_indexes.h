@@ -126,7 +126,8 @@ struct CandidateList {
 
 // As choose_font over the list (none: no candidates), its first step from
 // the list's index when it has one.
-StatusCode choose_candidate(const FontEntry& font, CandidateList* list, FontEntry** choice);
+[[nodiscard]] StatusCode choose_candidate(const FontEntry& font, CandidateList* list,
+                                          FontEntry** choice);
 // As transfer_font, the candidate's mark recorded in the list's index.
 void transfer_candidate(MemoryBudget& memory, CandidateList& list, FontEntry& chosen,
                         FontEntry& font);
@@ -137,8 +138,8 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
 
 // As load_font_file of the base name into the list, served from the index
 // when the file was indexed since the last fetch.
-StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
-                                std::string_view base_name, CandidateList& list);
+[[nodiscard]] StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
+                                              std::string_view base_name, CandidateList& list);
 
 // The index of the name list BASE.LST: from the index when it was indexed
 // since the last fetch, otherwise the file is opened (as a name list is)

@@ -65,7 +65,8 @@ std::string catalogue_path(Platform& platform, std::string_view diskette_root);
 
 // Reads the catalogue file from its start into the catalogue, replacing
 // what it held. Returns 0 at the end line, -112 when the file ended first.
-StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file, Catalogue& catalogue);
+[[nodiscard]] StatusCode load_catalogue(MemoryBudget& memory, Stream& catalogue_file,
+                                        Catalogue& catalogue);
 
 // The first entry of the list whose name is the key, byte for byte (case
 // counts), or null when the catalogue does not list the file.

@@ -28,7 +28,7 @@ bool archive_in_drive(RunContext& context, const DisketteEntry& diskette,
       context.platform.open_file(archive_path, OpenMode::kRead, context.default_file_mode);
   if (!test) return false;
   members = archive_member_names(read_rest(*test));
-  test->close();
+  test->close_after_reading();
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace prtupg {
 // Makes sure the diskette's archive is in the diskette drive (prompting as
 // often as needed) and unpacks it. Returns 0, -1 when the user quit, or -125
 // when the extractor failed (exit status 7 also sets disk_write_failed).
-StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& diskette);
+[[nodiscard]] StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& diskette);
 
 }  // namespace prtupg
 

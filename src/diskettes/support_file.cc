@@ -78,7 +78,7 @@ std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view
   // A listed file whose stamp differs either way is fetched again; the
   // extractor replaces it, so the stale copy is closed first.
   if (entry == nullptr || entry->stamp == file_stamp(file->date_time())) return file;
-  file->close();
+  file->close_after_reading();
   file.reset();
   return fetch_and_open(
       diskettes, *entry, path,

@@ -64,7 +64,7 @@ class SupportFileTest : public ::testing::Test {
 
   std::string contents(const std::unique_ptr<Stream>& stream) {
     std::string all, line;
-    stream->rewind();
+    EXPECT_TRUE(stream->rewind());
     while (stream->read_line(&line, 255)) all += line;
     return all;
   }

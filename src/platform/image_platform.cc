@@ -97,7 +97,8 @@ bool ImagePlatform::change_directory(std::string_view dos_path) {
   std::optional<Place> place = image_place(dos_path);
   if (!place) return forwarded(base().change_directory(dos_path));
   std::string cause;
-  if (list_on_images(*place, [](const std::vector<ImageEntry>&) { return true; }, &cause)) {
+  if (list_on_images(
+          *place, [](const std::vector<ImageEntry>&) { return true; }, &cause)) {
     directories_[static_cast<size_t>(place->drive)] = join_dos_components(place->components);
     return true;
   }
@@ -226,7 +227,8 @@ bool ImagePlatform::remove_file(std::string_view dos_path) {
 }
 
 bool ImagePlatform::remove_file_after_commit(std::string_view dos_path) {
-  return unless_on_image("remove", dos_path, [&] { return base().remove_file_after_commit(dos_path); });
+  return unless_on_image("remove", dos_path,
+                         [&] { return base().remove_file_after_commit(dos_path); });
 }
 
 bool ImagePlatform::sync_directory(std::string_view dos_path) {

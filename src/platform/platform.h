@@ -92,7 +92,7 @@ class Stream {
   // at most max_bytes of them, into *line (replacing its contents). A NUL
   // byte is returned like any other byte. Returns false, with *line empty,
   // at the end of the file or on a read error; read_failed() tells which.
-  virtual bool read_line(std::string* line, size_t max_bytes) = 0;
+  [[nodiscard]] virtual bool read_line(std::string* line, size_t max_bytes) = 0;
 
   // True when a read since the open or the last rewind failed with an
   // error instead of meeting the end of the file.
@@ -100,13 +100,13 @@ class Stream {
 
   // Writes the bytes at the current position (translated in text mode).
   // Returns false when the write failed (for example on a full disk).
-  virtual bool write(std::string_view bytes) = 0;
+  [[nodiscard]] virtual bool write(std::string_view bytes) = 0;
 
   // Moves to the beginning of the file. Returns false on failure.
-  virtual bool rewind() = 0;
+  [[nodiscard]] virtual bool rewind() = 0;
 
   // Writes out what is buffered. Returns false when that failed.
-  virtual bool flush() = 0;
+  [[nodiscard]] virtual bool flush() = 0;
 
   // The last-write date and time of the open file.
   virtual DosDateTime date_time() = 0;
@@ -114,7 +114,11 @@ class Stream {
   // Writes out what is buffered and closes the file. Returns false when
   // anything buffered could not be written or the close failed. A closed
   // stream accepts no further calls but destruction.
-  virtual bool close() = 0;
+  [[nodiscard]] virtual bool close() = 0;
+
+  // Closes a file that was only read: nothing buffered can be lost, so
+  // whether the close failed is of no consequence.
+  void close_after_reading() { (void)close(); }
 };
 
 // A file being written whole under a temporary name, which takes the
@@ -134,13 +138,13 @@ class ReplacementFile : public Stream {
   // was. Returns false too when the folder sync after the rename failed:
   // the new contents then carry the name but may not survive a power loss,
   // and the caller must not destroy what they replace.
-  virtual bool commit() = 0;
+  [[nodiscard]] virtual bool commit() = 0;
   // As commit() without group commit, whether group commit is on or not:
   // the file is durable under its name on return, before anything the
   // caller does next. For a file whose replacement must reach the disk
   // before a step that destroys what it keeps (the log's backup, before
   // the log is emptied). A platform without group commit gives commit().
-  virtual bool commit_now() = 0;
+  [[nodiscard]] virtual bool commit_now() = 0;
 };
 
 // One argument of a child process: plain text, or a DOS path that the
@@ -177,17 +181,17 @@ class PrivateFolder {
   virtual ~PrivateFolder() = default;
 
   // As Platform::run_silenced, with this folder as the working directory.
-  virtual ChildOutcome run_silenced(std::string_view program,
-                                    const std::vector<ChildArgument>& argv) = 0;
+  [[nodiscard]] virtual ChildOutcome run_silenced(std::string_view program,
+                                                  const std::vector<ChildArgument>& argv) = 0;
   // Its regular files whose names are valid 8.3 names, in capitals, in
   // ascending byte order.
   virtual std::vector<std::string> find_files() = 0;
   // Opens one of them for reading, in binary mode; null when it cannot be.
-  virtual std::unique_ptr<Stream> open_file(std::string_view name) = 0;
+  [[nodiscard]] virtual std::unique_ptr<Stream> open_file(std::string_view name) = 0;
   // Writes a copy of the bytes into the folder under a name that find_files
   // never returns; returns the argument by which a program run in the
   // folder finds that copy, or nullopt when it cannot be written.
-  virtual std::optional<std::string> put_copy(std::string_view bytes) = 0;
+  [[nodiscard]] virtual std::optional<std::string> put_copy(std::string_view bytes) = 0;
 };
 
 class Platform {
@@ -198,13 +202,13 @@ class Platform {
 
   virtual int current_drive() = 0;
   // Makes the drive current. Returns false when the drive is not ready.
-  virtual bool select_drive(int drive) = 0;
+  [[nodiscard]] virtual bool select_drive(int drive) = 0;
   // The current directory of the drive without drive and leading backslash:
   // "" for the root, "QUILLDIR" or "WORK\SUB" below it.
   virtual std::string current_directory(int drive) = 0;
   // Makes the directory the current directory of its drive (the drive of
   // the path, or the current drive). Returns false when it does not exist.
-  virtual bool change_directory(std::string_view dos_path) = 0;
+  [[nodiscard]] virtual bool change_directory(std::string_view dos_path) = 0;
   // The major version number of the system being presented (3 or above
   // when program_path() is known, 2 otherwise).
   virtual int dos_major_version() = 0;
@@ -220,8 +224,8 @@ class Platform {
   // Opens a file. Returns null when the file cannot be opened in that mode
   // (missing, not a regular file, a drive not ready, read-only for
   // kReadUpdate, or cannot be created for kWrite).
-  virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
-                                            FileMode file_mode) = 0;
+  [[nodiscard]] virtual std::unique_ptr<Stream> open_file(std::string_view dos_path, OpenMode mode,
+                                                          FileMode file_mode) = 0;
   // Starts the replacement of a file's contents (see ReplacementFile), in
   // binary mode. The new file takes the permissions (and, where the process
   // may, the owner) of the file `permissions_of` (a converted driver those
@@ -229,33 +233,33 @@ class Platform {
   // those of the file it replaces, or those of a new file. Returns null
   // when the file cannot be created: a folder holds its name, or the
   // temporary file cannot be created.
-  virtual std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path,
-                                                              std::string_view permissions_of) = 0;
+  [[nodiscard]] virtual std::unique_ptr<ReplacementFile> create_replacement(
+      std::string_view dos_path, std::string_view permissions_of) = 0;
   // The replacement of a file that keeps its own permissions.
   std::unique_ptr<ReplacementFile> create_replacement(std::string_view dos_path) {
     return create_replacement(dos_path, dos_path);
   }
   // Renames a file. Fails, returning false, when the target name exists or
   // the source is missing.
-  virtual bool rename_file(std::string_view from, std::string_view to) = 0;
+  [[nodiscard]] virtual bool rename_file(std::string_view from, std::string_view to) = 0;
   // Renames a file over the file of the target name (whatever its case) in
   // one atomic step, so that the target name never stands empty; the target
   // need not exist. Returns false, changing nothing, when the source is
   // missing or not a regular file, or the target is not a regular file.
-  virtual bool replace_file(std::string_view from, std::string_view to) = 0;
+  [[nodiscard]] virtual bool replace_file(std::string_view from, std::string_view to) = 0;
   // Deletes a file. Returns false when there is none.
-  virtual bool remove_file(std::string_view dos_path) = 0;
+  [[nodiscard]] virtual bool remove_file(std::string_view dos_path) = 0;
   // Deletes a file once every replacement committed before has its name
   // durably: at once when none is pending, otherwise within the next
   // commit_pending(), after the renames it makes durable. Returns false
   // when there is no such file now; a deletion that fails later leaves the
   // file, unreported. Without group commit, remove_file().
-  virtual bool remove_file_after_commit(std::string_view dos_path) = 0;
+  [[nodiscard]] virtual bool remove_file_after_commit(std::string_view dos_path) = 0;
   // Has the system write the directory's entries (the names that renames
   // and removals gave) to the disk, so that they survive a power loss.
   // Returns false when that failed. A platform whose renames are durable
   // as they are done has nothing to do.
-  virtual bool sync_directory(std::string_view dos_path) = 0;
+  [[nodiscard]] virtual bool sync_directory(std::string_view dos_path) = 0;
   // The regular files of the current directory whose names are valid 8.3
   // names matching the pattern ("*.DRV", "STANDARD.DRV"; case is ignored),
   // in capitals, in ascending byte order. The pattern may carry a drive and
@@ -329,7 +333,7 @@ class Platform {
   // and their targets stay as they were. A folder sync that fails is a
   // failure too: the names are in place but may not survive a power loss,
   // so none of the deletions queued behind them is taken.
-  virtual bool commit_pending() = 0;
+  [[nodiscard]] virtual bool commit_pending() = 0;
   // A commit point that need not wait for the disk: begins the barrier of
   // the pending batch, which may go on while the caller writes the next
   // batch, and returns. The platform completes it before anything that
@@ -338,13 +342,13 @@ class Platform {
   // with the cause in last_error(): the files committed since are then
   // given up, their targets as they were. A platform that cannot overlap
   // the barrier with the caller's work makes it here.
-  virtual bool begin_commit() = 0;
+  [[nodiscard]] virtual bool begin_commit() = 0;
 
   // Takes an exclusive lock on the current directory that lasts until the
   // process ends, so that no two runs work in one directory at once; no
   // file is created for it. Returns false when another process holds the
   // lock. Where the system cannot lock that directory, the lock is granted.
-  virtual bool lock_current_directory() = 0;
+  [[nodiscard]] virtual bool lock_current_directory() = 0;
 
   // The cause of the latest failure of a platform operation (a stream's
   // included): set by every operation that fails, left as it is by those
@@ -408,11 +412,11 @@ class Platform {
   // (never the current directory) with the arguments (argv[0] first), its
   // working directory the current directory, its standard output on the
   // null device, and waits for it.
-  virtual ChildOutcome run_silenced(std::string_view program,
-                                    const std::vector<ChildArgument>& argv) = 0;
+  [[nodiscard]] virtual ChildOutcome run_silenced(std::string_view program,
+                                                  const std::vector<ChildArgument>& argv) = 0;
   // A new, empty private folder; null when none can be made (also on a
   // platform that has none).
-  virtual std::unique_ptr<PrivateFolder> create_private_folder() { return nullptr; }
+  [[nodiscard]] virtual std::unique_ptr<PrivateFolder> create_private_folder() { return nullptr; }
 
   // ---- Process exit: writes out pending output, puts the cursor at the
   // start of a fresh line below everything drawn on the terminal, puts the

@@ -171,7 +171,7 @@ std::shared_ptr<ViewFile> ViewPlatform::read_base_file(const std::string& key) {
   auto file = std::make_shared<ViewFile>();
   file->data = read_rest(*stream);
   file->date_time = stream->date_time();
-  stream->close();
+  stream->close_after_reading();
   file->read_only = !base().file_writable(key);
   return file;
 }
@@ -209,7 +209,8 @@ bool ViewPlatform::folder_exists(const std::string& folder_key) {
   std::string current = folder_key.substr(0, 3) + base().current_directory(drive);
   if (folder_key == current) return true;
   if (!base().change_directory(folder_key)) return false;
-  base().change_directory(current);
+  // The folder could be entered; going back is as the host allows.
+  (void)base().change_directory(current);
   return true;
 }
 

@@ -269,7 +269,7 @@ TEST_F(ViewPlatformTest, AnUpdateStreamReadsTheDriveUntilItsFirstWrite) {
 TEST_F(ViewPlatformTest, AReplacementTakesTheReadOnlyFlagOfItsModel) {
   std::unique_ptr<ReplacementFile> copy = view.create_replacement("LOCKED.$$$", "LOCKED.DRV");
   ASSERT_TRUE(copy);
-  copy->write("x");
+  ASSERT_TRUE(copy->write("x"));
   ASSERT_TRUE(copy->commit());
   EXPECT_FALSE(view.open_file("LOCKED.$$$", OpenMode::kReadUpdate, FileMode::kBinary));
   EXPECT_TRUE(view.open_file("LOCKED.$$$", OpenMode::kRead, FileMode::kBinary));

@@ -145,7 +145,7 @@ StatusCode read_driver_stream(RunContext& context, DriverRecord& record, Stream*
   StatusCode status = read_sections(context.memory, *file, record);
   // A driver read only in part is not taken for what it says.
   if (file->read_failed()) status = kDriverCannotOpen;
-  file->close();
+  file->close_after_reading();
   if (status == kOk) record.holds_driver = true;
   return status;
 }

@@ -2,7 +2,6 @@
 #include <array>
 #include <string>
 
-#include "base/commit_points.h"
 #include "base/run_context.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
@@ -83,6 +82,10 @@ Written write_whole(Platform& platform, const std::string& name, const std::stri
 
 }  // namespace
 
+std::string converted_driver_name(std::string_view driver_name) {
+  return output_name(driver_name, "$$$");
+}
+
 StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPassCopy* in_place) {
   Platform& platform = context.platform;
   std::string name = output_name(record.file_name, in_place ? "DRV" : "$$$");
@@ -90,14 +93,6 @@ StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPa
   bool trial = in_place != nullptr;
   // NAME.$$$ takes the permissions of the driver it is converted from.
   Written written = write_whole(platform, name, record.file_name, text, trial);
-  // The files waiting in the pending batch take room beside the drivers
-  // they replace, so a write that fails may have met a disk they fill:
-  // they are committed, which frees that room, and the write is tried once
-  // more.
-  if (written == Written::kFailed && platform.batch_fill() != Platform::BatchFill::kEmpty) {
-    commit_point(context);
-    written = write_whole(platform, name, record.file_name, text, trial);
-  }
   if (written == Written::kNotCreated) return kOutputCannotBeCreated;
   bool complete = written == Written::kWhole;
   if (in_place) {
@@ -105,24 +100,7 @@ StatusCode write_driver(RunContext& context, const DriverRecord& record, FirstPa
     in_place->text = std::move(text);
     return kOk;
   }
-  if (!complete) {
-    context.disk_write_failed = true;
-    return kFinalWriteFailed;
-  }
-  // The converted driver takes the place of its input only once that is
-  // gone; otherwise it is given up and the input stays as not updated. The
-  // driver goes only once its converted file is durable under its name:
-  // with group commit the removal waits for the commit point that makes it
-  // so.
-  if (!platform.remove_file_after_commit(record.file_name) &&
-      !platform.find_files(record.file_name).empty()) {
-    // A converted file that waits in the batch takes its name at the
-    // barrier, and only then can it be removed.
-    if (platform.batch_fill() != Platform::BatchFill::kEmpty) commit_point(context);
-    platform.remove_file(name);
-    return kOutputCannotBeCreated;
-  }
-  return kOk;
+  return complete ? kOk : kFinalWriteFailed;
 }
 
 }  // namespace prtupg

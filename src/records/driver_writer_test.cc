@@ -185,7 +185,8 @@ TEST_F(DriverWriterTest, UnconvertedDriverIsWrittenNormalised) {
   ASSERT_EQ(read(kEditedDriver), 0);
   EXPECT_EQ(write_driver(run(), record, nullptr), 0);
   EXPECT_EQ(output(), kWrittenDriver);
-  EXPECT_FALSE(world.platform.has_file(kDriverPath));
+  // The driver is the caller's to remove.
+  EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
 }
 
 TEST_F(DriverWriterTest, RoundTripKeepsTheRecord) {
@@ -263,7 +264,7 @@ TEST_F(DriverWriterTest, OutputNames) {
     world.platform.put_file("C:\\QUILLDIR\\" + name, "old");
     EXPECT_EQ(write_driver(run(), record, nullptr), 0);
     EXPECT_TRUE(world.platform.has_file("C:\\QUILLDIR\\" + output_name)) << output_name;
-    EXPECT_FALSE(world.platform.has_file("C:\\QUILLDIR\\" + name)) << name;
+    EXPECT_EQ(converted_driver_name(name), output_name);
   }
   record.file_name = "EPSON";
   world.platform.put_file("C:\\QUILLDIR\\EPSON", "old");
@@ -288,76 +289,7 @@ TEST_F(DriverWriterTest, FullDiskKeepsTheDriver) {
   EXPECT_EQ(write_driver(run(), record, nullptr), -129);
   EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
   EXPECT_FALSE(world.platform.has_file(kOutputPath));
-  EXPECT_TRUE(world.run->disk_write_failed);
   EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.DRV"});
-}
-
-// With group commit the converted file waits for its name, and the
-// driver for its removal, until the next commit point.
-TEST_F(DriverWriterTest, GroupCommitNamesTheFileAndRemovesTheDriverAtTheBarrier) {
-  ASSERT_EQ(read(kEditedDriver), 0);
-  world.platform.start_group_commit();
-  EXPECT_EQ(write_driver(run(), record, nullptr), 0);
-  EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
-  EXPECT_FALSE(world.platform.has_file(kOutputPath));
-  EXPECT_TRUE(world.platform.commit_pending());
-  EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.$$$"});
-  EXPECT_EQ(output(), kWrittenDriver);
-}
-
-// The files waiting in the batch take room beside the drivers they
-// replace: a write that meets a full disk commits them, which frees the
-// drivers they replace, and is tried once more; when that fails too, the
-// write failed.
-TEST_F(DriverWriterTest, AFullDiskWithABatchPendingCommitsItAndTriesAgain) {
-  const std::string other = "S-MFG: :Other\r\n" + std::string(200, '.') + "\r\nEND\r\n";
-  for (bool room_after_the_barrier : {true, false}) {
-    TestWorld fresh;
-    FakePlatform& platform = fresh.platform;
-    platform.put_file(kDriverPath, kEditedDriver);
-    platform.put_file("C:\\QUILLDIR\\OTHER.DRV", other);
-    platform.start_group_commit();
-    auto pending = platform.create_replacement("C:\\QUILLDIR\\OTHER.$$$");
-    ASSERT_TRUE(pending->write("S-MFG: :Other\r\n\r\nEND\r\n") && pending->commit());
-    ASSERT_TRUE(platform.remove_file_after_commit("C:\\QUILLDIR\\OTHER.DRV"));
-    // A record of this world's own: its blocks are charged to its budget.
-    DriverRecord converted;
-    converted.file_name = "EPSON.DRV";
-    ASSERT_EQ(read_driver(*fresh.run, converted, "EPSON.DRV"), 0);
-    // Room for the converted file once OTHER.DRV is gone, or not even then.
-    size_t room = std::string_view(kWrittenDriver).size();
-    platform.set_disk_capacity(platform.disk_used() - other.size() + room -
-                               (room_after_the_barrier ? 0 : 1));
-
-    EXPECT_EQ(write_driver(*fresh.run, converted, nullptr), room_after_the_barrier ? 0 : -129)
-        << room_after_the_barrier;
-    EXPECT_EQ(platform.barriers, 1);
-    EXPECT_FALSE(platform.has_file("C:\\QUILLDIR\\OTHER.DRV"));
-    EXPECT_TRUE(platform.has_file("C:\\QUILLDIR\\OTHER.$$$"));
-    EXPECT_TRUE(platform.commit_pending());
-    EXPECT_EQ(platform.has_file(kOutputPath), room_after_the_barrier);
-    EXPECT_EQ(platform.has_file(kDriverPath), !room_after_the_barrier);
-    EXPECT_EQ(fresh.run->disk_write_failed, !room_after_the_barrier);
-    release_driver_record(fresh.run->memory, converted);
-  }
-}
-
-// The converted driver takes the place of the driver it came from only
-// once that is gone; a driver that cannot be removed stays, and the
-// converted file is given up, so the driver is not both converted and kept.
-TEST_F(DriverWriterTest, DriverThatCannotBeRemovedIsKept) {
-  world.use_faults();
-  ASSERT_EQ(read(kEditedDriver), 0);
-  world.faults.fail(FaultKind::kRemove, 1, false);
-  EXPECT_EQ(write_driver(run(), record, nullptr), -120);
-  EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.DRV"});
-  EXPECT_EQ(world.platform.file(kDriverPath), kEditedDriver);
-  EXPECT_FALSE(world.run->disk_write_failed);
-
-  // A driver that is gone already needs no removing.
-  world.platform.remove_file(kDriverPath);
-  EXPECT_EQ(write_driver(run(), record, nullptr), 0);
-  EXPECT_EQ(world.platform.list_files("C:\\QUILLDIR"), std::vector<std::string>{"EPSON.$$$"});
 }
 
 TEST_F(DriverWriterTest, OutputThatCannotBeCreated) {

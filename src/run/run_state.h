@@ -30,6 +30,10 @@ struct Run : RunContext {
   std::string start_dir_path;
   bool directory_switched = false;
 
+  // Makes the start drive and its directory current again, as far as the
+  // host lets it: the run ends there either way.
+  void return_to_start();
+
   // Set once terminate_run has begun.
   bool terminating = false;
 

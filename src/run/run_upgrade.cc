@@ -157,7 +157,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     terminate_run(run, kCatalogueMissing);
   }
   StatusCode loaded = load_catalogue(run.memory, *catalogue, run.diskettes.catalogue);
-  catalogue->close();
+  catalogue->close_after_reading();
   catalogue.reset();
   if (loaded == kCatalogueNoEndLine) {
     run.reports.send(platform, "the catalogue " + catalogue_file + " has no END line; " +
@@ -173,15 +173,14 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   int hard_disk = static_cast<unsigned char>(run.driver_dir_path[0]) - 'A';
   if (!platform.select_drive(hard_disk) || !platform.change_directory(run.driver_dir_path)) {
     report_driver_directory_missing(run, hard_disk);
-    platform.select_drive(run.start_drive);
+    (void)platform.select_drive(run.start_drive);  // back where it was
     console.show_message_list(console.message_line, kNoDriversMessage);
     terminate_run(run, kNoDrivers);
   }
   // Two runs in one driver directory would undo each other's exchange: a
   // second run leaves everything, the log included, as the first one has it.
   if (!platform.lock_current_directory()) {
-    platform.select_drive(run.start_drive);
-    platform.change_directory(run.start_dir_path);
+    run.return_to_start();
     console.show_message_list(console.message_line, kDirectoryBusyMessage);
     platform.report("prtupg: another run is upgrading the drivers in " + run.driver_dir_path +
                     "; nothing was changed");

@@ -44,7 +44,7 @@ std::vector<std::string> counts_by_code(
   std::vector<std::pair<StatusCode, size_t>> counts;  // in the order the codes first appear
   for (const auto& [name, code] : failed) {
     auto known = std::find_if(counts.begin(), counts.end(),
-                              [code](const auto& count) { return count.first == code; });
+                              [wanted = code](const auto& count) { return count.first == wanted; });
     if (known == counts.end()) {
       counts.emplace_back(code, 1);
     } else {

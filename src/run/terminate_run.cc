@@ -72,10 +72,7 @@ void terminate_run(Run& run, StatusCode code) {
   int exit_status = (code >= 0 && file_exists(run, "STANDARD.DRV")) ? kExitCompleted : kExitFailed;
   console.show_message_list(console.message_line, code >= 0 ? kCompleted : kTerminated);
 
-  if (run.directory_switched) {
-    run.platform.select_drive(run.start_drive);
-    run.platform.change_directory(run.start_dir_path);
-  }
+  if (run.directory_switched) run.return_to_start();
   if (code != kOk) {
     console.set_cursor(6, 17);
     console.print(" (" + std::to_string(code) + ") \n");

@@ -90,7 +90,7 @@ class FakeCommit final : public CommitNames, public CommitExecutor {
 };
 
 FakePlatform::FakePlatform() : screen_(kScreenRows) {
-  for (auto& row : screen_) row.fill(' ');
+  blank_screen();
   start_afresh();
 }
 

@@ -1,6 +1,7 @@
 #include "support/fake_platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dos_names.h"
 #include "platform/memory_lines.h"
@@ -127,6 +128,7 @@ class FakePrivateFolder : public PrivateFolder {
   }
   ~FakePrivateFolder() override {
     platform_.remove_tree(folder_);
+    for (const std::string& copy : copies_) platform_.private_copies.erase(copy);
     --platform_.private_folders_alive;
   }
 
@@ -148,10 +150,12 @@ class FakePrivateFolder : public PrivateFolder {
                                FileMode::kBinary);
   }
   // The copies are kept beside the folder's files, where no search finds
-  // them; a test's child does not read them.
+  // them; a test's child finds them in the platform's private_copies.
   std::optional<std::string> put_copy(std::string_view bytes) override {
-    copies_.emplace_back(bytes);
-    return "COPY-" + std::to_string(copies_.size());
+    std::string name = "COPY-" + std::to_string(copies_.size() + 1);
+    copies_.push_back(name);
+    platform_.private_copies[name] = std::string(bytes);
+    return name;
   }
 
  private:
@@ -161,6 +165,69 @@ class FakePrivateFolder : public PrivateFolder {
 };
 
 }  // namespace
+
+void FakePlatform::blank_screen() {
+  // The rows lie one after the other; one memset is many times faster than
+  // a loop under the fuzzers' coverage instrumentation.
+  static_assert(sizeof(screen_[0]) == kScreenColumns);
+  std::memset(screen_.data(), ' ', screen_.size() * kScreenColumns);
+}
+
+void FakePlatform::reset() {
+  opened_for_writing.clear();
+  read_only_folders.clear();
+  commits.clear();
+  batch_limit = 3;
+  overlap_barriers = false;
+  barriers = 0;
+  failing_barrier = 0;
+  folder_sync_fails = nullptr;
+  cut_power_at.reset();
+  last_row = 24;
+  console_flushes = 0;
+  typed_ahead.clear();
+  script.clear();
+  on_key_wait = nullptr;
+  child = nullptr;
+  child_runs.clear();
+  private_root = "Z:\\PRIVATE";
+  private_folders_available = true;
+  private_folders_made = 0;
+  private_folders_alive = 0;
+  private_copies.clear();
+  locked_elsewhere.clear();
+  locked.clear();
+  reports.clear();
+  notes.clear();
+  plain_output.clear();
+  free_memory_at_start = 480000;
+  own_path.reset();
+  exit_status.reset();
+  error = PlatformError();
+  synced_directories.clear();
+
+  plan_hook = nullptr;
+  grouping_ = false;
+  temporaries_made_ = 0;
+  start_afresh();
+  changed_.clear();
+  removed_.clear();
+  durable_files_.clear();
+  disk_steps_.clear();
+  powered_off_ = false;
+  drive_ready_.fill(false);
+  for (std::string& directory : current_dir_) directory.clear();
+  current_drive_ = 2;
+  files_.clear();
+  directories_.clear();
+  disk_capacity_.reset();
+  opened_.clear();
+  open_streams_ = 0;
+  blank_screen();
+  cursor_column_ = 0;
+  cursor_row_ = 0;
+  printed_.clear();
+}
 
 void FakePlatform::add_drive(char letter) {
   int drive = dos_upper(std::string(1, letter))[0] - 'A';

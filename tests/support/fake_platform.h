@@ -63,6 +63,12 @@ class FakePlatform : public Platform {
   FakePlatform();
   ~FakePlatform() override;
 
+  // Back to the state of a new platform (no drives, no files, nothing
+  // recorded, every setting at its default), keeping the storage of the
+  // screen and the key queues: the fuzz targets reuse one platform for
+  // every input. A member added to the class must be reset here too.
+  void reset();
+
   // ---- Set-up and inspection of the file system. Paths are "C:\DIR\NAME";
   // names are stored in capitals.
   void add_drive(char letter);                // a ready drive with an empty root
@@ -163,6 +169,9 @@ class FakePlatform : public Platform {
   bool private_folders_available = true;
   int private_folders_made = 0;
   int private_folders_alive = 0;
+  // The copies the program put into the private folders alive, by the
+  // argument that names each to the child.
+  std::map<std::string, std::string> private_copies;
 
   // ---- Exclusion: folders ("C:\\QUILLDIR") that another process holds
   // locked, and those this run locked.
@@ -253,6 +262,7 @@ class FakePlatform : public Platform {
  private:
   friend class FakeCommit;
 
+  void blank_screen();
   bool directory_exists(const std::string& key) const;
   // Whether the folder of the file key is not in read_only_folders.
   bool in_writable_folder(const std::string& key) const {

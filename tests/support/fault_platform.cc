@@ -112,6 +112,18 @@ std::string_view fault_kind_name(FaultKind kind) {
   return "?";
 }
 
+void FaultPlatform::reset() {
+  counts_.fill(0);
+  kind_.reset();
+  nth_ = 0;
+  persistent_ = false;
+  failures_ = 0;
+  first_failure_.reset();
+  operations_.clear();
+  injected_ = PlatformError();
+  last_injected_ = false;
+}
+
 void FaultPlatform::fail(FaultKind kind, long nth, bool persistent) {
   kind_ = kind;
   nth_ = nth;

@@ -68,6 +68,9 @@ class FaultPlatform : public PlatformWrapper {
  public:
   explicit FaultPlatform(Platform& base) : PlatformWrapper(base) {}
 
+  // Back to a new fault platform's state: no fault chosen, nothing counted.
+  void reset();
+
   // Fails the nth operation of the kind (counted from 1) and, when
   // persistent, every later one of that kind.
   void fail(FaultKind kind, long nth, bool persistent);

@@ -4,7 +4,22 @@
 
 namespace prtupg {
 
-TestWorld::TestWorld() {
+TestWorld::TestWorld() { set_up(); }
+
+void TestWorld::reset() {
+  tear_down();
+  set_up();
+}
+
+void TestWorld::tear_down() {
+  run.reset();  // its streams are closed while the platform still counts them
+  platform.reset();
+  faults.reset();
+  program_platform_ = &platform;
+  prepare_run = nullptr;
+}
+
+void TestWorld::set_up() {
   platform.add_drive('C');
   platform.add_drive('A');
   platform.add_directory("C:\\QUILLDIR");

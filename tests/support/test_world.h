@@ -20,6 +20,15 @@ class TestWorld {
  public:
   TestWorld();
 
+  // Makes the world as a new one is (the platform reset, the faults out of
+  // the way, a fresh run) without building it again: a fuzz target reuses
+  // one world for every input.
+  void reset();
+  // Gives back what the world holds (its run, files and records), keeping
+  // only the storage it reuses; reset() sets it up again. Between inputs a
+  // fuzz target's world so holds no block that the input allocated.
+  void tear_down();
+
   FakePlatform platform;
   // Stands between the program and `platform` once use_faults() is called.
   FaultPlatform faults{platform};
@@ -51,6 +60,8 @@ class TestWorld {
   std::string driver_file(const std::string& name) const;
 
  private:
+  // The drives and the driver directory, and a fresh run.
+  void set_up();
   // A fresh run on the program's platform, set up as start-up leaves it.
   void start_run();
 

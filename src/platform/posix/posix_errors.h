@@ -17,7 +17,7 @@ bool fail(std::string_view operation, const std::string& host_path);
 bool fail_because(std::string_view operation, const std::string& host_path,
                   std::string_view reason);
 
-// The failure recorded last.
+// The failure recorded last on the calling thread.
 const PlatformError& last_failure();
 
 }  // namespace prtupg

@@ -109,7 +109,7 @@ TEST(PosixPlatformDeathTest, SignalRemovesTheTemporaryFilesAndKillsBySignal) {
           if (replacement == nullptr || folder_names(scratch / "C").size() != written) {
             std::exit(1);
           }
-          replacement->write("partial");
+          if (!replacement->write("partial")) std::exit(1);
           raise(SIGTERM);
           std::exit(2);
         },

@@ -8,7 +8,9 @@ namespace prtupg {
 
 namespace {
 
-PlatformError latest;
+// Each thread its own: a failure met on one thread never stands for
+// another's. What a thread hands on (a barrier's) travels with its result.
+thread_local PlatformError latest;
 
 // The system's words for the error, without the line end it adds.
 std::string describe_error(DWORD number) {

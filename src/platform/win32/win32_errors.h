@@ -20,7 +20,7 @@ bool fail(std::string_view operation, const std::wstring& host_path);
 bool fail_because(std::string_view operation, const std::wstring& host_path,
                   std::string_view reason);
 
-// The failure recorded last.
+// The failure recorded last on the calling thread.
 const PlatformError& last_failure();
 
 // UTF-16 as UTF-8, for reports, and back.

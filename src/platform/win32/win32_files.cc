@@ -1,7 +1,6 @@
 #include "platform/win32/win32_files.h"
 
-#include <chrono>
-
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_text.h"
@@ -67,32 +66,11 @@ UniqueHandle open_for_writing(const HostEntry& entry) {
   return accept_regular(open_handle(path, GENERIC_WRITE, CREATE_NEW), OpenMode::kWrite, path);
 }
 
-// A name for a temporary file: the prefix and six random letters and
-// digits (capitals only, as Windows ignores case).
-std::wstring temporary_name() {
-  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static uint64_t state = 0;
-  if (state == 0) {
-    state = static_cast<uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
-            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  std::wstring name(kTemporaryPrefix);
-  for (int i = 0; i < 6; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    name += kLetters[state % (sizeof kLetters / sizeof kLetters[0] - 1)];
-  }
-  return name;
-}
-
-bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
-
 // Creates a new temporary file in the folder; returns its handle (invalid
 // when none could be made).
 UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *path = join_host_path(folder, temporary_name());
+    *path = join_host_path(folder, temporary_file_name(kTemporaryPrefix));
     HANDLE handle = open_handle(*path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
     if (!name_taken(GetLastError())) break;
@@ -349,76 +327,9 @@ std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
                                             permissions_of, std::move(temporary), slot);
 }
 
-namespace {
-
-// Runs the step on the target with its read-only attribute taken off for
-// the moment, when it has one (Windows will not replace or delete such a
-// file, POSIX will); the attribute is put back if the step fails. The
-// step's error is left as the last error.
-template <typename Step>
-bool despite_read_only(const std::wstring& target, Step step) {
-  if (step()) return true;
-  DWORD error = GetLastError();
-  DWORD attributes = host_attributes(target);
-  std::wstring path = extended_path(target);
-  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-      SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
-    if (step()) return true;
-    error = GetLastError();
-    SetFileAttributesW(path.c_str(), attributes);
-  }
-  SetLastError(error);
-  return false;
-}
-
-// Windows will not move a file over one that is open, as POSIX will (the
-// program holds PRINTER.MFG open while the extractor replaces it). A file
-// that its holders opened with FILE_SHARE_DELETE, as every file here is,
-// may still be renamed: the open target is moved aside under a temporary
-// name, the file put in its place, and the old one deleted, which the
-// system completes once its holders close it. A run that is ended between
-// the two moves leaves the name missing, never a partial file; the next
-// run removes the temporary files.
-bool move_over_open_target(const std::wstring& source, const std::wstring& target,
-                           const std::wstring& folder) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring aside = extended_path(join_host_path(folder, temporary_name()));
-    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      if (name_taken(GetLastError())) continue;
-      return false;
-    }
-    if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-      return false;
-    }
-    SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(aside.c_str());
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool move_over(const std::wstring& from, const std::wstring& to) {
-  std::wstring source = extended_path(from);
-  std::wstring target = extended_path(to);
-  if (despite_read_only(to, [&] {
-        return MoveFileExW(source.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-      })) {
-    return true;
-  }
-  DWORD error = GetLastError();
-  size_t split = to.find_last_of(L'\\');
-  if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
-      split != std::wstring::npos && is_regular_host_file(to) &&
-      move_over_open_target(source, target, to.substr(0, split))) {
-    return true;
-  }
-  SetLastError(error);
-  return fail("rename", to);
+  return move_file_over(extended_path(from), extended_path(to), kTemporaryPrefix) ||
+         fail("rename", to);
 }
 
 bool rename_without_replacing(const std::wstring& from, const std::wstring& to) {
@@ -429,7 +340,7 @@ bool rename_without_replacing(const std::wstring& from, const std::wstring& to) 
 
 bool delete_host_file(const std::wstring& path) {
   std::wstring file = extended_path(path);
-  return despite_read_only(path, [&] { return DeleteFileW(file.c_str()) != 0; }) ||
+  return despite_read_only(file, [&] { return DeleteFileW(file.c_str()) != 0; }) ||
          fail("remove", path);
 }
 
