@@ -1,8 +1,130 @@
 // The fake platform's group commit and its model of a power cut: what the
-// disk holds of each file and of each folder's entries, step by step.
+// disk holds of each file and of each folder's entries, step by step. The
+// group commit is the production one; FakeCommit executes its plans over
+// the model.
+#include <utility>
+
 #include "support/fake_platform.h"
 
 namespace prtupg {
+
+// The names of the fake's folders (one spelling each, only files) and the
+// steps of a barrier, each a step on the model's disk. A barrier begun in
+// the background is made when it is settled, as one running beside the run
+// may reach the disk only after the next batch's files are written.
+class FakeCommit final : public CommitNames, public CommitExecutor {
+ public:
+  explicit FakeCommit(FakePlatform& platform) : platform_(platform) {}
+
+  static std::string key(const std::string& folder, const std::string& name) {
+    return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
+  }
+
+  bool regular_file(const std::string& folder, const std::string& name) override {
+    return platform_.files_.count(key(folder, name)) != 0;
+  }
+  void discard(const PendingFile& file) override { platform_.temporaries_.erase(file.temporary); }
+  void failed(const CommitFailure&) override {}
+
+  bool prepare(const BarrierPlan& plan, CommitFailure*) override {
+    of_barrier_ = plan.sync_data;
+    return true;
+  }
+  bool sync_data(const BarrierPlan& plan, CommitFailure* failure) override {
+    ++platform_.barriers;
+    if (plan.files.empty()) return true;
+    *failure = CommitFailure{"sync", "", 0};
+    if (platform_.barriers == platform_.failing_barrier ||
+        !platform_.disk_step("sync the data of the batch")) {
+      return false;  // nothing named; the temporary files are gone
+    }
+    for (const PendingFile& file : plan.files) {
+      auto temporary = platform_.temporaries_.find(file.temporary);
+      if (temporary != platform_.temporaries_.end()) {
+        temporary->second->durable = temporary->second->data;
+      }
+    }
+    return true;
+  }
+  bool rename(const PendingFile& file, const std::string& name, CommitFailure* failure) override {
+    std::string target = key(file.folder, name);
+    *failure = CommitFailure{"rename", target, 0};
+    auto temporary = platform_.temporaries_.find(file.temporary);
+    if (temporary == platform_.temporaries_.end()) return false;
+    if (!platform_.disk_step("rename into " + target)) return false;
+    platform_.name_file(target, temporary->second);
+    platform_.temporaries_.erase(temporary);
+    return true;
+  }
+  bool sync_folder(const std::string& folder, CommitFailure* failure) override {
+    *failure = CommitFailure{"fsync", folder, 5};
+    // A file made durable at once is no barrier's.
+    return platform_.disk_step((of_barrier_ ? "sync the folder " : "sync the name's folder ") +
+                               folder) &&
+           platform_.sync_folder_for_barrier(folder);
+  }
+  void remove(const std::vector<BarrierPlan::Removal*>& removals) override {
+    for (BarrierPlan::Removal* removal : removals) {
+      std::string entry = key(removal->folder, removal->name);
+      removal->done = platform_.files_.count(entry) != 0 && platform_.in_writable_folder(entry) &&
+                      platform_.disk_step("remove " + entry);
+      if (removal->done) platform_.remove_entry(entry);
+    }
+  }
+  bool begin(std::function<void()> work) override {
+    begun_ = std::move(work);
+    return true;
+  }
+  void finish() override {
+    std::function<void()> work = std::move(begun_);
+    begun_ = nullptr;
+    if (work) work();
+  }
+  // Forgets a barrier begun: the power went before it was made.
+  void drop() { begun_ = nullptr; }
+
+ private:
+  FakePlatform& platform_;
+  std::function<void()> begun_;
+  bool of_barrier_ = false;  // the plan prepared last is a barrier's
+};
+
+FakePlatform::FakePlatform() : screen_(kScreenRows) {
+  blank_screen();
+  start_afresh();
+}
+
+FakePlatform::~FakePlatform() {
+  commit_system_->drop();
+  group_.reset();
+}
+
+void FakePlatform::start_afresh() {
+  if (commit_system_) commit_system_->drop();
+  group_.reset();
+  temporaries_.clear();
+  commit_system_ = std::make_unique<FakeCommit>(*this);
+  group_ = std::make_unique<GroupCommit>(*commit_system_, *commit_system_);
+  group_->plan_hook = [this](BarrierPlan& plan) {
+    if (plan_hook) plan_hook(plan);
+  };
+  if (grouping_) group_->start_grouping();
+}
+
+void FakePlatform::start_group_commit() {
+  grouping_ = true;
+  group_->start_grouping();
+}
+
+void FakePlatform::program_changed(const std::string& key) {
+  changed(key);
+  group_->changed(folder_of(key));
+}
+
+void FakePlatform::settle_if_in_flight(const std::string& key) {
+  size_t slash = key.rfind('\\');
+  if (group_->in_flight(folder_of(key), key.substr(slash + 1))) group_->settle();
+}
 
 std::string FakePlatform::folder_of(const std::string& key) {
   size_t slash = key.rfind('\\');
@@ -40,11 +162,9 @@ void FakePlatform::restore_power(CutModel model) {
     if (model != CutModel::kProcessKilled) file->data = file->durable;
     file->durable = file->data;
   }
+  start_afresh();
   files_ = disk;
   durable_files_ = std::move(disk);
-  pending_.clear();
-  begun_ = 0;
-  begun_failed_ = false;
   changed_.clear();
   removed_.clear();
   powered_off_ = false;
@@ -52,6 +172,7 @@ void FakePlatform::restore_power(CutModel model) {
 }
 
 bool FakePlatform::sync_directory(std::string_view dos_path) {
+  group_->settle();
   synced_directories.emplace_back(dos_path);
   std::optional<std::string> key = key_of(dos_path);
   if (!key || !disk_step("sync the folder " + *key)) return false;
@@ -79,10 +200,9 @@ void FakePlatform::sync_folder(const std::string& folder) {
 }
 
 void FakePlatform::name_file(const std::string& key, std::shared_ptr<FakeFile> file) {
-  file->durable = file->data;  // synced before its rename
-  files_[key] = file;
+  files_[key] = std::move(file);
   changed(key);
-  commits.emplace_back(key, file->data);
+  commits.emplace_back(key, files_[key]->data);
 }
 
 bool FakePlatform::commit_file(const std::string& key, const std::string& contents, bool read_only,
@@ -91,13 +211,16 @@ bool FakePlatform::commit_file(const std::string& key, const std::string& conten
   auto file = std::make_shared<FakeFile>();
   file->data = contents;
   file->read_only = read_only;
-  if (grouping_ && !now) {
-    pending_.push_back(PendingStep{key, std::move(file)});
-    return true;
-  }
+  std::string temporary = "~" + std::to_string(++temporaries_made_);
+  temporaries_[temporary] = file;
+  size_t slash = key.rfind('\\');
+  bool at_once = !grouping_ || now;
+  PendingFile pending{folder_of(key), key.substr(slash + 1), temporary, -1, contents.size(),
+                      at_once};
+  if (!at_once) return group_->add(std::move(pending));
   // Synced, renamed over the target, the folder synced.
-  name_file(key, std::move(file));
-  return sync_folder_for_barrier(folder_of(key));
+  file->durable = file->data;
+  return group_->name_now(pending);
 }
 
 bool FakePlatform::sync_folder_for_barrier(const std::string& folder) {
@@ -108,96 +231,34 @@ bool FakePlatform::sync_folder_for_barrier(const std::string& folder) {
 }
 
 std::shared_ptr<FakeFile> FakePlatform::pending_file(const std::string& key) const {
-  for (auto step = pending_.rbegin(); step != pending_.rend(); ++step) {
-    if (step->file && step->key == key) return step->file;
-  }
-  return nullptr;
-}
-
-size_t FakePlatform::pending_files() const {
-  size_t count = 0;
-  for (const PendingStep& step : pending_) {
-    if (step.file) ++count;
-  }
-  return count;
+  size_t slash = key.rfind('\\');
+  std::optional<std::string> temporary =
+      group_->pending_path(folder_of(key), key.substr(slash + 1));
+  if (!temporary) return nullptr;
+  auto file = temporaries_.find(*temporary);
+  return file == temporaries_.end() ? nullptr : file->second;
 }
 
 Platform::BatchFill FakePlatform::batch_fill() {
-  size_t files = 0;  // those after a begun barrier
-  for (size_t i = begun_; i < pending_.size(); ++i) files += pending_[i].file != nullptr;
-  if (files >= batch_limit) return BatchFill::kFull;
-  return files == 0 ? BatchFill::kEmpty : BatchFill::kPending;
+  if (group_->files() >= batch_limit || group_->full()) return BatchFill::kFull;
+  return group_->empty() ? BatchFill::kEmpty : BatchFill::kPending;
 }
 
 bool FakePlatform::remove_file_after_commit(std::string_view dos_path) {
   std::optional<std::string> key = key_of(dos_path);
-  if (!key || files_.count(*key) == 0) return false;
-  if (pending_files() == 0) return remove_file(dos_path);
-  if (!disk_step("queue the removal of " + *key)) return false;
-  pending_.push_back(PendingStep{*key, nullptr});
-  return true;
-}
-
-bool FakePlatform::settle() {
-  if (begun_ != 0) {
-    std::vector<PendingStep> steps(pending_.begin(), pending_.begin() + static_cast<long>(begun_));
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(begun_));
-    begun_ = 0;
-    if (!barrier(std::move(steps))) {
-      pending_.clear();
-      begun_failed_ = true;
-    }
-  }
-  return !begun_failed_;
-}
-
-bool FakePlatform::failed_before() {
-  if (settle()) return false;
-  begun_failed_ = false;  // told once
+  if (!key) return false;
+  settle_if_in_flight(*key);
+  if (files_.count(*key) == 0) return false;
+  size_t slash = key->rfind('\\');
+  group_->remove_after(folder_of(*key), key->substr(slash + 1));
   return true;
 }
 
 bool FakePlatform::begin_commit() {
   if (!overlap_barriers) return commit_pending();
-  if (failed_before()) return false;
-  begun_ = pending_.size();
-  return true;
+  return group_->commit_in_background();
 }
 
-bool FakePlatform::commit_pending() {
-  if (failed_before()) return false;
-  std::vector<PendingStep> steps = std::move(pending_);
-  pending_.clear();
-  return barrier(std::move(steps));
-}
-
-bool FakePlatform::barrier(std::vector<PendingStep> steps) {
-  if (steps.empty() && changed_.empty()) return true;
-  ++barriers;
-  bool any_file = false;
-  for (const PendingStep& step : steps) any_file = any_file || step.file;
-  if (any_file && (barriers == failing_barrier || !disk_step("sync the data of the batch"))) {
-    return false;  // nothing named; the temporary files are gone
-  }
-  for (const PendingStep& step : steps) {
-    if (!step.file) continue;
-    if (!disk_step("rename into " + step.key)) return false;
-    name_file(step.key, step.file);
-  }
-  // A folder that cannot be synced fails the barrier: no deletion is taken.
-  bool synced = true;
-  for (const std::string& folder : std::set<std::string>(changed_)) {
-    if (!disk_step("sync the folder " + folder)) return false;
-    synced = sync_folder_for_barrier(folder) && synced;
-  }
-  if (!synced) return false;
-  for (const PendingStep& step : steps) {
-    if (!step.file && files_.count(step.key) != 0) {
-      if (!disk_step("remove " + step.key)) return false;
-      remove_entry(step.key);
-    }
-  }
-  return true;
-}
+bool FakePlatform::commit_pending() { return group_->commit(); }
 
 }  // namespace prtupg

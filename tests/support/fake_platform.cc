@@ -166,8 +166,6 @@ class FakePrivateFolder : public PrivateFolder {
 
 }  // namespace
 
-FakePlatform::FakePlatform() : screen_(kScreenRows) { blank_screen(); }
-
 void FakePlatform::blank_screen() {
   // The rows lie one after the other; one memset is many times faster than
   // a loop under the fuzzers' coverage instrumentation.
@@ -208,10 +206,10 @@ void FakePlatform::reset() {
   error = PlatformError();
   synced_directories.clear();
 
+  plan_hook = nullptr;
   grouping_ = false;
-  pending_.clear();
-  begun_ = 0;
-  begun_failed_ = false;
+  temporaries_made_ = 0;
+  start_afresh();
   changed_.clear();
   removed_.clear();
   durable_files_.clear();
@@ -291,9 +289,7 @@ std::vector<std::string> FakePlatform::list_files(std::string_view directory) co
 size_t FakePlatform::disk_used() const {
   size_t used = 0;
   for (const auto& [key, file] : files_) used += file->data.size();
-  for (const PendingStep& step : pending_) {
-    if (step.file) used += step.file->data.size();
-  }
+  for (const auto& [name, file] : temporaries_) used += file->data.size();
   return used;
 }
 
@@ -356,6 +352,7 @@ std::unique_ptr<Stream> FakePlatform::open_file(std::string_view dos_path, OpenM
                                                 FileMode file_mode) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key) return nullptr;
+  settle_if_in_flight(*key);
   auto it = files_.find(*key);
   std::shared_ptr<FakeFile> file = it == files_.end() ? nullptr : it->second;
   if (mode != OpenMode::kRead && !in_writable_folder(*key)) return nullptr;
@@ -384,13 +381,14 @@ std::unique_ptr<ReplacementFile> FakePlatform::create_replacement(std::string_vi
                                                                   std::string_view permissions_of) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key || !directory_exists(split_key(*key).first) || !in_writable_folder(*key)) return nullptr;
+  settle_if_in_flight(*key);
   opened_.push_back(*key);
   opened_for_writing.push_back(*key);
   return std::make_unique<FakeReplacement>(this, *key, key_of(permissions_of).value_or(*key));
 }
 
 bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
-  settle();
+  group_->settle();
   std::optional<std::string> from_key = key_of(from);
   std::optional<std::string> to_key = key_of(to);
   if (!from_key || !to_key) return false;
@@ -402,13 +400,13 @@ bool FakePlatform::rename_file(std::string_view from, std::string_view to) {
   auto file = it->second;
   files_.erase(it);
   files_[*to_key] = file;
-  changed(*from_key);
-  changed(*to_key);
+  program_changed(*from_key);
+  program_changed(*to_key);
   return true;
 }
 
 bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
-  settle();
+  group_->settle();
   std::optional<std::string> from_key = key_of(from);
   std::optional<std::string> to_key = key_of(to);
   if (!from_key || !to_key || !directory_exists(split_key(*to_key).first)) return false;
@@ -420,8 +418,8 @@ bool FakePlatform::replace_file(std::string_view from, std::string_view to) {
   auto file = it->second;
   files_.erase(it);
   files_[*to_key] = file;
-  changed(*from_key);
-  changed(*to_key);
+  program_changed(*from_key);
+  program_changed(*to_key);
   return true;
 }
 
@@ -436,17 +434,19 @@ bool FakePlatform::lock_current_directory() {
 }
 
 bool FakePlatform::remove_file(std::string_view dos_path) {
-  settle();
+  group_->settle();
   std::optional<std::string> key = key_of(dos_path);
   if (!key || files_.count(*key) == 0 || !in_writable_folder(*key)) return false;
   if (!disk_step("remove " + *key)) return false;
   remove_entry(*key);
+  program_changed(*key);
   return true;
 }
 
 bool FakePlatform::file_writable(std::string_view dos_path) {
   std::optional<std::string> key = key_of(dos_path);
   if (!key) return false;
+  settle_if_in_flight(*key);
   std::shared_ptr<FakeFile> file = pending_file(*key);
   if (!file) {
     auto it = files_.find(*key);
@@ -461,7 +461,7 @@ bool FakePlatform::folder_writable(std::string_view dos_path) {
 }
 
 std::vector<std::string> FakePlatform::find_files(std::string_view pattern) {
-  settle();
+  group_->settle();
   size_t split = pattern.find_last_of("\\/:");
   std::string_view folder_part =
       split == std::string_view::npos ? std::string_view() : pattern.substr(0, split + 1);
@@ -539,7 +539,7 @@ std::optional<uint8_t> FakePlatform::read_key(bool echo) {
 }
 
 ChildOutcome FakePlatform::run_silenced(std::string_view, const std::vector<ChildArgument>& argv) {
-  settle();
+  group_->settle();
   child_runs.push_back(argv);
   if (!child) return {ChildOutcome::Kind::kNotStarted, 0};
   // The extractor syncs every member it writes: it is one step here.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/group_commit.h"
 #include "platform/platform.h"
 
 namespace prtupg {
@@ -52,12 +53,15 @@ struct FakeFile {
   bool read_only = false;
 };
 
+class FakeCommit;
+
 class FakePlatform : public Platform {
  public:
   static constexpr int kScreenRows = 60;
   static constexpr int kScreenColumns = 81;
 
   FakePlatform();
+  ~FakePlatform() override;
 
   // Back to the state of a new platform (no drives, no files, nothing
   // recorded, every setting at its default), keeping the storage of the
@@ -90,8 +94,12 @@ class FakePlatform : public Platform {
   // contents it took.
   std::vector<std::pair<std::string, std::string>> commits;
   // ---- Group commit and power cuts.
-  // A pending batch counts as full with this many files.
+  // The batch and its barriers are the production group commit
+  // (platform/group_commit.h), over this model of the disk. A pending batch
+  // counts as full with this many files.
   size_t batch_limit = 3;
+  // Given each barrier's plan before it runs (see GroupCommit::plan_hook).
+  std::function<void(BarrierPlan&)> plan_hook;
   // With it, begin_commit() leaves its barrier to the next commit point
   // (or the next search, rename, removal or child), as a barrier running
   // beside the run may reach the disk only after the next batch's files
@@ -204,7 +212,7 @@ class FakePlatform : public Platform {
   bool file_writable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
   void remove_stale_temporaries() override {}
-  void start_group_commit() override { grouping_ = true; }
+  void start_group_commit() override;
   BatchFill batch_fill() override;
   bool commit_pending() override;
   bool begin_commit() override;
@@ -250,15 +258,9 @@ class FakePlatform : public Platform {
   bool commit_file(const std::string& key, const std::string& contents, bool read_only, bool now);
   // The newest pending contents of a file, if any.
   std::shared_ptr<FakeFile> pending_file(const std::string& key) const;
-  size_t pending_files() const;
 
  private:
-  // One step of the pending batch: a file waiting for its name, or a
-  // deletion waiting for the files before it.
-  struct PendingStep {
-    std::string key;
-    std::shared_ptr<FakeFile> file;  // null for a deletion
-  };
+  friend class FakeCommit;
 
   void blank_screen();
   bool directory_exists(const std::string& key) const;
@@ -275,20 +277,22 @@ class FakePlatform : public Platform {
   bool sync_folder_for_barrier(const std::string& folder);
   void name_file(const std::string& key, std::shared_ptr<FakeFile> file);
   void changed(const std::string& key) { changed_.insert(folder_of(key)); }
+  // The same for a change the program makes, which the group commit's next
+  // barrier syncs.
+  void program_changed(const std::string& key);
+  // Settles a barrier begun that names or removes the file.
+  void settle_if_in_flight(const std::string& key);
+  // A new group commit, over a disk without temporaries.
+  void start_afresh();
   // Takes a file away, recording the removal.
   void remove_entry(const std::string& key);
 
   bool grouping_ = false;
-  std::vector<PendingStep> pending_;
-  size_t begun_ = 0;           // the first steps of pending_, whose barrier has begun
-  bool begun_failed_ = false;  // that barrier failed, not yet told by a commit
-  // Makes the barrier begun, if any; false when it failed, the steps after
-  // it given up.
-  bool settle();
-  // Settles; true when the barrier begun failed, which a commit tells once.
-  bool failed_before();
-  // One barrier over the steps.
-  bool barrier(std::vector<PendingStep> steps);
+  // The files written and waiting for their names, by temporary name.
+  std::map<std::string, std::shared_ptr<FakeFile>> temporaries_;
+  long temporaries_made_ = 0;
+  std::unique_ptr<FakeCommit> commit_system_;
+  std::unique_ptr<GroupCommit> group_;
   std::set<std::string> changed_;  // folders whose entries changed since their sync
   std::set<std::string> removed_;  // files removed since their folder's sync
   std::map<std::string, std::shared_ptr<FakeFile>> durable_files_;  // the entries on the disk

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/posix_platform.h"
+#include "support/platform_files.h"
 
 namespace prtupg::testing {
 
@@ -136,14 +137,6 @@ class TestPlatform {
   int screen_ = -1;
   std::unique_ptr<PosixPlatform> platform_;
 };
-
-// The contents of a stream from its position to its end.
-inline std::string read_rest(Stream& stream) {
-  std::string all;
-  std::string line;
-  while (stream.read_line(&line, 254)) all += line;
-  return all;
-}
 
 }  // namespace prtupg::testing
 

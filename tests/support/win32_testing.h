@@ -20,6 +20,7 @@
 
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_platform.h"
+#include "support/platform_files.h"
 
 namespace prtupg::testing {
 
@@ -149,14 +150,6 @@ class TestPlatform {
   HANDLE screen_ = INVALID_HANDLE_VALUE;
   std::unique_ptr<Win32Platform> platform_;
 };
-
-// The contents of a stream from its position to its end.
-inline std::string read_rest(Stream& stream) {
-  std::string all;
-  std::string line;
-  while (stream.read_line(&line, 254)) all += line;
-  return all;
-}
 
 // A console of this process for tests that need one: the screen buffer
 // and input of the console the process is attached to, or nothing (the

@@ -275,6 +275,50 @@ TEST_P(PowerCutSweepTest, EveryDriverSurvivesACutAtEveryStep) {
             << " drivers checked, drivers lost: " << lost << "\n";
 }
 
+// A planner that gets the order of a barrier wrong is caught by the same
+// sweep: each broken plan below loses or damages drivers at some cut.
+struct BrokenPlanner {
+  const char* name;
+  void (*mutate)(BarrierPlan& plan);
+};
+const BrokenPlanner kBrokenPlanners[] = {
+    {"removals before the folder sync",
+     [](BarrierPlan& plan) {
+       for (BarrierPlan::Removal& removal : plan.removals) removal.after_sync.reset();
+     }},
+    {"no barrier before the exchange (nothing made durable)",
+     [](BarrierPlan& plan) {
+       plan.sync_data = false;
+       plan.folders.clear();
+     }},
+};
+
+TEST(BrokenPlannerTest, ThePowerCutSweepCatchesIt) {
+  const Reference normal{Limits{}};
+  for (const BrokenPlanner& broken : kBrokenPlanners) {
+    TestWorld reference;
+    load_world(reference.platform);
+    reference.platform.plan_hook = broken.mutate;
+    run_under(reference, Limits{}, std::nullopt);
+    long steps = static_cast<long>(reference.platform.disk_steps().size());
+    size_t problems = 0;
+    for (long step = 1; step <= steps; ++step) {
+      for (CutModel model : kAllCutModels) {
+        TestWorld world;
+        load_world(world.platform);
+        world.platform.plan_hook = broken.mutate;
+        if (!run_under(world, Limits{}, step)) continue;
+        world.platform.restore_power(model);
+        problems +=
+            normal.known.check(world.platform, KnownDrivers::Places::kAnywhere).problems.size();
+      }
+    }
+    EXPECT_GT(problems, 0u) << broken.name << ": not caught";
+    std::cout << "broken planner, " << broken.name << ": " << steps
+              << " steps cut, drivers lost or damaged: " << problems << "\n";
+  }
+}
+
 // A barrier that fails, each in turn, loses the writes of its batch, as a
 // failed final write loses its driver, and the run ends as it does then:
 // -129, the write-failure list and the recommendation, every driver in its

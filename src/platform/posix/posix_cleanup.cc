@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/farewell_reports.h"
 #include "platform/handler_text.h"
+#include "platform/temporary_slots.h"
 
 namespace prtupg {
 
@@ -19,15 +21,8 @@ namespace {
 
 // Room for two whole pending batches of replacements (a batch may grow
 // past its bound by the files of one driver) and the files being written
-// beside them. Each slot holds its own copy of the path; the handler only
-// reads the pointers. Slots are taken round the table from the last one
-// taken, so that finding a free one is quick while a batch fills.
-constexpr int kTemporarySlots = 2048;
-
-std::atomic<char*> temporaries[kTemporarySlots];
-// Where the search for a free slot starts; files are registered from more
-// than one thread.
-std::atomic<int> next_slot{0};
+// beside them.
+TemporarySlots<char, 2048> temporaries;
 
 std::atomic<bool> terminal_saved{false};
 int terminal_fd = -1;
@@ -37,15 +32,11 @@ termios active_settings = {};
 
 // The farewell: a cursor sequence for the terminal and the waiting reports.
 constexpr size_t kFarewellCursorSize = 64;
-constexpr size_t kFarewellReportsSize = 64 * 1024;
-constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
 std::atomic<bool> farewell_cursor_set{false};
 int farewell_fd = -1;
 char farewell_cursor[kFarewellCursorSize] = {};
 size_t farewell_cursor_length = 0;
-char farewell_reports[kFarewellReportsSize] = {};
-std::atomic<size_t> farewell_reports_length{0};
-std::atomic<bool> farewell_reports_dropped{false};
+FarewellReports farewell_reports;
 std::atomic<bool> farewell_written{false};
 
 // What the interrupted run leaves and how to go on.
@@ -70,12 +61,8 @@ volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
-static_assert(std::atomic<char*>::is_always_lock_free);
-
 void remove_temporaries() {
-  for (std::atomic<char*>& slot : temporaries) {
-    if (const char* path = slot.load(std::memory_order_acquire)) unlink(path);
-  }
+  temporaries.visit_all([](const char* path) { unlink(path); }, false);
 }
 
 extern "C" void on_terminating_signal(int signal_number) {
@@ -211,27 +198,10 @@ void forget_terminal() {
 
 int register_temporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  int start = next_slot.load(std::memory_order_relaxed);
-  for (int n = 0; n < kTemporarySlots; ++n) {
-    int i = (start + n) % kTemporarySlots;
-    char* empty = nullptr;
-    if (temporaries[i].compare_exchange_strong(empty, copy, std::memory_order_acq_rel)) {
-      next_slot.store((i + 1) % kTemporarySlots, std::memory_order_relaxed);
-      return i;
-    }
-  }
-  delete[] copy;
-  return -1;
+  return temporaries.add(path);
 }
 
-void unregister_temporary(int slot) {
-  if (slot >= 0 && slot < kTemporarySlots) {
-    // The handler sees the path or nothing.
-    delete[] temporaries[slot].exchange(nullptr, std::memory_order_acq_rel);
-  }
-}
+void unregister_temporary(int slot) { temporaries.remove(slot); }
 
 void set_farewell_cursor(int fd, std::string_view sequence) {
   farewell_cursor_set.store(false, std::memory_order_release);
@@ -242,26 +212,17 @@ void set_farewell_cursor(int fd, std::string_view sequence) {
   farewell_cursor_set.store(true, std::memory_order_release);
 }
 
-void add_farewell_report(std::string_view line) {
-  size_t length = farewell_reports_length.load(std::memory_order_relaxed);
-  if (line.size() + 1 > kFarewellReportsSize - length) {
-    farewell_reports_dropped.store(true, std::memory_order_release);
-    return;
-  }
-  std::memcpy(farewell_reports + length, line.data(), line.size());
-  farewell_reports[length + line.size()] = '\n';
-  farewell_reports_length.store(length + line.size() + 1, std::memory_order_release);
-}
+void add_farewell_report(std::string_view line) { farewell_reports.add(line); }
 
 void write_farewell() {
   if (farewell_written.exchange(true)) return;
   if (farewell_cursor_set.load(std::memory_order_acquire)) {
     write_fully(farewell_fd, farewell_cursor, farewell_cursor_length);
   }
-  write_fully(STDERR_FILENO, farewell_reports,
-              farewell_reports_length.load(std::memory_order_acquire));
-  if (farewell_reports_dropped.load(std::memory_order_acquire)) {
-    write_fully(STDERR_FILENO, kReportsDropped, sizeof kReportsDropped - 1);
+  std::string_view reports = farewell_reports.text();
+  write_fully(STDERR_FILENO, reports.data(), reports.size());
+  if (farewell_reports.dropped()) {
+    write_fully(STDERR_FILENO, FarewellReports::kDropped.data(), FarewellReports::kDropped.size());
   }
 }
 

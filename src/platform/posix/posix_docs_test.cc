@@ -1,12 +1,12 @@
 // The figures the documents give for the group commit are the platform's
 // own: each document that tells the bound of a batch says the same as
-// PendingBatch, so that a change of the bound shows up here.
+// GroupCommit, so that a change of the bound shows up here.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
-#include "platform/posix/posix_batch.h"
+#include "platform/group_commit.h"
 #include "support/source_text.h"
 
 namespace prtupg {
@@ -28,8 +28,8 @@ TEST(DocumentedFigures, TheBoundOfABatchIsThePlatformsInEveryDocument) {
     ASSERT_NE(found, std::sregex_iterator()) << path << " tells no bound of a batch";
     for (auto it = found; it != std::sregex_iterator(); ++it) {
       std::string files = std::regex_replace((*it)[1].str(), std::regex(","), "");
-      EXPECT_EQ(std::stoul(files), PendingBatch::kMaxFiles) << path << ": " << it->str();
-      EXPECT_EQ(std::stoul((*it)[2].str()) << 20, PendingBatch::kMaxBytes)
+      EXPECT_EQ(std::stoul(files), GroupCommit::kMaxFiles) << path << ": " << it->str();
+      EXPECT_EQ(std::stoul((*it)[2].str()) << 20, GroupCommit::kMaxBytes)
           << path << ": " << it->str();
     }
     // No other figure for the batch's size anywhere in it.
@@ -37,7 +37,7 @@ TEST(DocumentedFigures, TheBoundOfABatchIsThePlatformsInEveryDocument) {
     for (auto it = std::sregex_iterator(text.begin(), text.end(), any_size);
          it != std::sregex_iterator(); ++it) {
       std::string files = std::regex_replace((*it)[1].str(), std::regex(","), "");
-      EXPECT_EQ(std::stoul(files), PendingBatch::kMaxFiles) << path << ": " << it->str();
+      EXPECT_EQ(std::stoul(files), GroupCommit::kMaxFiles) << path << ": " << it->str();
     }
   }
 }

@@ -132,7 +132,7 @@ bool take_mode_of(int fd, mode_t mode, std::initializer_list<const std::string*>
 
 class PosixReplacement final : public BufferedStream<ReplacementFile> {
  public:
-  PosixReplacement(int fd, PendingBatch& batch, HostListings& listings, std::string folder,
+  PosixReplacement(int fd, GroupCommit& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
                    int slot, mode_t mode, TemporaryPool* pool)
       : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
@@ -185,7 +185,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
       return false;
     }
     done_ = true;
-    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_};
+    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_, !join_batch};
     return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
 
@@ -197,7 +197,7 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
   }
 
-  PendingBatch& batch_;
+  GroupCommit& batch_;
   HostListings& listings_;
   std::string folder_;
   std::string dos_name_;
@@ -333,7 +333,7 @@ bool host_folder_writable(const std::string& folder) {
   return true;
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,

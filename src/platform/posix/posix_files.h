@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/group_commit.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_batch.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_listings.h"
 #include "platform/posix/posix_temporary_pool.h"
@@ -88,7 +88,7 @@ bool host_folder_writable(const std::string& folder);
 
 // Starts the replacement of the file `dos_name` (in capitals) in the host
 // folder: a temporary file ".prtupg-XXXXXX" beside it, which commit()
-// hands to the batch (see PendingBatch), which renames it over the entry
+// hands to the batch (see GroupCommit), which renames it over the entry
 // that then carries the name (its existing spelling, else the capitals),
 // other spellings of the name removed. The new file takes the permissions
 // of the host file `permissions_of` when that exists at the commit (as the
@@ -99,7 +99,7 @@ bool host_folder_writable(const std::string& folder);
 // from the pool goes back to it.
 // Its temporary file comes from the pool, when one is given and has a file
 // ready.
-std::unique_ptr<ReplacementFile> create_host_replacement(PendingBatch& batch, TemporaryPool* pool,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, TemporaryPool* pool,
                                                          HostListings& listings,
                                                          const std::string& folder,
                                                          const std::string& dos_name,

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/console_platform.h"
+#include "platform/group_commit.h"
 #include "platform/image_host.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_batch.h"
+#include "platform/posix/posix_commit.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_keyboard.h"
@@ -129,9 +130,10 @@ class PosixPlatform final : public ConsolePlatform<PosixPlatform>, public ImageH
 
   std::vector<std::string> environment_;
   PosixDrives drives_;
-  PendingBatch batch_{drives_.listings()};  // replacements waiting for their names
-  TemporaryPool temporaries_;               // files made ahead for replacements
-  bool make_ahead_ = false;                 // once a batch has a few files
+  PosixCommit commit_system_{drives_.listings()};      // the names and system calls of barriers
+  GroupCommit batch_{commit_system_, commit_system_};  // replacements waiting for their names
+  TemporaryPool temporaries_;                          // files made ahead for replacements
+  bool make_ahead_ = false;                            // once a batch has a few files
   std::optional<std::string> program_path_;
   std::optional<std::string> own_folder_;  // the host folder of the program's file
   PosixConsole console_;

@@ -8,23 +8,21 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/farewell_reports.h"
 #include "platform/handler_text.h"
+#include "platform/temporary_slots.h"
 
 namespace prtupg {
 
 namespace {
 
-constexpr int kTemporarySlots = 16;
 constexpr size_t kMaxTemporaryPath = 4096;
 // The status of a process that Ctrl-C ended (STATUS_CONTROL_C_EXIT).
 constexpr UINT kControlCExit = 0xC000013A;
 
-struct TemporarySlot {
-  std::atomic<bool> used{false};
-  wchar_t path[kMaxTemporaryPath] = {};
-};
-
-TemporarySlot temporaries[kTemporarySlots];
+// Room for two whole pending batches of replacements and the files being
+// written beside them.
+TemporarySlots<wchar_t, 2048> temporaries;
 
 struct SavedMode {
   std::atomic<bool> saved{false};
@@ -41,15 +39,11 @@ SavedMode output_mode;
 HANDLE main_thread = nullptr;
 
 // The farewell: the screen the cursor goes below and the waiting reports.
-constexpr size_t kFarewellReportsSize = 64 * 1024;
-constexpr char kReportsDropped[] = "prtupg: (further reports dropped)\n";
 constexpr SHORT kScreenColumns = 80;
 std::atomic<bool> farewell_screen_set{false};
 HANDLE farewell_console = INVALID_HANDLE_VALUE;
 COORD farewell_origin = {0, 0};
-char farewell_reports[kFarewellReportsSize] = {};
-std::atomic<size_t> farewell_reports_length{0};
-std::atomic<bool> farewell_reports_dropped{false};
+FarewellReports farewell_reports;
 std::atomic<bool> farewell_written{false};
 
 // What the interrupted run leaves and how to go on.
@@ -92,12 +86,10 @@ void restore(SavedMode& saved) {
 }
 
 void remove_temporaries() {
-  for (TemporarySlot& slot : temporaries) {
-    if (!slot.used.load(std::memory_order_acquire)) continue;
-    // Open with FILE_SHARE_DELETE: the file goes once the process's handle
-    // to it is closed, as ending the process does.
-    DeleteFileW(slot.path);
-  }
+  // The handler runs beside the run's thread: it takes the paths out. Open
+  // with FILE_SHARE_DELETE, a file goes once the process's handle to it is
+  // closed, as ending the process does.
+  temporaries.visit_all([](const wchar_t* path) { DeleteFileW(path); }, true);
 }
 
 // Removes the files of the recorded private folder and the folder, with
@@ -260,14 +252,7 @@ void forget_console() {
 
 int register_temporary(const std::wstring& path) {
   if (path.size() >= kMaxTemporaryPath) return -1;
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    TemporarySlot& slot = temporaries[i];
-    if (slot.used.load(std::memory_order_relaxed)) continue;
-    std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    slot.used.store(true, std::memory_order_release);
-    return i;
-  }
-  return -1;
+  return temporaries.add(path);
 }
 
 bool register_private_folder(const std::wstring& path) {
@@ -292,32 +277,19 @@ void set_farewell_screen(HANDLE console, COORD origin) {
 
 void set_interruption_note(std::string_view lines) { interruption_note.set(lines); }
 
-void add_farewell_report(std::string_view line) {
-  size_t length = farewell_reports_length.load(std::memory_order_relaxed);
-  if (line.size() + 1 > kFarewellReportsSize - length) {
-    farewell_reports_dropped.store(true, std::memory_order_release);
-    return;
-  }
-  std::memcpy(farewell_reports + length, line.data(), line.size());
-  farewell_reports[length + line.size()] = '\n';
-  farewell_reports_length.store(length + line.size() + 1, std::memory_order_release);
-}
+void add_farewell_report(std::string_view line) { farewell_reports.add(line); }
 
 void write_farewell(HANDLE error) {
   if (farewell_written.exchange(true)) return;
   place_farewell_cursor();
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  write_report_text(error, farewell_reports,
-                    farewell_reports_length.load(std::memory_order_acquire));
-  if (farewell_reports_dropped.load(std::memory_order_acquire)) {
-    write_fully(error, kReportsDropped, sizeof kReportsDropped - 1);
+  std::string_view reports = farewell_reports.text();
+  write_report_text(error, reports.data(), reports.size());
+  if (farewell_reports.dropped()) {
+    write_fully(error, FarewellReports::kDropped.data(), FarewellReports::kDropped.size());
   }
 }
 
-void unregister_temporary(int slot) {
-  if (slot >= 0 && slot < kTemporarySlots) {
-    temporaries[slot].used.store(false, std::memory_order_release);
-  }
-}
+void unregister_temporary(int slot) { temporaries.remove(slot); }
 
 }  // namespace prtupg

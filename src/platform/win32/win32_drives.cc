@@ -54,17 +54,22 @@ std::optional<HostEntry> Win32Drives::locate(std::string_view dos_path) const {
   HostEntry entry;
   entry.folder = std::move(parent->first);
   entry.dos_name = std::move(parent->second);
-  entry.attributes = host_attributes(entry.path());
+  entry.attributes = listings_.attributes(entry.folder, entry.dos_name);
   return entry;
 }
 
 std::optional<std::wstring> Win32Drives::host_folder(int drive,
                                                      const std::vector<std::string>& components,
                                                      size_t count) const {
+  // Each folder on the way is looked up in the listing of the one above.
   std::wstring folder = root(drive);
   for (size_t i = 0; i < count; ++i) {
+    DWORD attributes = listings_.attributes(folder, components[i]);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return std::nullopt;
+    }
     folder = join_host_path(folder, cp437_to_wide(components[i]));
-    if (!is_host_folder(folder)) return std::nullopt;
   }
   return folder;
 }

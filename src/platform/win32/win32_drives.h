@@ -21,6 +21,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/win32/win32_host.h"
+#include "platform/win32/win32_listings.h"
 
 namespace prtupg {
 
@@ -50,7 +51,10 @@ class Win32Drives final : public DriveMap<std::wstring> {
 
   // The host entry of a DOS file path; nullopt when the path is malformed,
   // names a root, its drive is not ready or a folder on the way is missing.
+  // Its attributes come from the folder's listing (see Win32Listings).
   std::optional<HostEntry> locate(std::string_view dos_path) const;
+  // What is known of the folders' entries.
+  Win32Listings& listings() const { return listings_; }
 
   // True when the letter is the machine's real drive.
   bool is_real(int drive) const { return real_[static_cast<size_t>(drive)]; }
@@ -64,6 +68,7 @@ class Win32Drives final : public DriveMap<std::wstring> {
   bool holds_programs(int drive) const override { return !real_[static_cast<size_t>(drive)]; }
 
   std::array<bool, kDriveCount> real_{};  // the letter is the real drive
+  mutable Win32Listings listings_;
 };
 
 }  // namespace prtupg

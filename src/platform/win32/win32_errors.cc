@@ -40,6 +40,15 @@ std::string utf8(std::wstring_view text) {
   return bytes;
 }
 
+std::wstring from_utf8(std::string_view bytes) {
+  if (bytes.empty()) return L"";
+  int size =
+      MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<size_t>(std::max(size, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
+  return text;
+}
+
 bool fail(std::string_view operation, const std::wstring& host_path) {
   DWORD number = GetLastError();
   latest.operation = operation;

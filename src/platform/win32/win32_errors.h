@@ -23,8 +23,9 @@ bool fail_because(std::string_view operation, const std::wstring& host_path,
 // The failure recorded last on the calling thread.
 const PlatformError& last_failure();
 
-// UTF-16 as UTF-8, for reports.
+// UTF-16 as UTF-8, for reports, and back.
 std::string utf8(std::wstring_view text);
+std::wstring from_utf8(std::string_view bytes);
 
 }  // namespace prtupg
 

@@ -15,21 +15,23 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // Checks that the handle is a plain file on a disk, and not read-only when
 // it is to be updated (the attribute decides, as under MS-DOS, even where
-// the system would let an administrator write); closes it otherwise.
+// the system would let an administrator write); closes it otherwise. The
+// attributes are asked alone: the whole information of a handle carries the
+// volume's serial number, which costs a question to the volume.
 UniqueHandle accept_regular(HANDLE handle, OpenMode mode, const std::wstring& path) {
   UniqueHandle file(handle);
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO info;
   if (!file.valid()) {
     fail("open", path);
   } else if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     fail_because("open", path, "not a regular file");
-  } else if (!GetFileInformationByHandle(file.get(), &info)) {
+  } else if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof info)) {
     fail("open", path);
-  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+  } else if ((info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
              0) {
     fail_because("open", path, "not a regular file");
   } else if (mode == OpenMode::kReadUpdate &&
-             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+             (info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     fail_because("open", path, "read-only file");
   } else {
     return file;
@@ -82,47 +84,63 @@ constexpr DWORD kPermissionAttributes =
 // The permission attributes of the first of the files that is a plain
 // file; none when neither is.
 DWORD permissions_of_first(const std::wstring& first, const std::wstring& second) {
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
   for (const std::wstring* candidate : {&first, &second}) {
-    if (candidate->empty() || !is_regular_host_file(*candidate)) continue;
-    return host_attributes(*candidate) & kPermissionAttributes;
+    if (candidate->empty()) continue;
+    DWORD attributes = host_attributes(*candidate);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotPlain) != 0) continue;
+    return attributes & kPermissionAttributes;
   }
   return 0;
 }
 
 class Win32Replacement final : public BufferedStream<ReplacementFile> {
  public:
-  Win32Replacement(UniqueHandle file, std::wstring target, std::wstring permissions_of,
-                   std::wstring temporary, int slot)
+  Win32Replacement(UniqueHandle file, GroupCommit& batch, std::wstring folder, std::string dos_name,
+                   std::wstring permissions_of, std::wstring temporary, int slot)
       : FileStream(std::move(file), FileMode::kBinary, temporary),
-        target_(std::move(target)),
+        batch_(batch),
+        folder_(std::move(folder)),
+        dos_name_(std::move(dos_name)),
+        target_(join_host_path(folder_, cp437_to_wide(dos_name_))),
         permissions_of_(std::move(permissions_of)),
         temporary_(std::move(temporary)),
         slot_(slot) {}
   ~Win32Replacement() override { discard(); }
 
-  // The contents are flushed to the disk through the handle, the handle
-  // closed, the permissions taken, and the file moved over the target with
-  // the move written through (Windows has no folder to sync).
-  bool commit() override {
+  bool write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    return file_.write(bytes);
+  }
+
+  // The file is closed and takes its permissions, then joins the batch, or
+  // without group commit is flushed to the disk through its handle first
+  // and moved over the target with the move written through (Windows has
+  // no folder to sync). A read-only file is flushed here too, since no
+  // handle for writing can be had on it later.
+  bool commit() override { return finish(batch_.grouping()); }
+  bool commit_now() override { return finish(false); }
+
+ private:
+  bool finish(bool join_batch) {
     if (done_) return false;
-    bool written = file_.is_open() && file_.sync();
     DWORD permissions = permissions_of_first(permissions_of_, target_);
+    bool sync_now = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
+    bool written = file_.is_open() && (sync_now ? file_.sync() : file_.flush());
     std::wstring temporary = extended_path(temporary_);
     if (!file_.close() || !written ||
         (permissions != 0 &&
          !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
-         !fail("chmod", temporary_)) ||
-        !move_over(temporary_, target_)) {
+         !fail("chmod", temporary_))) {
       discard();
       return false;
     }
-    unregister_temporary(slot_);
     done_ = true;
-    return true;
+    PendingFile file{utf8(folder_), dos_name_, utf8(temporary_), slot_, bytes_, sync_now};
+    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
-  bool commit_now() override { return commit(); }
 
- private:
   void discard() {
     if (done_) return;
     file_.abandon();
@@ -133,11 +151,15 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     done_ = true;
   }
 
+  GroupCommit& batch_;
+  std::wstring folder_;
+  std::string dos_name_;
   std::wstring target_;
   std::wstring permissions_of_;  // host path of the file whose permissions it takes, or ""
   std::wstring temporary_;
   int slot_;
-  bool done_ = false;
+  size_t bytes_ = 0;
+  bool done_ = false;  // handed to the batch, or discarded
 };
 
 // Whether the path lies on a read-only volume (a CD, a write-protected medium).
@@ -286,7 +308,8 @@ bool host_folder_writable(const std::wstring& folder) {
   return true;
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of) {
   std::wstring temporary;
@@ -299,8 +322,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& fol
     DeleteFileW(extended_path(temporary).c_str());
     return nullptr;
   }
-  return std::make_unique<Win32Replacement>(std::move(file),
-                                            join_host_path(folder, cp437_to_wide(dos_name)),
+  return std::make_unique<Win32Replacement>(std::move(file), batch, folder, dos_name,
                                             permissions_of, std::move(temporary), slot);
 }
 

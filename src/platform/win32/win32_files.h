@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/group_commit.h"
 #include "platform/platform.h"
 #include "platform/stream_buffer.h"
 #include "platform/win32/win32_drives.h"
@@ -83,13 +84,14 @@ bool host_file_writable(const HostEntry& entry);
 bool host_folder_writable(const std::wstring& folder);
 
 // Starts the replacement of the file `dos_name` in the host folder: a
-// temporary file ".prtupg-XXXXXX" beside it, which commit() flushes and
-// moves over the file of that name. The new file takes the attributes that
-// stand for permissions on Windows (read-only, hidden, system) of the file
+// temporary file ".prtupg-XXXXXX" beside it, which commit() hands to the
+// batch (see GroupCommit), which moves it over the file of that name. The new file takes the
+// attributes that stand for permissions on Windows (read-only, hidden, system) of the file
 // `permissions_of` (a host path, or ""), or when that is gone those of the
 // file it replaces; a new file has none. Returns null when the temporary
 // file cannot be created.
-std::unique_ptr<ReplacementFile> create_host_replacement(const std::wstring& folder,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of);
 

@@ -191,6 +191,9 @@ TEST_F(Win32FilesTest, ReplacementTakesThePermissionsOfItsModelOrOfTheFileItRepl
 }
 
 TEST_F(Win32FilesTest, FailuresKeepTheirCause) {
+  // Made before the platform lists the folder, as a run's folder is.
+  write_file(c(L"A.DRV"), "");
+  write_file(c(L"B.DRV"), "");
   TestPlatform platform;
   EXPECT_EQ(platform->open_file("C:\\MISSING.TXT", OpenMode::kRead, FileMode::kBinary), nullptr);
   PlatformError error = platform->last_error();
@@ -201,8 +204,6 @@ TEST_F(Win32FilesTest, FailuresKeepTheirCause) {
   EXPECT_FALSE(platform->remove_file("B:\\X.DRV"));
   EXPECT_EQ(platform->last_error().describe(),
             "remove: B:\\X.DRV: no such drive or folder, or not a valid name");
-  write_file(c(L"A.DRV"), "");
-  write_file(c(L"B.DRV"), "");
   EXPECT_FALSE(platform->rename_file("C:\\A.DRV", "C:\\B.DRV"));
   EXPECT_EQ(platform->last_error().reason, "the target exists");
   auto stream = platform->open_file("C:\\A.DRV", OpenMode::kRead, FileMode::kBinary);

@@ -171,20 +171,34 @@ DriveMapping Win32Platform::drive_mapping(int drive) {
   return mapping;
 }
 
-std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
-                                                 FileMode file_mode) {
+std::optional<HostEntry> Win32Platform::opened_entry(std::string_view dos_path, OpenMode mode) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   if (!entry) {
     not_located("open", dos_path);
-    return nullptr;
+    return std::nullopt;
   }
-  return open_host_file(*entry, mode, file_mode);
+  if (mode == OpenMode::kWrite) return entry;
+  std::optional<std::string> pending = batch_.pending_path(utf8(entry->folder), entry->dos_name);
+  if (!pending) return entry;
+  // The temporary name is plain ASCII: a DOS name of its own.
+  entry->dos_name = pending->substr(pending->find_last_of('\\') + 1);
+  entry->attributes = host_attributes(entry->path());
+  return entry;
+}
+
+std::unique_ptr<Stream> Win32Platform::open_file(std::string_view dos_path, OpenMode mode,
+                                                 FileMode file_mode) {
+  std::optional<HostEntry> entry = opened_entry(dos_path, mode);
+  if (!entry) return nullptr;
+  std::unique_ptr<Stream> stream = open_host_file(*entry, mode, file_mode);
+  if (stream && mode == OpenMode::kWrite)
+    drives_.listings().changed(entry->folder, entry->dos_name);
+  return stream;
 }
 
 bool Win32Platform::file_writable(std::string_view dos_path) {
-  std::optional<HostEntry> entry = drives_.locate(dos_path);
-  if (!entry) return not_located("open", dos_path);
-  return host_file_writable(*entry);
+  std::optional<HostEntry> entry = opened_entry(dos_path, OpenMode::kReadUpdate);
+  return entry && host_file_writable(*entry);
 }
 
 bool Win32Platform::folder_writable(std::string_view dos_path) {
@@ -207,7 +221,7 @@ std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(
     return nullptr;
   }
   std::optional<HostEntry> model = drives_.locate(permissions_of);
-  return create_host_replacement(entry->folder, entry->dos_name,
+  return create_host_replacement(batch_, entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::wstring());
 }
 
@@ -216,7 +230,9 @@ bool Win32Platform::rename_file(std::string_view from, std::string_view to) {
   std::optional<HostEntry> target = drives_.locate(to);
   if (!source_and_target("rename", from, source, to, target)) return false;
   if (target->exists()) return fail_because("rename", target->path(), "the target exists");
-  return rename_without_replacing(source->path(), target->path());
+  if (!rename_without_replacing(source->path(), target->path())) return false;
+  moved(*source, *target);
+  return true;
 }
 
 bool Win32Platform::replace_file(std::string_view from, std::string_view to) {
@@ -226,14 +242,33 @@ bool Win32Platform::replace_file(std::string_view from, std::string_view to) {
   if (target->exists() && !is_plain_file(*target)) {
     return fail_because("rename", target->path(), "the target is not a regular file");
   }
-  return move_over(source->path(), target->path());
+  if (!move_over(source->path(), target->path())) return false;
+  moved(*source, *target);
+  return true;
 }
 
 bool Win32Platform::remove_file(std::string_view dos_path) {
   std::optional<HostEntry> entry = drives_.locate(dos_path);
   if (!entry) return not_located("remove", dos_path);
-  return plain_file("remove", *entry) && delete_host_file(entry->path());
+  if (!plain_file("remove", *entry) || !delete_host_file(entry->path())) return false;
+  drives_.listings().removed(entry->folder, entry->dos_name);
+  return true;
 }
+
+void Win32Platform::moved(const HostEntry& source, const HostEntry& target) {
+  drives_.listings().removed(source.folder, source.dos_name);
+  drives_.listings().changed(target.folder, target.dos_name);
+}
+
+bool Win32Platform::remove_file_after_commit(std::string_view dos_path) {
+  std::optional<HostEntry> entry = drives_.locate(dos_path);
+  if (!entry) return not_located("remove", dos_path);
+  if (!plain_file("remove", *entry)) return false;
+  batch_.remove_after(utf8(entry->folder), entry->dos_name);
+  return true;
+}
+
+bool Win32Platform::sync_directory(std::string_view) { return true; }
 
 std::vector<std::string> Win32Platform::find_files(std::string_view pattern) {
   size_t split = pattern.find_last_of("\\/:");
@@ -267,6 +302,17 @@ void Win32Platform::remove_stale_temporaries() {
   std::optional<std::wstring> folder = drives_.locate_folder("");
   if (folder) remove_host_temporaries(*folder);
 }
+
+void Win32Platform::start_group_commit() { batch_.start_grouping(); }
+
+Platform::BatchFill Win32Platform::batch_fill() {
+  if (batch_.full()) return BatchFill::kFull;
+  return batch_.empty() ? BatchFill::kEmpty : BatchFill::kPending;
+}
+
+bool Win32Platform::commit_pending() { return batch_.commit(); }
+
+bool Win32Platform::begin_commit() { return batch_.commit_in_background(); }
 
 bool Win32Platform::lock_current_directory() {
   std::optional<std::wstring> folder = drives_.locate_folder("");
@@ -324,6 +370,9 @@ void Win32Platform::print_text(std::string_view text) {
 bool Win32Platform::key_waiting() { return keyboard_.key_waiting(); }
 
 std::optional<uint8_t> Win32Platform::read_key(bool echo) {
+  // While the program waits, the user may change the folders (insert a
+  // diskette): what is known of them is taken afresh after a key.
+  drives_.listings().forget();
   console_.flush();
   std::optional<uint8_t> key = keyboard_.read_key();
   if (key && echo) {
@@ -404,6 +453,7 @@ ChildOutcome Win32Platform::run_program(std::string_view program,
     return ChildOutcome{};
   }
   ChildOutcome outcome = run_host_program(*file, arguments, folder, output);
+  drives_.listings().forget();  // the child may have added or removed entries
   if (outcome.kind == ChildOutcome::Kind::kNotStarted) fail("start", *file);
   return outcome;
 }

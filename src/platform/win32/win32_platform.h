@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/console_platform.h"
+#include "platform/group_commit.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_commit.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_drives.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_keyboard.h"
-#include "platform/without_group_commit.h"
 
 namespace prtupg {
 
@@ -34,9 +35,10 @@ struct Win32Setup {
   HANDLE error = INVALID_HANDLE_VALUE;   // for report()
 };
 
-// No group commit: each replacement is flushed and moved into place with
-// the move written through as it is committed.
-class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platform>> {
+// Group commit (platform/group_commit.h) with its barriers made in place:
+// the files of a batch are flushed together and moved into place with the
+// moves written through.
+class Win32Platform final : public ConsolePlatform<Win32Platform> {
  public:
   // The platform of this process: its environment (the drives' folders
   // from `settings` when given), its standard handles, its own file.
@@ -68,11 +70,18 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   bool rename_file(std::string_view from, std::string_view to) override;
   bool replace_file(std::string_view from, std::string_view to) override;
   bool remove_file(std::string_view dos_path) override;
+  bool remove_file_after_commit(std::string_view dos_path) override;
+  // The moves are written through: a folder has nothing to sync.
+  bool sync_directory(std::string_view dos_path) override;
   std::vector<std::string> find_files(std::string_view pattern) override;
   bool file_writable(std::string_view dos_path) override;
   bool folder_writable(std::string_view dos_path) override;
   std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
+  void start_group_commit() override;
+  BatchFill batch_fill() override;
+  bool commit_pending() override;
+  bool begin_commit() override;
   bool lock_current_directory() override;
   PlatformError last_error() override;
 
@@ -104,10 +113,17 @@ class Win32Platform final : public WithoutGroupCommit<ConsolePlatform<Win32Platf
   // recorded when it cannot be started.
   ChildOutcome run_program(std::string_view program, const std::vector<std::wstring>& arguments,
                            const std::wstring& folder, HANDLE output);
+  // Records a move of the source to the target's name.
+  void moved(const HostEntry& source, const HostEntry& target);
+  // The entry an open in the mode reads or writes: for reading, a file
+  // that waits in the batch for its name stands in for the entry.
+  std::optional<HostEntry> opened_entry(std::string_view dos_path, OpenMode mode);
   std::wstring path_;
   HANDLE output_;
   HANDLE error_;
   Win32Drives drives_;
+  Win32Commit commit_system_{drives_.listings()};      // the names and system calls of barriers
+  GroupCommit batch_{commit_system_, commit_system_};  // replacements waiting for their names
   std::optional<std::string> program_path_;
   std::optional<std::wstring> own_folder_;  // the host folder of the program's file
   Win32Console console_;

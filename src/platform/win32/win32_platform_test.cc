@@ -45,6 +45,23 @@ TEST(Win32Platform, EchoesKeysIntoTheTranscriptAndEndsWithTheInput) {
   EXPECT_EQ(platform.transcript(), "Continue? y\n");
 }
 
+// A folder is listed once and answers from its listing: the platform's own
+// changes are seen at once, one made beside the run only after a wait for
+// a key, while which the user may change the folders.
+TEST(Win32Platform, AnswersFromTheFolderListingUntilAKeyIsAwaited) {
+  ScratchDirectory scratch;
+  write_file(scratch / L"C\\A.DRV", "a");
+  TestPlatform platform({}, "y");
+  EXPECT_TRUE(platform->entries_named("C:\\B.DRV").empty());
+  write_file(scratch / L"C\\B.DRV", "b");
+  EXPECT_TRUE(platform->entries_named("C:\\B.DRV").empty());
+  ASSERT_TRUE(platform->rename_file("C:\\A.DRV", "C:\\C.DRV"));
+  EXPECT_TRUE(platform->entries_named("C:\\A.DRV").empty());
+  EXPECT_EQ(platform->entries_named("C:\\C.DRV").size(), 1u);
+  EXPECT_EQ(platform->read_key(false), 'y');
+  EXPECT_EQ(platform->entries_named("C:\\B.DRV").size(), 1u);
+}
+
 TEST(Win32Platform, RenamesToFreeNamesAndReplacesOnlyFiles) {
   ScratchDirectory scratch;
   for (const wchar_t* name : {L"one.drv", L"TWO.OLD", L"RO.DRV", L"RO.OLD"}) {

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_batch.h"
+#include "platform/group_commit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::folder_names;
+using testing::read_dos_file;
 using testing::read_file;
-using testing::read_rest;
 using testing::write_file;
 
 std::string on_c(std::string_view name) {
@@ -25,13 +25,7 @@ std::string on_c(std::string_view name) {
 
 // Writes and commits the replacement of a file of drive C.
 bool replace(Platform& platform, std::string_view name, std::string_view contents) {
-  auto file = platform.create_replacement(on_c(name));
-  return file && file->write(contents) && file->commit();
-}
-
-std::string read_dos_file(Platform& platform, const std::string& path) {
-  auto stream = platform.open_file(path, OpenMode::kRead, FileMode::kBinary);
-  return stream ? read_rest(*stream) : "(none)";
+  return testing::replace_dos_file(platform, on_c(name), contents);
 }
 
 // The names of the temporary files in the folder.
@@ -155,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Barriers, FailingBarrierTest, ::testing::Bool(),
                          });
 
 TEST_F(GroupCommitTest, TheBatchIsFullAtItsBound) {
-  for (size_t i = 0; i < PendingBatch::kMaxFiles; ++i) {
+  for (size_t i = 0; i < GroupCommit::kMaxFiles; ++i) {
     EXPECT_NE(platform().batch_fill(), Platform::BatchFill::kFull) << i;
     ASSERT_TRUE(replace(platform(), std::to_string(i) + ".$$$", "x")) << i;
   }
@@ -164,9 +158,9 @@ TEST_F(GroupCommitTest, TheBatchIsFullAtItsBound) {
   // Beside the files named, those made ahead for the next ones.
   std::vector<std::string> names = folder_names(scratch_ / "C");
   std::erase_if(names, [](const std::string& name) { return name.starts_with(".prtupg-"); });
-  EXPECT_EQ(names.size(), PendingBatch::kMaxFiles);
+  EXPECT_EQ(names.size(), GroupCommit::kMaxFiles);
   // About kMaxBytes in one file fill it too.
-  ASSERT_TRUE(replace(platform(), "BIG.$$$", std::string(PendingBatch::kMaxBytes, 'b')));
+  ASSERT_TRUE(replace(platform(), "BIG.$$$", std::string(GroupCommit::kMaxBytes, 'b')));
   EXPECT_EQ(platform().batch_fill(), Platform::BatchFill::kFull);
 }
 
