@@ -66,12 +66,25 @@ UniqueHandle open_for_writing(const HostEntry& entry) {
 
 // Creates a new temporary file in the folder; returns its handle (invalid
 // when none could be made).
-UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path) {
+// Creates a new temporary file in the folder, its path registered for the
+// exit handlers before the file exists: a Ctrl-C, whose handler runs beside
+// this thread, finds every temporary file the run has made. *slot is -1
+// when the table is full.
+UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path, int* slot) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = join_host_path(folder, temporary_file_name(kTemporaryPrefix));
+    *slot = register_temporary(extended_path(*path));
+    if (*slot < 0) {
+      fail_because("create", *path, "too many files being written at once");
+      return UniqueHandle();
+    }
     HANDLE handle = open_handle(*path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
-    if (!name_taken(GetLastError())) break;
+    DWORD error = GetLastError();
+    unregister_temporary(*slot);
+    *slot = -1;
+    SetLastError(error);
+    if (!name_taken(error)) break;
   }
   fail("create", *path);
   return UniqueHandle();
@@ -313,15 +326,9 @@ std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of) {
   std::wstring temporary;
-  UniqueHandle file = create_temporary(folder, &temporary);
+  int slot = -1;
+  UniqueHandle file = create_temporary(folder, &temporary, &slot);
   if (!file.valid()) return nullptr;
-  int slot = register_temporary(extended_path(temporary));
-  if (slot < 0) {
-    fail_because("create", temporary, "too many files being written at once");
-    file.reset();
-    DeleteFileW(extended_path(temporary).c_str());
-    return nullptr;
-  }
   return std::make_unique<Win32Replacement>(std::move(file), batch, folder, dos_name,
                                             permissions_of, std::move(temporary), slot);
 }
