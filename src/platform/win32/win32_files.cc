@@ -350,15 +350,23 @@ bool delete_host_file(const std::wstring& path) {
          fail("remove", path);
 }
 
-void remove_host_temporaries(const std::wstring& folder) {
+std::vector<std::wstring> host_temporaries(const std::wstring& folder) {
+  std::vector<std::wstring> names;
   for (const HostListing& entry : list_host_folder(folder)) {
     if (!entry.name.starts_with(kTemporaryPrefix) &&
         !entry.name.starts_with(kExtractorTemporaryPrefix)) {
       continue;
     }
-    std::wstring path = extended_path(join_host_path(folder, entry.name));
     if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
       continue;
+    names.push_back(entry.name);
+  }
+  return names;
+}
+
+void remove_host_temporaries(const std::wstring& folder) {
+  for (const std::wstring& name : host_temporaries(folder)) {
+    std::wstring path = extended_path(join_host_path(folder, name));
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
   }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/group_commit.h"
 #include "platform/platform.h"
@@ -109,8 +110,10 @@ bool rename_without_replacing(const std::wstring& from, const std::wstring& to);
 // when that failed.
 bool delete_host_file(const std::wstring& path);
 
-// Removes the plain files that interrupted replacements left in the
-// folder: those named ".prtupg-*", and ".pkxarc-*" of the extractor.
+// The plain files that interrupted replacements left in the folder: those
+// named ".prtupg-*", and ".pkxarc-*" of the extractor; their names, and
+// their removal.
+std::vector<std::wstring> host_temporaries(const std::wstring& folder);
 void remove_host_temporaries(const std::wstring& folder);
 
 }  // namespace prtupg

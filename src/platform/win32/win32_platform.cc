@@ -303,6 +303,11 @@ void Win32Platform::remove_stale_temporaries() {
   if (folder) remove_host_temporaries(*folder);
 }
 
+size_t Win32Platform::count_stale_temporaries() {
+  std::optional<std::wstring> folder = drives_.locate_folder("");
+  return folder ? host_temporaries(*folder).size() : 0;
+}
+
 void Win32Platform::start_group_commit() { batch_.start_grouping(); }
 
 Platform::BatchFill Win32Platform::batch_fill() {

@@ -78,6 +78,7 @@ class Win32Platform final : public ConsolePlatform<Win32Platform> {
   bool folder_writable(std::string_view dos_path) override;
   std::vector<NameEntry> entries_named(std::string_view dos_path) override;
   void remove_stale_temporaries() override;
+  size_t count_stale_temporaries() override;
   void start_group_commit() override;
   BatchFill batch_fill() override;
   bool commit_pending() override;
