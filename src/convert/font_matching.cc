@@ -13,6 +13,23 @@ bool same_text(const TextSlot& a, const TextSlot& b) { return a && b && a->view(
 
 long difference(int16_t a, int16_t b) { return std::labs(long{a} - long{b}); }
 
+// Copies a chosen candidate's text into the font's slot.
+void take_text(MemoryBudget& memory, std::string_view text, TextSlot& slot) {
+  if (!replace_text(memory, slot, text)) memory.end_of_run().raise(kNoMemoryForNameCopy);
+}
+
+// Copies a chosen candidate's values (all but USED; SS only when not 0)
+// and marks the font.
+template <size_t N>
+void take_values(const std::array<int16_t, N>& values, FontEntry& font) {
+  for (size_t i = 0; i < font.values.size(); ++i) {
+    if (i == kUSED) continue;
+    if (i == kValueSS && values[i] == 0) continue;
+    font.values[i] = values[i];
+  }
+  font.matched = true;
+}
+
 }  // namespace
 
 // The scoring step compares only fonts of the same character set and, for a
@@ -88,18 +105,37 @@ void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font) {
 
 void take_font(MemoryBudget& memory, const FontEntry& chosen, FontEntry& font) {
   for (size_t i = 0; i < font.strings.size(); ++i) {
-    const TextSlot& source = chosen.strings[i];
-    if (!source) continue;
-    if (!replace_text(memory, font.strings[i], source->view())) {
-      memory.end_of_run().raise(kNoMemoryForNameCopy);
+    if (chosen.strings[i]) take_text(memory, chosen.strings[i]->view(), font.strings[i]);
+  }
+  take_values(chosen.values, font);
+}
+
+PackedFont pack_font(const FontEntry& font, std::string& texts) {
+  PackedFont packed;
+  packed.first = static_cast<uint32_t>(texts.size());
+  for (size_t i = 0; i < font.strings.size(); ++i) {
+    if (font.strings[i]) {
+      packed.present = static_cast<uint16_t>(packed.present | 1u << i);
+      texts += font.strings[i]->view();
     }
+    packed.ends[i] = static_cast<uint16_t>(texts.size() - packed.first);
   }
-  for (size_t i = 0; i < font.values.size(); ++i) {
-    if (i == kUSED) continue;
-    if (i == kValueSS && chosen.values[i] == 0) continue;
-    font.values[i] = chosen.values[i];
+  packed.values = font.values;
+  return packed;
+}
+
+void take_font(MemoryBudget& memory, const PackedFont& chosen, std::string_view texts,
+               FontEntry& font) {
+  const char* from = texts.data() + chosen.first;
+  uint16_t start = 0;
+  for (size_t i = 0; i < font.strings.size(); ++i) {
+    uint16_t end = chosen.ends[i];
+    if (chosen.present & (1u << i)) {
+      take_text(memory, std::string_view(from + start, end - start), font.strings[i]);
+    }
+    start = end;
   }
-  font.matched = true;
+  take_values(chosen.values, font);
 }
 
 }  // namespace prtupg

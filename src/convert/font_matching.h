@@ -3,6 +3,12 @@
 #ifndef PRTUPG_CONVERT_FONT_MATCHING_H_
 #define PRTUPG_CONVERT_FONT_MATCHING_H_
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+
 #include "base/status_codes.h"
 #include "records/driver_record.h"
 
@@ -48,6 +54,21 @@ void transfer_font(MemoryBudget& memory, FontEntry& chosen, FontEntry& font);
 // As transfer_font, marking only the font: the candidate's mark is kept by
 // whoever holds the candidates.
 void take_font(MemoryBudget& memory, const FontEntry& chosen, FontEntry& font);
+
+// What a transfer takes of a candidate, packed: which string slots hold a
+// text, where each text ends among the candidate's texts (which stand one
+// after another from `first` in a buffer of their holder's), and the values.
+struct PackedFont {
+  uint32_t first = 0;
+  uint16_t present = 0;  // bit i: string slot i holds a text
+  std::array<uint16_t, std::tuple_size_v<decltype(FontEntry::strings)>> ends{};
+  std::array<int16_t, std::tuple_size_v<decltype(FontEntry::values)>> values{};
+};
+// The font packed, its texts appended to the buffer.
+PackedFont pack_font(const FontEntry& font, std::string& texts);
+// As take_font, from the packed candidate and the buffer of its texts.
+void take_font(MemoryBudget& memory, const PackedFont& chosen, std::string_view texts,
+               FontEntry& font);
 
 }  // namespace prtupg
 

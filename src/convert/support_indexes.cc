@@ -123,6 +123,7 @@ void index_font_file(Conversion& conversion, Stream& file, IndexedFontFile& inde
     candidate.wd = font->values[kWD];
     candidate.st = font->values[kST];
     candidate.wt = font->values[kWT];
+    indexed.packed.push_back(pack_font(*font, indexed.packed_texts));
     size_t kind = 0;
     for (size_t slot : {kFS, kStringSS, kTF}) {
       if (font->strings[slot]) texts[kind].emplace_back(font->strings[slot]->view(), position);
@@ -205,7 +206,7 @@ void transfer_candidate(MemoryBudget& memory, CandidateList& list, const Candida
     transfer_font(memory, *choice.font, font);
     return;
   }
-  take_font(memory, *choice.font, font);
+  take_font(memory, list.indexed->packed[choice.position], list.indexed->packed_texts, font);
   list.indexed->matched[choice.position] = 1;
   list.indexed->chosen.push_back(choice.position);
 }

@@ -32,8 +32,10 @@
 
 #include "base/charge_trace.h"
 #include "base/status_codes.h"
+#include "convert/font_matching.h"
 #include "convert/text_index.h"
 #include "records/driver_record.h"
+#include "records/text_hash.h"
 
 namespace prtupg {
 
@@ -43,7 +45,7 @@ struct Conversion;
 // the text for every lookup.
 struct TextKeyHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  size_t operator()(std::string_view text) const { return text_hash(text); }
 };
 template <class Value>
 using TextKeyMap = std::unordered_map<std::string, Value, TextKeyHash, std::equal_to<>>;
@@ -91,6 +93,10 @@ struct IndexedFontFile {
   StatusCode result = kOk;  // what loading it gives: 0, or -124
   std::unique_ptr<FontEntry> fonts;
   std::vector<IndexedCandidate> candidates;  // the fonts in file order
+  // What a transfer takes of each candidate, by position, over the texts of
+  // them all: a transfer reads a few adjacent bytes, not the font's record.
+  std::vector<PackedFont> packed;
+  std::string packed_texts;
   // The candidates of each FS text, in file order: the first step of a
   // choice; and of each SS and TF text, which the first of each stands for.
   TextIndex by_fs;

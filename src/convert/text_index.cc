@@ -4,13 +4,13 @@
 #include <functional>
 #include <unordered_map>
 
+#include "records/text_hash.h"
+
 namespace prtupg {
 
 namespace {
 
-uint32_t hash_of(std::string_view text) {
-  return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
-}
+uint32_t hash_of(std::string_view text) { return static_cast<uint32_t>(text_hash(text)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "base/run_context.h"
 #include "records/driver_file.h"
 #include "records/keyword_records.h"
+#include "records/text_hash.h"
 
 namespace prtupg {
 
@@ -24,7 +25,7 @@ class FontGrouper {
   bool add(MemoryBudget& memory, std::unique_ptr<FontEntry> font) {
     const TextSlot& tf = font->strings[kTF];
     std::string_view name = tf ? tf->view() : std::string_view();
-    size_t hash = std::hash<std::string_view>{}(name);
+    size_t hash = text_hash(name);
     if (2 * (open_count_ + 1) > open_.size()) grow();
     size_t at = position(name, hash);
     Open& open = open_[at];

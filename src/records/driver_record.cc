@@ -1,9 +1,34 @@
 // Creating and releasing the records of a driver.
 #include "records/driver_record.h"
 
+#include <new>
+
 namespace prtupg {
 
 namespace {
+
+// The storage of dropped fonts, kept per thread for the next fonts made.
+// The head is a plain pointer, valid as long as the thread runs; the
+// keeper gives the storage back when the thread ends, after which a
+// dropped font's storage goes straight back to the allocator.
+struct FreeFont {
+  FreeFont* next;
+};
+thread_local FreeFont* free_fonts = nullptr;
+thread_local bool fonts_kept = true;
+
+struct FreeFontKeeper {
+  ~FreeFontKeeper() {
+    fonts_kept = false;
+    while (free_fonts != nullptr) {
+      FreeFont* next = free_fonts->next;
+      ::operator delete(free_fonts);
+      free_fonts = next;
+    }
+  }
+};
+
+void keep_free_fonts() { thread_local FreeFontKeeper keeper; }
 
 // Destroys the rest of a list one node at a time, so that a long list does
 // not nest one destructor call per node.
@@ -29,6 +54,26 @@ void free_block(MemoryBudget& memory, Block& block) {
 }  // namespace
 
 FontEntry::~FontEntry() { unlink_rest(next); }
+
+void* FontEntry::operator new(size_t size) {
+  if (size == sizeof(FontEntry) && free_fonts != nullptr) {
+    FreeFont* storage = free_fonts;
+    free_fonts = storage->next;
+    return storage;
+  }
+  return ::operator new(size);
+}
+
+void FontEntry::operator delete(void* storage, size_t size) noexcept {
+  if (size != sizeof(FontEntry) || !fonts_kept) {
+    ::operator delete(storage);
+    return;
+  }
+  keep_free_fonts();
+  auto* font = static_cast<FreeFont*>(storage);
+  font->next = free_fonts;
+  free_fonts = font;
+}
 FontGroup::~FontGroup() { unlink_rest(next); }
 SymbolSetEntry::~SymbolSetEntry() { unlink_rest(next); }
 

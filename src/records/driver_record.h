@@ -34,6 +34,11 @@ struct FontEntry {
   FontEntry(const FontEntry&) = delete;
   FontEntry& operator=(const FontEntry&) = delete;
   ~FontEntry();  // releases the rest of the list without recursion
+
+  // A run makes and drops some forty fonts a driver: the storage of a
+  // dropped one serves the next, without a trip through the allocator.
+  static void* operator new(size_t size);
+  static void operator delete(void* storage, size_t size) noexcept;
 };
 
 // The fonts of one driver that share a TF text.

@@ -2,6 +2,7 @@
 // is scanned once, from its start, with the positions of its parts kept as
 // it goes; a text is copied once, into its slot.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +30,7 @@ bool is_end_line(std::string_view line) {
 
 // Nothing but the line end is left (a CR alone ends a piece cut before LF).
 bool is_line_end(std::string_view rest) {
+  if (rest.size() > 2) return false;
   return rest.empty() || rest == "\n" || rest == "\r\n" || rest == "\r";
 }
 
@@ -53,30 +55,82 @@ constexpr uint64_t keyword_key(std::string_view keyword) {
   return key;
 }
 
-// The keys of a table's keywords, made when the program is built.
+// A keyword's key found from a few of its bits: the key times the table's
+// multiplier, its top kHashBits bits, index a place that holds the
+// position of the one keyword of the table that can have that key.
+constexpr int kHashBits = 6;
+constexpr size_t kHashPlaces = size_t{1} << kHashBits;
+constexpr uint8_t kNoPosition = 0xFF;
+
+constexpr size_t hash_place(uint64_t key, uint64_t multiplier) {
+  return static_cast<size_t>((key * multiplier) >> (64 - kHashBits));
+}
+
+// The keys of a table's keywords, made when the program is built, with
+// the places of a multiplier that gives each keyword a place of its own.
 template <size_t N>
 struct TableKeys {
   explicit constexpr TableKeys(const std::array<std::string_view, N>& table) {
     for (size_t i = 0; i < N; ++i) keys[i] = keyword_key(table[i]);
+    static_assert(N < kNoPosition);
+    // Odd multipliers from a fixed sequence, until one separates the keys.
+    uint64_t candidate = 0x9E3779B97F4A7C15ull;
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+      if (separates(candidate)) {
+        multiplier = candidate;
+        for (size_t i = 0; i < N; ++i) places[hash_place(keys[i], multiplier)] = static_cast<uint8_t>(i);
+        return;
+      }
+      candidate = candidate * 6364136223846793005ull + 1442695040888963407ull;
+      candidate |= 1;
+    }
   }
-  // Every keyword of the table has a key of its own.
+  constexpr bool separates(uint64_t candidate) const {
+    std::array<bool, kHashPlaces> taken{};
+    for (size_t i = 0; i < N; ++i) {
+      size_t place = hash_place(keys[i], candidate);
+      if (taken[place]) return false;
+      taken[place] = true;
+    }
+    return true;
+  }
+  // Every keyword of the table has a key and a place of its own.
   constexpr bool complete() const {
+    if (multiplier == 0) return false;
     for (size_t i = 0; i < N; ++i) {
       if (keys[i] == 0) return false;
     }
     return true;
   }
   std::array<uint64_t, N> keys{};
+  uint64_t multiplier = 0;
+  std::array<uint8_t, kHashPlaces> places = filled_places();
+
+ private:
+  static constexpr std::array<uint8_t, kHashPlaces> filled_places() {
+    std::array<uint8_t, kHashPlaces> empty{};
+    for (uint8_t& place : empty) place = kNoPosition;
+    return empty;
+  }
 };
 
+// A table of the program's own, with the keys and places of its keywords.
 struct KnownTable {
   KeywordTable table;
   const uint64_t* keys;
+  uint64_t multiplier;
+  const uint8_t* places;
+
+  // The position of the keyword with the key, or the table's size.
+  size_t find(uint64_t key) const {
+    uint8_t position = places[hash_place(key, multiplier)];
+    return position != kNoPosition && keys[position] == key ? position : table.size();
+  }
 };
 
 template <size_t N>
 constexpr KnownTable known(const std::array<std::string_view, N>& table, const TableKeys<N>& keys) {
-  return {table, keys.keys.data()};
+  return {table, keys.keys.data(), keys.multiplier, keys.places.data()};
 }
 
 constexpr TableKeys driver_string_keys(driver_string_keywords);
@@ -95,16 +149,17 @@ static_assert(driver_string_keys.complete() && driver_value_keys.complete() &&
               maker_string_keys.complete() && model_string_keys.complete() &&
               model_value_keys.complete() && font_list_string_keys.complete());
 
-// The keys of the program's own tables; none (null) for another table, whose
-// keywords are compared as they are.
-const uint64_t* keys_of(KeywordTable table) {
+// The program's own table that this is; none (null) for another table,
+// whose keywords are compared as they are.
+const KnownTable* known_table(KeywordTable table) {
+  // The font tables first: most sections read are fonts.
   static constexpr KnownTable tables[] = {
+      known(font_string_keywords, font_string_keys),
+      known(font_value_keywords, font_value_keys),
       known(driver_string_keywords, driver_string_keys),
       known(driver_value_keywords, driver_value_keys),
       known(symbol_set_string_keywords, symbol_set_string_keys),
       known(symbol_set_value_keywords, symbol_set_value_keys),
-      known(font_string_keywords, font_string_keys),
-      known(font_value_keywords, font_value_keys),
       known(maker_string_keywords, maker_string_keys),
       known(model_string_keywords, model_string_keys),
       known(model_value_keywords, model_value_keys),
@@ -113,21 +168,17 @@ const uint64_t* keys_of(KeywordTable table) {
   if (table.empty()) return nullptr;
   for (const KnownTable& known : tables) {
     if (known.table.data() == table.data() && known.table.size() == table.size()) {
-      return known.keys;
+      return &known;
     }
   }
   return nullptr;
 }
 
 // The position in the table of the keyword, compared in capitals, or the
-// table's size; keys, when given, are those of the table's keywords.
-size_t find_keyword(KeywordTable table, const uint64_t* keys, std::string_view keyword,
+// table's size; known, when given, is the table with its keys.
+size_t find_keyword(KeywordTable table, const KnownTable* known, std::string_view keyword,
                     uint64_t key) {
-  if (keys != nullptr) {
-    size_t position = 0;
-    while (position < table.size() && keys[position] != key) ++position;
-    return position;
-  }
+  if (known != nullptr) return known->find(key);
   for (size_t position = 0; position < table.size(); ++position) {
     std::string_view name = table[position];
     if (name.size() != keyword.size()) continue;
@@ -157,18 +208,64 @@ struct Slots {
   KeywordTable value_keywords;
   std::span<TextSlot> string_slots;
   std::span<int16_t> value_slots;
-  const uint64_t* string_keys;
-  const uint64_t* value_keys;
+  const KnownTable* string_known;
+  const KnownTable* value_known;
 };
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// The bytes of the word that are 0, each as its high bit; exact in every
+// byte (the plain test marks some bytes above a 0 byte too).
+constexpr uint64_t zero_bytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F * kEveryByte;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+// The word's characters in capitals, as capital() makes them.
+constexpr uint64_t capitals_of(uint64_t word) {
+  uint64_t moved = zero_bytes((word & (0xE0 * kEveryByte)) ^ (0x60 * kEveryByte));
+  return word - (moved >> 2);  // 0x80 >> 2 is the 0x20 each of them moves down
+}
+static_assert(capitals_of(0x7F60615A41202F80ull) == 0x5F40415A41202F80ull);
+
+// Where the keyword that starts at `start` ends (the first blank or colon
+// from there, or the line's end), with its key.
+size_t scan_keyword(std::string_view line, size_t start, uint64_t* key) {
+  if (line.size() - start >= kKeyedCharacters) {
+    // Eight characters at once: the keywords of the tables are shorter.
+    uint64_t word;
+    std::memcpy(&word, line.data() + start, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    uint64_t ends = zero_bytes(word ^ (' ' * kEveryByte)) | zero_bytes(word ^ (':' * kEveryByte));
+    if (ends != 0) {
+      auto length = static_cast<size_t>(std::countr_zero(ends) / 8);
+      uint64_t mask = length == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * length);
+      *key = capitals_of(word) & mask;
+      return start + length;
+    }
+    size_t stop = start + kKeyedCharacters;
+    while (stop < line.size() && line[stop] != ' ' && line[stop] != ':') ++stop;
+    *key = stop - start == kKeyedCharacters ? capitals_of(word) : 0;
+    return stop;
+  }
+  size_t stop = start;
+  uint64_t built = 0;
+  for (; stop < line.size() && line[stop] != ' ' && line[stop] != ':'; ++stop) {
+    built |= uint64_t{static_cast<unsigned char>(capital(line[stop]))} << (8 * (stop - start));
+  }
+  *key = built;
+  return stop;
+}
 
 // Parses a record line (leading blanks already skipped) and stores its
 // value. Returns true when the line names a known keyword, which counts as
-// read whether or not a value is stored. *why, when given, says why a line
-// stored nothing.
+// read whether or not a value is stored. When kExplains, *why says why a
+// line stored nothing; the plain reading does without it.
+template <bool kExplains>
 bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& slots,
                       std::string* why) {
   auto passed_over = [why](bool counted, std::string_view reason) {
-    if (why) *why = reason;
+    if constexpr (kExplains) *why = reason;
     return counted;
   };
   RecordType type = record_type(line[0]);
@@ -178,24 +275,19 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
   }
   size_t start = dash + 1;
   start += skip_blanks(line.substr(start));
-  size_t stop = start;
   uint64_t key = 0;
-  for (; stop < line.size() && line[stop] != ' ' && line[stop] != ':'; ++stop) {
-    if (stop - start < kKeyedCharacters) {
-      key |= uint64_t{static_cast<unsigned char>(capital(line[stop]))} << (8 * (stop - start));
-    }
-  }
+  size_t stop = scan_keyword(line, start, &key);
   if (stop == line.size()) {
     return passed_over(false, "not a record line: no ':' after its keyword");
   }
 
   std::string_view keyword = line.substr(start, stop - start);
-  if (keyword.size() > kKeyedCharacters) key = 0;
   bool is_string = type == RecordType::kString;
   KeywordTable table = is_string ? slots.string_keywords : slots.value_keywords;
-  size_t slot = find_keyword(table, is_string ? slots.string_keys : slots.value_keys, keyword, key);
+  size_t slot =
+      find_keyword(table, is_string ? slots.string_known : slots.value_known, keyword, key);
   if (slot == table.size()) {
-    if (why) {
+    if constexpr (kExplains) {
       *why = in_capitals(keyword) + " is not a " + (is_string ? "string" : "value") +
              " keyword of this section";
     }
@@ -244,8 +336,12 @@ bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& 
 int read_keyword_section(MemoryBudget& memory, LinePieces& pieces, KeywordTable string_keywords,
                          KeywordTable value_keywords, std::span<TextSlot> string_slots,
                          std::span<int16_t> value_slots, LineNotes* notes) {
-  const Slots slots{string_keywords, value_keywords,           string_slots,
-                    value_slots,     keys_of(string_keywords), keys_of(value_keywords)};
+  const Slots slots{string_keywords,
+                    value_keywords,
+                    string_slots,
+                    value_slots,
+                    known_table(string_keywords),
+                    known_table(value_keywords)};
   std::string why;
   bool counted = false;
   int ended = kSectionEndedAtEnd;
@@ -276,11 +372,11 @@ int read_keyword_section(MemoryBudget& memory, LinePieces& pieces, KeywordTable 
       break;
     }
     if (!notes) {
-      if (read_record_line(memory, rest, slots, nullptr)) counted = true;
+      if (read_record_line<false>(memory, rest, slots, nullptr)) counted = true;
       continue;
     }
     why.clear();
-    if (read_record_line(memory, rest, slots, &why)) counted = true;
+    if (read_record_line<true>(memory, rest, slots, &why)) counted = true;
     if (!why.empty()) notes->ignored(line, why);
   }
   return counted ? ended : kSectionNoKeyword;

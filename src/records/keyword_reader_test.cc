@@ -110,6 +110,12 @@ TEST_F(KeywordReaderTest, LineGrammar) {
       {"NUL ends the text", "S-MFG: :Ep\0son\r\nV-PORT: :3\r\n"s, 0, "Ep", 3},
       {"NUL before the keyword", "S-\0MFG: :Epson\r\n"s, -124, {}},
       {"high-bit keyword", "S-MF\xc7: :x\r\n", -124, {}},
+      {"keyword of eight characters", "V-PORTPORT: :1\r\nS-MFG: :a\r\n", 0, "a"},
+      {"keyword longer than eight", "S-MFGMFGMFG: :b\r\nS-MFG: :a\r\n", 0, "a"},
+      {"keyword and colon at the line's end", "V-PORT:", 0, {}},
+      {"short keyword in a short line", "V-OR:9", 0, {}},
+      {"small letters past the keyword", "v-port:x12\r\n", 0, {}, 12},
+      {"characters of 60 to 7F in capitals", "S-\x6d\x66\x67: :a\r\nV-p\x6frt: :7\r\n", 0, "a", 7},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
