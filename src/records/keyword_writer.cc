@@ -22,10 +22,12 @@ char* put(char* at, std::string_view bytes) {
   return at + bytes.size();
 }
 
+// A keyword has a few characters: they are copied one by one, where a copy
+// of a length known only now would be a call of its own.
 char* put_line_start(char* at, char type, std::string_view keyword) {
   *at++ = type;
   *at++ = '-';
-  at = put(at, keyword);
+  for (char c : keyword) *at++ = c;
   return put(at, ": :");
 }
 
