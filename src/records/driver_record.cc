@@ -3,6 +3,15 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define PRTUPG_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
+#define PRTUPG_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
+#else
+#define PRTUPG_POISON(at, size) ((void)(at), (void)(size))
+#define PRTUPG_UNPOISON(at, size) ((void)(at), (void)(size))
+#endif
+
 namespace prtupg {
 
 namespace {
@@ -59,6 +68,7 @@ void* FontEntry::operator new(size_t size) {
   if (size == sizeof(FontEntry) && free_fonts != nullptr) {
     FreeFont* storage = free_fonts;
     free_fonts = storage->next;
+    PRTUPG_UNPOISON(storage, sizeof(FontEntry));
     return storage;
   }
   return ::operator new(size);
@@ -73,6 +83,10 @@ void FontEntry::operator delete(void* storage, size_t size) noexcept {
   auto* font = static_cast<FreeFont*>(storage);
   font->next = free_fonts;
   free_fonts = font;
+  // A kept font's storage is out of bounds, but for its link, until it
+  // serves again: a use of a dropped font is still caught.
+  PRTUPG_POISON(reinterpret_cast<char*>(storage) + sizeof(FreeFont),
+                sizeof(FontEntry) - sizeof(FreeFont));
 }
 FontGroup::~FontGroup() { unlink_rest(next); }
 SymbolSetEntry::~SymbolSetEntry() { unlink_rest(next); }

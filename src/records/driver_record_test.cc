@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "records/driver_record.h"
 #include "records/keyword_tables.h"
 #include "support/test_world.h"
@@ -35,6 +38,33 @@ TEST_F(DriverRecordTest, NewRecordsAreZeroFilledAndCharged) {
   for (int16_t value : set->values) EXPECT_EQ(value, 0);
   EXPECT_EQ(charged(),
             before + static_cast<long>(kFontEntryBlock + kFontGroupBlock + kSymbolSetEntryBlock));
+}
+
+// A font made in the storage of a dropped one starts as empty as any other.
+TEST_F(DriverRecordTest, FontInTheStorageOfADroppedOneStartsEmpty) {
+  auto used = new_font_entry(run().memory);
+  ASSERT_TRUE(used);
+  used->ordinal = 7;
+  used->matched = true;
+  used->values.fill(5);
+  for (TextSlot& text : used->strings) text = make_text(run().memory, "a text of its own");
+  used->next = new_font_entry(run().memory);
+  const void* storage = used.get();
+  release_font_list(run().memory, used);
+
+  bool storage_served = false;
+  std::vector<std::unique_ptr<FontEntry>> fonts;
+  for (int i = 0; i < 2; ++i) {
+    fonts.push_back(new_font_entry(run().memory));
+    const FontEntry& font = *fonts.back();
+    storage_served = storage_served || &font == storage;
+    EXPECT_FALSE(font.next);
+    EXPECT_EQ(font.ordinal, 0);
+    EXPECT_FALSE(font.matched);
+    for (const TextSlot& text : font.strings) EXPECT_FALSE(text);
+    for (int16_t value : font.values) EXPECT_EQ(value, 0);
+  }
+  EXPECT_TRUE(storage_served);
 }
 
 TEST_F(DriverRecordTest, RefusedBlockGivesNoRecord) {
