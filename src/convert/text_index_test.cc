@@ -38,6 +38,17 @@ TEST(TextIndexTest, GivesTheNumbersOfEachTextInTheOrderGiven) {
   for (const char* missing : {"Font 167", "Font", "Font 1 ", "font 1"}) {
     EXPECT_TRUE(found(index, missing).empty()) << missing;
   }
+
+  // Long texts that share their first bytes and differ only after them.
+  std::string stem(40, 'x');
+  TextIndex long_texts;
+  long_texts.build({{stem + "a", 1}, {stem + "b", 2}, {stem + "b", 3}, {stem, 4}});
+  EXPECT_EQ(found(long_texts, stem + "a"), std::vector<uint32_t>{1});
+  EXPECT_EQ(found(long_texts, stem + "b"), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(found(long_texts, stem), std::vector<uint32_t>{4});
+  EXPECT_TRUE(found(long_texts, stem + "c").empty());
+  EXPECT_TRUE(found(long_texts, stem.substr(0, 20)).empty());
+
   TextIndex empty;
   EXPECT_TRUE(found(empty, "Font 1").empty());
   empty.build({});
