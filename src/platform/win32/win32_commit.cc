@@ -120,10 +120,17 @@ bool Win32Commit::sync_data(const BarrierPlan& plan, CommitFailure* failure) {
 
 bool Win32Commit::rename(const PendingFile& file, const std::string& name, CommitFailure* failure) {
   std::wstring target = entry_path(file.folder, name);
-  open_files_.erase(file.temporary);  // flushed: closed before it moves
+  // A file written to a free name is renamed through its handle; any
+  // other is closed and moved over what holds the name.
+  auto kept = open_files_.find(file.temporary);
+  bool free = to_free_names_.contains(file.temporary);
+  if (kept != open_files_.end()) {
+    bool renamed = free && rename_open_file(kept->second.get(), target);
+    open_files_.erase(kept);
+    if (renamed) return true;
+  }
   std::wstring temporary = from_utf8(file.temporary);
-  bool moved = to_free_names_.contains(file.temporary) ? move_to_free_name(temporary, target)
-                                                       : move_over(temporary, target);
+  bool moved = free ? move_to_free_name(temporary, target) : move_over(temporary, target);
   if (moved) return true;
   return failed_with(failure, "rename", utf8(target), GetLastError());
 }

@@ -1,10 +1,11 @@
 // The Windows part of group commit (see platform/group_commit.h). A name
 // has one entry whatever its case, which a move replaces; the data of a
 // batch is made durable with FlushFileBuffers on several threads at once,
-// through the handles the files were written by (kept open for it); the
-// renames are MoveFileExW written through
-// to the disk, so that a folder has nothing to sync; the removals are
-// DeleteFileW. Folders and temporaries are the host paths in UTF-8.
+// through the handles the files were written by (kept open for it); a file
+// whose name no entry holds is renamed through that handle, any other is
+// closed and moved with MoveFileExW written through to the disk; a folder
+// has nothing to sync; the removals are DeleteFileW. Folders and
+// temporaries are the host paths in UTF-8.
 #ifndef PRTUPG_PLATFORM_WIN32_WIN32_COMMIT_H_
 #define PRTUPG_PLATFORM_WIN32_WIN32_COMMIT_H_
 

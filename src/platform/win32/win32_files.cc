@@ -1,5 +1,7 @@
 #include "platform/win32/win32_files.h"
 
+#include <cstring>
+
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_commit.h"
@@ -100,8 +102,10 @@ UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path, in
       fail_because("create", *path, "too many files being written at once");
       return UniqueHandle();
     }
-    HANDLE handle =
-        open_system_path(free_entry_path(folder, name), GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    // DELETE, so that a barrier can give the file its name through the
+    // handle it was written by.
+    HANDLE handle = open_system_path(free_entry_path(folder, name),
+                                     GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
     DWORD error = GetLastError();
     unregister_temporary(*slot);
@@ -375,6 +379,22 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
 
 bool move_to_free_name(const std::wstring& from, const std::wstring& to) {
   return move_file_over(extended_path(from), free_entry_path(to), kTemporaryPrefix) ||
+         fail("rename", to);
+}
+
+bool rename_open_file(HANDLE file, const std::wstring& to) {
+  // The name as the file system itself takes it: "\\??\\" for "\\?\\".
+  std::wstring name = free_entry_path(to);
+  if (name.starts_with(L"\\\\?\\")) name[1] = L'?';
+  size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(info->FileName, name.data(), bytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, info,
+                                    static_cast<DWORD>(buffer.size())) != 0 ||
          fail("rename", to);
 }
 

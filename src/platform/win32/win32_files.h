@@ -113,6 +113,11 @@ bool move_over(const std::wstring& from, const std::wstring& to);
 // win32_exact_names.h).
 bool move_to_free_name(const std::wstring& from, const std::wstring& to);
 
+// Gives the open file (a handle with DELETE access) the name `to`, which
+// no entry has in any case, found as move_to_free_name finds it; replaces
+// nothing. False, the cause recorded, when that failed.
+bool rename_open_file(HANDLE file, const std::wstring& to);
+
 // Renames the file to a name that must be free: no entry has it in any
 // case. False, the cause recorded, when that failed.
 bool rename_without_replacing(const std::wstring& from, const std::wstring& to);
