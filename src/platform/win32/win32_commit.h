@@ -15,18 +15,19 @@
 #include <vector>
 
 #include "platform/group_commit.h"
+#include "platform/win32/win32_files.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_listings.h"
 
 namespace prtupg {
 
-class Win32Commit final : public CommitNames, public CommitExecutor {
+class Win32Commit final : public CommitNames, public CommitExecutor, public OpenPendingFiles {
  public:
   explicit Win32Commit(Win32Listings& listings) : listings_(listings) {}
 
   // Keeps the handle of a pending file open (its buffer written) until
   // the barrier has flushed the file through it, or the file is given up.
-  void keep_open(const std::string& temporary, UniqueHandle file);
+  void keep_open(const std::string& temporary, UniqueHandle file) override;
 
   bool regular_file(const std::string& folder, const std::string& name) override;
   void named(const PendingFile& file, const std::string& name) override;

@@ -4,7 +4,6 @@
 
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
-#include "platform/win32/win32_commit.h"
 #include "platform/win32/win32_errors.h"
 #include "platform/win32/win32_exact_names.h"
 #include "platform/win32/win32_text.h"
@@ -137,12 +136,12 @@ DWORD permissions_of_first(const std::wstring& first, const std::wstring& second
 
 class Win32Replacement final : public BufferedStream<ReplacementFile> {
  public:
-  Win32Replacement(UniqueHandle file, GroupCommit& batch, Win32Commit& commit, std::wstring folder,
-                   std::string dos_name, std::wstring permissions_of, std::wstring temporary,
-                   int slot)
+  Win32Replacement(UniqueHandle file, GroupCommit& batch, OpenPendingFiles& open_files,
+                   std::wstring folder, std::string dos_name, std::wstring permissions_of,
+                   std::wstring temporary, int slot)
       : FileStream(std::move(file), FileMode::kBinary, temporary),
         batch_(batch),
-        commit_(commit),
+        open_files_(open_files),
         folder_(std::move(folder)),
         dos_name_(std::move(dos_name)),
         target_(join_host_path(folder_, cp437_to_wide(dos_name_))),
@@ -183,7 +182,7 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     }
     done_ = true;
     PendingFile file{utf8(folder_), dos_name_, utf8(temporary_), slot_, bytes_, sync_now};
-    if (kept.valid()) commit_.keep_open(file.temporary, std::move(kept));
+    if (kept.valid()) open_files_.keep_open(file.temporary, std::move(kept));
     return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
 
@@ -198,7 +197,7 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
   }
 
   GroupCommit& batch_;
-  Win32Commit& commit_;
+  OpenPendingFiles& open_files_;
   std::wstring folder_;
   std::string dos_name_;
   std::wstring target_;
@@ -360,7 +359,8 @@ bool host_folder_writable(const std::wstring& folder) {
   return true;
 }
 
-std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, Win32Commit& commit,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         OpenPendingFiles& open_files,
                                                          const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of) {
@@ -368,7 +368,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, Win
   int slot = -1;
   UniqueHandle file = create_temporary(folder, &temporary, &slot);
   if (!file.valid()) return nullptr;
-  return std::make_unique<Win32Replacement>(std::move(file), batch, commit, folder, dos_name,
+  return std::make_unique<Win32Replacement>(std::move(file), batch, open_files, folder, dos_name,
                                             permissions_of, std::move(temporary), slot);
 }
 

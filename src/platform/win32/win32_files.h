@@ -86,18 +86,27 @@ bool host_file_writable(const HostEntry& entry);
 // with the cause recorded, otherwise. Access rights are not examined.
 bool host_folder_writable(const std::wstring& folder);
 
-class Win32Commit;
+// Where a replacement that waits in the batch leaves its handle, open, for
+// the barrier to flush the file through it (see Win32Commit).
+class OpenPendingFiles {
+ public:
+  virtual void keep_open(const std::string& temporary, UniqueHandle file) = 0;
+
+ protected:
+  ~OpenPendingFiles() = default;
+};
 
 // Starts the replacement of the file `dos_name` in the host folder: a
 // temporary file ".prtupg-XXXXXX" beside it, which commit() hands to the
 // batch (see GroupCommit), which moves it over the file of that name; a
-// file that waits in the batch leaves its handle open with `commit`, for
-// the barrier to flush it without opening it again. The new file takes the
+// file that waits in the batch leaves its handle open with `open_files`,
+// for the barrier to flush it without opening it again. The new file takes the
 // attributes that stand for permissions on Windows (read-only, hidden, system) of the file
 // `permissions_of` (a host path, or ""), or when that is gone those of the
 // file it replaces; a new file has none. Returns null when the temporary
 // file cannot be created.
-std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, Win32Commit& commit,
+std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         OpenPendingFiles& open_files,
                                                          const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of);
