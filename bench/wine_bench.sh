@@ -77,7 +77,10 @@ while [ $# -gt 0 ]; do
 done
 require_numbers "$runs" "$drivers" "$fonts" "$makers" "$models" "$candidates" "$entries" "$seed" \
   "$timeout"
-[ "$runs" -ge 1 ] && [ "$drivers" -ge 1 ] || { echo "need --runs >= 1 and --drivers >= 1" >&2; exit 64; }
+if [ "$runs" -lt 1 ] || [ "$drivers" -lt 1 ]; then
+  echo "need --runs >= 1 and --drivers >= 1" >&2
+  exit 64
+fi
 command -v wine >/dev/null || { echo "wine is needed" >&2; exit 69; }
 [ "$trace" = 0 ] || command -v strace >/dev/null ||
   { echo "strace is needed (or --no-trace)" >&2; exit 69; }
