@@ -128,14 +128,11 @@ fresh_copy() {  # name
   sync
 }
 
-# The command words of a build's run.
-command_of() {  # linux | windows
-  if [ "$1" = linux ]; then
-    echo "$linux_build/prtupg"
-  else
-    echo "wine $windows_build/prtupg.exe"
-  fi
-}
+# The command words of each build's run (taken by name below).
+# shellcheck disable=SC2034
+linux_command=("$linux_build/prtupg")
+# shellcheck disable=SC2034
+windows_command=(wine "$windows_build/prtupg.exe")
 
 # Fails the script when the run in the copy did not convert every driver.
 check_run() {  # build, status, out file
@@ -155,9 +152,9 @@ for ((round = 1; round <= runs; round++)); do
   line="  round $round"
   for build in "${order[@]}"; do
     fresh_copy "$round-$build"
-    # shellcheck disable=SC2046
+    declare -n command=${build}_command
     read -r secs _ status _ _ < <(timed "$copy" "$work/$round-$build.out" "$timeout" \
-      $(command_of "$build") C: A:)
+      "${command[@]}" C: A:)
     check_run "$build" "$status" "$work/$round-$build.out"
     echo "$build $secs" >>"$results"
     line+=$(printf '  %-7s %7.3f s' "$build" "$secs")
@@ -186,8 +183,8 @@ if [ "$trace" = 1 ]; then
       wineserver -w || true
     fi
     status=0
-    # shellcheck disable=SC2046
-    (cd "$copy" && strace -f -y -qq -o "$work/$build.strace" $(command_of "$build") C: A: \
+    declare -n command=${build}_command
+    (cd "$copy" && strace -f -y -qq -o "$work/$build.strace" "${command[@]}" C: A: \
       </dev/null >"$work/traced-$build.out" 2>&1) || status=$?
     check_run "$build" "$status" "$work/traced-$build.out"
   done
