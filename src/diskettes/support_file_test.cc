@@ -70,7 +70,9 @@ class SupportFileTest : public ::testing::Test {
   }
 
   std::unique_ptr<Stream> open(std::string_view name, std::string_view extension) {
-    return open_support_file(world_.run->diskettes, name, extension);
+    SupportFile opened = open_support_file(world_.run->diskettes, name, extension);
+    EXPECT_TRUE(opened.status.ok());
+    return std::move(opened.file);
   }
 
   bool prompted() const {
