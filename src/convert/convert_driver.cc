@@ -135,7 +135,7 @@ Status replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pass, b
 // of the run. The first pass reads the driver's file; the second reads the
 // first pass's copy of it.
 Status convert_pass(Conversion& conversion, DriverRecord& record, std::string_view file_name,
-                        const FirstPassCopy* first_pass_copy, bool* retry) {
+                    const FirstPassCopy* first_pass_copy, bool* retry) {
   bool first_pass = first_pass_copy == nullptr;
   ConversionObserver* observer = conversion.observer;
   RunContext& context = conversion.context;
@@ -190,7 +190,8 @@ Status convert_pass(Conversion& conversion, DriverRecord& record, std::string_vi
   if (!opened.ok()) return opened;
 
   Status replaced = replace_fonts(conversion, record, pass, retry);
-  // At the end of the run the pass is left as it stands, as the run ends.
+  // The end of the run comes before the name lists are closed, as when
+  // the run ended where the failure was met.
   if (replaced.ends_run()) return replaced;
   pass.release(context.memory);
   if (observer && replaced == kOk) observer->fonts_matched(record, first_pass);

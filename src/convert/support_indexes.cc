@@ -249,8 +249,8 @@ Status find_printer_model_indexed(Conversion& conversion, const DriverRecord& re
   return kOk;
 }
 
-Status load_font_candidates(Conversion& conversion, FontListRole role,
-                                std::string_view base_name, CandidateList& list) {
+Status load_font_candidates(Conversion& conversion, FontListRole role, std::string_view base_name,
+                            CandidateList& list) {
   MemoryBudget& memory = conversion.context.memory;
   Diskettes& diskettes = conversion.diskettes;
   if (!conversion.indexes.enabled) {

@@ -23,9 +23,8 @@ std::string archive_text(const RunContext& context, const FileEntry& entry) {
 // An entry without a diskette cannot be fetched. `before` tells why the
 // copy in the driver directory would not do, for the report of a fetch
 // that failed; `stale` whether the copy is there with another stamp.
-SupportFile fetch_and_open(Diskettes& diskettes, const FileEntry& entry,
-                                       const std::string& path, const std::string& before,
-                                       bool stale) {
+SupportFile fetch_and_open(Diskettes& diskettes, const FileEntry& entry, const std::string& path,
+                           const std::string& before, bool stale) {
   RunContext& context = diskettes.context;
   if (entry.diskette == nullptr) {
     context.reports.send(context.platform, entry.name + ": " + before +
