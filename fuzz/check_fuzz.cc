@@ -88,7 +88,7 @@ void compare_manufacturers(TestWorld& world, const std::string& contents) {
   conversion.mfg_file = open_support(world, "PRINTER.MFG");
   DriverRecord record;
   conversion.indexes.enabled = true;
-  find_printer_model(conversion, record);
+  require(!find_printer_model(conversion, record).ends_run());
   // The models a lookup can find (with a maker and a MOD text), in order:
   // the index also keeps a last section without a known keyword, which
   // holds no text.
@@ -123,7 +123,7 @@ void compare_manufacturers(TestWorld& world, const std::string& contents) {
     record.strings[kMFG] = make_text(run.memory, *model.maker);
     record.strings[kMOD] = make_text(run.memory, *model.strings[0]);
     require(conversion.mfg_file->rewind());
-    require(find_printer_model(conversion, record));
+    require(find_printer_model(conversion, record).ok());
     for (size_t i = 0; i < expected->strings.size(); ++i) {
       require(text_of(conversion.model_strings[i]) == expected->strings[i]);
     }
@@ -143,8 +143,8 @@ void compare_name_list(TestWorld& world, const std::string& base, const std::str
   const ScannedList scanned = scan_name_list(run.memory, *file, base + ".LST", findings);
   require_lines(findings, contents);
 
-  const IndexedNameList* index = index_name_list(run.conversion, base);
-  require(index != nullptr);
+  const IndexedNameList* index = nullptr;
+  require(index_name_list(run.conversion, base, &index).ok() && index != nullptr);
   // The index's sections of each name: the first one counts.
   size_t names = 0;
   for (size_t i = 0; i < index->sections.size(); ++i) {
@@ -181,7 +181,9 @@ void compare_font_file(TestWorld& world, const std::string& base, const std::str
   const bool loads = scan_font_file(run.memory, *file, base + ".FFF", findings);
   require_lines(findings, contents);
   std::unique_ptr<FontEntry> fonts;
-  StatusCode loaded = load_font_file(run.diskettes, fonts, base);
+  Status status = load_font_file(run.diskettes, fonts, base);
+  require(!status.ends_run());
+  StatusCode loaded = status.code();
   require(loaded == kOk || loaded == kSectionNoKeyword);
   require(loads == (loaded == kOk));
   release_font_list(run.memory, fonts);

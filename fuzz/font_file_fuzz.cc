@@ -149,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long charged_at_start = run.memory.charged();
   std::optional<StatusCode> ended = ending_of(world, [&] {
     std::unique_ptr<FontEntry> read;
-    StatusCode loaded = load_font_file(run.diskettes, read, "FUZZ");
+    Status status = load_font_file(run.diskettes, read, "FUZZ");
+    require(!status.ends_run());
+    StatusCode loaded = status.code();
     require(loaded == kOk || loaded == kSectionNoKeyword);
     CandidateList indexed;
     require(load_font_candidates(run.conversion, FontListRole::kNamed, "FUZZ", indexed) == loaded);

@@ -47,7 +47,9 @@ Found find(TestWorld& world, NameLists& lists, const Source& source) {
   if (source.file != nullptr) font.strings[kSRCF] = make_text(run.memory, source.file);
   const std::string log_before = world.driver_file("DRVERR.LST");
   Found found{0, "", ""};
-  found.result = find_font_file(run.conversion, lists, font, &found.font_file);
+  Status status = find_font_file(run.conversion, lists, font, &found.font_file);
+  require(!status.ends_run());
+  found.result = status.code();
   require(font.strings[kSRCN].has_value());
   found.source_name = font.strings[kSRCN]->view();
   const int in_list = source.file != nullptr ? kFoundInSlst : kFoundInClst;
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.slst = platform.open_file("C:\\QUILLDIR\\FUZZ.LST", OpenMode::kRead, FileMode::kBinary);
   std::optional<StatusCode> ended = ending_of(world, [&] {
     NameLists indexes;
-    indexes.clst_index = index_name_list(run.conversion, "FUZZ");
+    require(index_name_list(run.conversion, "FUZZ", &indexes.clst_index).ok());
     require(indexes.clst_index != nullptr);
     indexes.slst_index = indexes.clst_index;
     std::unique_ptr<FontEntry> fonts;
@@ -88,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Found found = find(world, files, source);
       require(find(world, indexes, source) == found);
       if (found.result != kFontNameNotInList) {
-        StatusCode loaded = load_font_file(run.diskettes, fonts, found.font_file);
+        Status status = load_font_file(run.diskettes, fonts, found.font_file);
+        require(!status.ends_run());
+        StatusCode loaded = status.code();
         require(loaded == kOk || loaded == kFontFileUnavailable || loaded == kSectionNoKeyword);
       }
     }

@@ -39,7 +39,9 @@ Lookup look_up(Conversion& conversion, const DriverRecord& record, bool indexed)
   if (!indexed) require(conversion.mfg_file->rewind());
   release_model_strings(conversion);
   Lookup lookup;
-  lookup.found = find_printer_model(conversion, record);
+  Status status = find_printer_model(conversion, record);
+  require(!status.ends_run());
+  lookup.found = status.ok();
   lookup.maker = text_of(conversion.mfg_name);
   for (size_t i = 0; i < lookup.strings.size(); ++i) {
     lookup.strings[i] = text_of(conversion.model_strings[i]);

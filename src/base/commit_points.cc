@@ -23,16 +23,16 @@ bool commit_pending_writes(RunContext& context) {
   return false;
 }
 
-void commit_point(RunContext& context) {
-  if (!commit_pending_writes(context)) context.end_of_run.raise(kFinalWriteFailed);
+StatusCode commit_point(RunContext& context) {
+  return commit_pending_writes(context) ? kOk : kFinalWriteFailed;
 }
 
-void commit_point_when_full(RunContext& context) {
-  if (context.platform.batch_fill() != Platform::BatchFill::kFull) return;
+StatusCode commit_point_when_full(RunContext& context) {
+  if (context.platform.batch_fill() != Platform::BatchFill::kFull) return kOk;
   // The barrier goes on while the run converts the next drivers.
-  if (context.platform.begin_commit()) return;
+  if (context.platform.begin_commit()) return kOk;
   barrier_failed(context);
-  context.end_of_run.raise(kFinalWriteFailed);
+  return kFinalWriteFailed;
 }
 
 StatusCode retry_after_commit(RunContext& context, StatusCode failed,

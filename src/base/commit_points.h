@@ -27,14 +27,14 @@ struct RunContext;
 // The barrier. Returns false, having set disk_write_failed, when it failed.
 [[nodiscard]] bool commit_pending_writes(RunContext& context);
 
-// A commit point inside the run: the barrier, ending the run with -129
-// when it fails.
-void commit_point(RunContext& context);
+// A commit point inside the run: the barrier. Returns 0, or -129 when it
+// failed, after which the run cannot go on.
+[[nodiscard]] StatusCode commit_point(RunContext& context);
 
 // The same once the pending batch is full, nothing before; the barrier may
 // go on while the run does (Platform::begin_commit), and a failure of it
-// ends the run with -129 at a later commit point.
-void commit_point_when_full(RunContext& context);
+// gives -129 at a later commit point.
+[[nodiscard]] StatusCode commit_point_when_full(RunContext& context);
 
 // Runs the write, which returns `failed` when it could not be written
 // whole. The files waiting in the pending batch take room beside the files

@@ -1,7 +1,9 @@
-// The end of a run. A failure that makes going on pointless, wherever it is
-// met, ends the run with its status code; what ending a run does (the
-// exchange of driver files, the closing log lines, the final report, the
-// process exit) belongs to the top of the program, which installs it here.
+// The end of a run where memory runs short: the memory guard, wherever it
+// is met, ends the run with its status code. Every other failure that makes
+// going on pointless goes up to the run layer with its result (status.h).
+// What ending a run does (the exchange of driver files, the closing log
+// lines, the final report, the process exit) belongs to the top of the
+// program, which installs it here.
 #ifndef PRTUPG_BASE_END_OF_RUN_H_
 #define PRTUPG_BASE_END_OF_RUN_H_
 

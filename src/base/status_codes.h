@@ -1,7 +1,8 @@
 // Every status code of the program: 0 for success, a negative value names a
-// failure. A code is returned to the caller, raised through the end of the
-// run (end_of_run.h), or logged with a driver's file name while the driver
-// loop goes on.
+// failure. A code is returned to the caller (one that ends the run goes
+// up to the run layer with the result, status.h), raised through the end of
+// the run where memory runs short (end_of_run.h), or logged with a driver's
+// file name while the driver loop goes on.
 #ifndef PRTUPG_BASE_STATUS_CODES_H_
 #define PRTUPG_BASE_STATUS_CODES_H_
 

@@ -62,18 +62,21 @@ std::string quoted_name(const TextSlot& slot) {
   return slot ? std::string(extract_quoted(slot->view())) : std::string();
 }
 
-// Opens the name list a driver string names, as a file or as its index;
-// ends the run with `failure` when the list cannot be had.
-void open_name_list(Conversion& conversion, const TextSlot& slot, StatusCode failure,
-                    std::unique_ptr<Stream>* file, const IndexedNameList** index) {
-  if (!slot) return;
+// Opens the name list a driver string names, as a file or as its index.
+// A list that cannot be had gives the end of the run with `failure`.
+Status open_name_list(Conversion& conversion, const TextSlot& slot, StatusCode failure,
+                      std::unique_ptr<Stream>* file, const IndexedNameList** index) {
+  if (!slot) return kOk;
+  const MemoryBudget& memory = conversion.context.memory;
   if (conversion.indexes.enabled) {
-    *index = index_name_list(conversion, quoted_name(slot));
-    if (*index == nullptr) conversion.context.end_of_run.raise(failure);
-    return;
+    Status indexed = index_name_list(conversion, quoted_name(slot), index);
+    if (indexed.ends_run()) return indexed;
+    return *index != nullptr ? kOk : Status::end_of_run(memory, failure);
   }
-  *file = open_named_support_file(conversion.diskettes, quoted_name(slot), ".LST");
-  if (!*file) conversion.context.end_of_run.raise(failure);
+  SupportFile opened = open_named_support_file(conversion.diskettes, quoted_name(slot), ".LST");
+  if (opened.status.ends_run()) return opened.status;
+  *file = std::move(opened.file);
+  return *file ? kOk : Status::end_of_run(memory, failure);
 }
 
 void show_progress_line(Console& console) {
@@ -88,10 +91,10 @@ void turn_spinner(Console& console, int count) {
   console.put_char_repeat(static_cast<uint8_t>('*' + count % 2), 1);
 }
 
-// Replaces every font of the record by its best candidate. Returns 0, or
-// the code that ends the conversion of this driver; sets *retry when a font
-// found no candidate.
-StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pass, bool* retry) {
+// Replaces every font of the record by its best candidate. Returns 0, the
+// code that ends the conversion of this driver, or the end of the run;
+// sets *retry when a font found no candidate.
+Status replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pass, bool* retry) {
   RunContext& context = conversion.context;
   for (FontGroup* group = record.font_groups.get(); group != nullptr; group = group->next.get()) {
     show_progress_line(context.console);
@@ -101,15 +104,15 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
       if (font->matched) continue;
 
       if (pass.lists.any_open()) {
-        int found = find_font_file(conversion, pass.lists, *font, &pass.font_file_name);
-        if (found < 0) return static_cast<StatusCode>(found);
+        Status found = find_font_file(conversion, pass.lists, *font, &pass.font_file_name);
+        if (found.ends_run() || found.code() < 0) return found;
         if (found == kFontNeedsNoList) {
           pass.use_default_fonts(context.memory);
         } else {
           pass.current = nullptr;
-          StatusCode loaded = load_font_candidates(conversion, FontListRole::kNamed,
-                                                   pass.font_file_name, pass.named_fonts);
-          if (loaded != kOk) return loaded;
+          Status loaded = load_font_candidates(conversion, FontListRole::kNamed,
+                                               pass.font_file_name, pass.named_fonts);
+          if (!loaded.ok()) return loaded;
           pass.current = &pass.named_fonts;
         }
       } else {
@@ -128,11 +131,11 @@ StatusCode replace_fonts(Conversion& conversion, DriverRecord& record, Pass& pas
 }
 
 // One conversion pass, up to the write. Returns 0 when the record is ready
-// to be written, or the code that ends this driver's conversion.
-// The first pass reads the driver's file; the second reads the first
-// pass's copy of it.
-StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::string_view file_name,
-                        const FirstPassCopy* first_pass_copy, bool* retry) {
+// to be written, the code that ends this driver's conversion, or the end
+// of the run. The first pass reads the driver's file; the second reads the
+// first pass's copy of it.
+Status convert_pass(Conversion& conversion, DriverRecord& record, std::string_view file_name,
+                    const FirstPassCopy* first_pass_copy, bool* retry) {
   bool first_pass = first_pass_copy == nullptr;
   ConversionObserver* observer = conversion.observer;
   RunContext& context = conversion.context;
@@ -144,12 +147,12 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   record.file_name = std::string(file_name);
   StatusCode read = first_pass ? read_driver(context, record, file_name)
                                : read_driver(context, record, *first_pass_copy);
-  if (read != kOk) context.end_of_run.raise(read);
+  if (read != kOk) return Status::end_of_run(context.memory, read);
   if (observer) observer->driver_read(record, first_pass);
 
   // A manufacturers file that cannot be read from its start cannot be searched.
   if (conversion.mfg_file && !conversion.mfg_file->rewind()) {
-    context.end_of_run.raise(kMfgFileUnavailable);
+    return Status::end_of_run(context.memory, kMfgFileUnavailable);
   }
   release_model_strings(conversion);
 
@@ -158,7 +161,9 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
     return kNoMemoryForNameCopy;
   }
 
-  bool found = find_printer_model(conversion, record);
+  Status looked_up = find_printer_model(conversion, record);
+  if (looked_up.ends_run()) return looked_up;
+  bool found = looked_up.ok();
   if (observer) observer->printer_looked_up(record, found);
   if (!found) return kPrinterModelNotFound;
   for (const ModelTransfer& transfer : kModelTransfers) {
@@ -172,16 +177,22 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
   if (observer) observer->model_copied(record);
 
   conversion.default_font_name = quoted_name(record.strings[kDriverFF]);
-  if (load_font_candidates(conversion, FontListRole::kDefault, conversion.default_font_name,
-                           pass.default_fonts) != kOk) {
-    context.end_of_run.raise(kDefaultFontFileFailed);
+  Status loaded = load_font_candidates(conversion, FontListRole::kDefault,
+                                       conversion.default_font_name, pass.default_fonts);
+  if (loaded.ends_run()) return loaded;
+  if (!loaded.ok()) return Status::end_of_run(context.memory, kDefaultFontFileFailed);
+  Status opened = open_name_list(conversion, record.strings[kCLST], kClstListUnavailable,
+                                 &pass.lists.clst, &pass.lists.clst_index);
+  if (opened.ok()) {
+    opened = open_name_list(conversion, record.strings[kSLST], kSlstListUnavailable,
+                            &pass.lists.slst, &pass.lists.slst_index);
   }
-  open_name_list(conversion, record.strings[kCLST], kClstListUnavailable, &pass.lists.clst,
-                 &pass.lists.clst_index);
-  open_name_list(conversion, record.strings[kSLST], kSlstListUnavailable, &pass.lists.slst,
-                 &pass.lists.slst_index);
+  if (!opened.ok()) return opened;
 
-  StatusCode replaced = replace_fonts(conversion, record, pass, retry);
+  Status replaced = replace_fonts(conversion, record, pass, retry);
+  // The end of the run comes before the name lists are closed, as when
+  // the run ended where the failure was met.
+  if (replaced.ends_run()) return replaced;
   pass.release(context.memory);
   if (observer && replaced == kOk) observer->fonts_matched(record, first_pass);
   return replaced;
@@ -189,11 +200,10 @@ StatusCode convert_pass(Conversion& conversion, DriverRecord& record, std::strin
 
 }  // namespace
 
-StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
-                          std::string_view file_name) {
+Status convert_driver(Conversion& conversion, DriverRecord& record, std::string_view file_name) {
   bool retry = false;
-  StatusCode converted = convert_pass(conversion, record, file_name, nullptr, &retry);
-  if (converted != kOk) return converted;
+  Status converted = convert_pass(conversion, record, file_name, nullptr, &retry);
+  if (!converted.ok()) return converted;
   if (!retry) return write_converted_driver(conversion.context, record, nullptr);
   // A font found no candidate: the driver as converted so far is converted
   // once more. NAME.DRV stays as it was found until the second pass's
@@ -202,7 +212,7 @@ StatusCode convert_driver(Conversion& conversion, DriverRecord& record,
   StatusCode written = write_converted_driver(conversion.context, record, &copy);
   if (written != kOk) return written;
   converted = convert_pass(conversion, record, file_name, &copy, &retry);
-  if (converted != kOk) return converted;
+  if (!converted.ok()) return converted;
   return write_converted_driver(conversion.context, record, nullptr);
 }
 

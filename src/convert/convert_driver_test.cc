@@ -165,13 +165,22 @@ class ConvertDriverTest : public ::testing::Test {
   }
   std::string file(const std::string& name) { return world().driver_file(name); }
   bool has(const std::string& name) { return platform().has_file("C:\\QUILLDIR\\" + name); }
+  // The code of a conversion after which the run goes on.
   StatusCode convert(const std::string& name) {
-    return convert_driver(run().conversion, record(), name);
+    Status converted = convert_driver(run().conversion, record(), name);
+    EXPECT_FALSE(converted.ends_run()) << name << " ends the run with " << converted.code();
+    return converted.code();
   }
 
-  // The exit status when the conversion ends the run, or nullopt.
-  std::optional<int> exit_of_convert(const std::string& name) {
-    return world().exit_status_of([&] { convert(name); });
+  // The code the conversion ends the run with, or nullopt when the run goes on.
+  std::optional<StatusCode> end_of_convert(const std::string& name) {
+    Status converted = convert_driver(run().conversion, record(), name);
+    return converted.ends_run() ? std::optional<StatusCode>(converted.code()) : std::nullopt;
+  }
+  // The same for two conversions: the end that the first or the second gives.
+  std::optional<StatusCode> end_of_converting(const std::string& first, const std::string& second) {
+    std::optional<StatusCode> ended = end_of_convert(first);
+    return ended ? ended : end_of_convert(second);
   }
   bool log_has(const std::string& line) {
     return file("DRVERR.LST").find(line + "\r\n") != std::string::npos;
@@ -403,8 +412,7 @@ TEST_F(ConvertDriverTest, FailuresThatEndTheRun) {
     fresh_world();
     for (const std::string& name : c.present) put(name, dos_text({"S-FS: :\"A\"", "END"}));
     put("CASE.DRV", c.driver);
-    EXPECT_EQ(exit_of_convert("CASE.DRV"), kExitFailed) << c.name;
-    EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << c.name;
+    EXPECT_EQ(end_of_convert("CASE.DRV"), c.code) << c.name;
   }
 }
 
@@ -426,13 +434,7 @@ TEST_F(ConvertDriverTest, ManufacturersFileThatCannotBeRewoundEndsTheRun) {
     world().faults.fail(FaultKind::kRewind, c.failed_rewind, false);
     put("FIRST.DRV", text);
     put("SECOND.DRV", text);
-    EXPECT_EQ(world().exit_status_of([&] {
-      convert("FIRST.DRV");
-      convert("SECOND.DRV");
-    }),
-              kExitFailed)
-        << label;
-    EXPECT_TRUE(log_has("Terminated with  : -121")) << label;
+    EXPECT_EQ(end_of_converting("FIRST.DRV", "SECOND.DRV"), kMfgFileUnavailable) << label;
   }
 }
 
@@ -468,8 +470,7 @@ TEST_F(ConvertDriverTest, SupportFileThatCannotBeReadEndsTheRun) {
         std::string label = name + (indexed ? ", indexed, read " : ", read ") + std::to_string(nth);
         set_up(indexed);
         world().faults.fail(FaultKind::kRead, nth, false);
-        EXPECT_EQ(world().exit_status_of(convert_both), kExitFailed) << label;
-        EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(code))) << label;
+        EXPECT_EQ(end_of_converting("FIRST.DRV", "SECOND.DRV"), code) << label;
       }
     }
   }
@@ -525,8 +526,7 @@ TEST_F(ConvertDriverTest, NamesFromDataFilesMustBePlainBaseNames) {
         dos_text({"S-MFG: :\"Epson\"", "S-MOD: :\"FX-80\"", "S-TBL: :\"T\"", "S-FF: :" + ff}) +
             list + dos_text({"######", "V-TSI: :1", "#1####", "S-FS: :\"A\"", "END"}));
     std::string label = c.keyword + " " + c.name;
-    EXPECT_EQ(exit_of_convert("PATH.DRV"), kExitFailed) << label;
-    EXPECT_TRUE(log_has("Terminated with  : " + std::to_string(c.code))) << label;
+    EXPECT_EQ(end_of_convert("PATH.DRV"), c.code) << label;
     for (const std::string& key : platform().opened_files()) {
       EXPECT_TRUE(key == "C:\\QUILLDIR\\PATH.DRV" || key == "C:\\QUILLDIR\\PRINTER.MFG" ||
                   key == "C:\\QUILLDIR\\EPSONF.FFF" || key == "C:\\QUILLDIR\\DRVERR.LST")

@@ -23,8 +23,8 @@ bool looks_like_cartridge(std::string_view name) {
 
 }  // namespace
 
-int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
-                   std::string* font_file) {
+Status find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
+                      std::string* font_file) {
   RunContext& context = conversion.context;
   TextSlot& source_name = font.strings[kSRCN];
   if (!source_name) {
@@ -37,14 +37,14 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
   if (list == nullptr && index == nullptr) return kNameListNotOpen;
   // A list that cannot be read from its start, or to its end, cannot be had.
   const StatusCode unreadable = uses_slst ? kSlstListUnavailable : kClstListUnavailable;
-  if (list != nullptr && !list->rewind()) context.end_of_run.raise(unreadable);
+  if (list != nullptr && !list->rewind()) return Status::end_of_run(context.memory, unreadable);
 
   if (looks_like_cartridge(source_name->view())) {
     StatusCode canonical = canonicalise_slot(context.memory, source_name, kCartridgeTable);
     if (canonical != kOk) return canonical;
   }
   std::string_view sought = source_name->view();
-  int found = uses_slst ? kFoundInSlst : kFoundInClst;
+  auto found = static_cast<StatusCode>(uses_slst ? kFoundInSlst : kFoundInClst);
 
   if (index != nullptr) {
     // Charged as the search reads the list up to the section it stops at;
@@ -65,7 +65,7 @@ int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
       std::array<TextSlot, 2> section;
       end_kind = read_keyword_section(context.memory, *list, font_list_string_keywords,
                                       font_list_value_keywords, section, {});
-      if (list->read_failed()) context.end_of_run.raise(unreadable);
+      if (list->read_failed()) return Status::end_of_run(context.memory, unreadable);
       if (section[kNAM] && section[kNAM]->view() == sought) {
         *font_file = section[kListFF] ? std::string(extract_quoted(section[kListFF]->view())) : "";
         return found;
@@ -105,10 +105,12 @@ StatusCode read_font_file(MemoryBudget& memory, Stream& file, std::unique_ptr<Fo
   }
 }
 
-StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
-                          std::string_view base_name) {
+Status load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
+                      std::string_view base_name) {
   MemoryBudget& memory = diskettes.context.memory;
-  std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
+  SupportFile opened = open_named_support_file(diskettes, base_name, ".FFF");
+  if (opened.status.ends_run()) return opened.status;
+  std::unique_ptr<Stream>& file = opened.file;
   if (!file) return kFontFileUnavailable;
   release_font_list(memory, list);
   StatusCode read = read_font_file(memory, *file, list);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "base/status_codes.h"
 #include "platform/platform.h"
 #include "records/driver_record.h"
@@ -43,18 +44,20 @@ inline constexpr int kFoundInClst = 2;
 // replaced in the font by its canonical form. Fails with -114 (the list the
 // font needs is not open), -115 (no memory for the canonical name) or -116
 // (the name is in no section of the list; two lines go to the log). A list
-// that cannot be rewound or read ends the run with -109 (CLST) or -110.
-int find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
-                   std::string* font_file);
+// that cannot be rewound or read gives the end of the run with -109 (CLST)
+// or -110.
+Status find_font_file(Conversion& conversion, NameLists& lists, FontEntry& font,
+                      std::string* font_file);
 
 // Loads the font file BASE.FFF into a fresh font list: one FontEntry per
 // section, ordinals from 1. The list the reference held is released once
 // the file is open. Returns 0, -107 when the file cannot be had (the list
 // is then unchanged) or read to its end (the list is then empty), -33 when
 // no entry could be made, or -124 for a section without a known keyword
-// (the entries before it stay).
-[[nodiscard]] StatusCode load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
-                                        std::string_view base_name);
+// (the entries before it stay); or the end of the run that a fetch of the
+// file met.
+Status load_font_file(Diskettes& diskettes, std::unique_ptr<FontEntry>& list,
+                      std::string_view base_name);
 
 // The reading of load_font_file: the sections of the open file appended to
 // the empty list, with the same results but -107 for a read error only.

@@ -133,7 +133,7 @@ TEST_F(FontListsTest, NameMissingOrBehindAHashMarkerIsNotFound) {
 }
 
 // A name list that cannot be read from its start cannot be searched: a
-// failed rewind ends the run as a list that cannot be had does.
+// failed rewind gives the end of the run, as a list that cannot be had does.
 TEST(FindFontFileTest, ListThatCannotBeRewoundEndsTheRun) {
   for (bool soft : {false, true}) {
     TestWorld world;
@@ -149,13 +149,9 @@ TEST(FindFontFileTest, ListThatCannotBeRewoundEndsTheRun) {
     if (soft) font.strings[kSRCF] = make_text(run.memory, "\"SOFT\"");
     world.faults.fail(FaultKind::kRewind, 1, false);
     std::string font_file;
-    EXPECT_EQ(
-        world.exit_status_of([&] { find_font_file(run.conversion, lists, font, &font_file); }),
-        kExitFailed);
-    EXPECT_NE(world.driver_file("DRVERR.LST")
-                  .find("Terminated with  : " +
-                        std::to_string(soft ? kSlstListUnavailable : kClstListUnavailable)),
-              std::string::npos);
+    Status found = find_font_file(run.conversion, lists, font, &font_file);
+    EXPECT_TRUE(found.ends_run());
+    EXPECT_EQ(found.code(), soft ? kSlstListUnavailable : kClstListUnavailable);
   }
 }
 

@@ -5,9 +5,9 @@
 
 namespace prtupg {
 
-std::unique_ptr<Stream> open_named_support_file(Diskettes& diskettes, std::string_view base_name,
-                                                std::string_view extension) {
-  if (!is_plain_base_name(base_name)) return nullptr;
+SupportFile open_named_support_file(Diskettes& diskettes, std::string_view base_name,
+                                    std::string_view extension) {
+  if (!is_plain_base_name(base_name)) return {};
   return open_support_file(diskettes, base_name, extension);
 }
 

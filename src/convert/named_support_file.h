@@ -4,21 +4,18 @@
 #ifndef PRTUPG_CONVERT_NAMED_SUPPORT_FILE_H_
 #define PRTUPG_CONVERT_NAMED_SUPPORT_FILE_H_
 
-#include <memory>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "diskettes/support_file.h"
 
 namespace prtupg {
 
-struct Diskettes;
-
 // Opens NAME.EXT of the driver directory through open_support_file when the
 // name is a plain base name (1 to 8 DOS name characters: no drive, no
-// separator, no dot). Any other name cannot be had: null, and nothing is
-// opened, fetched or created.
-std::unique_ptr<Stream> open_named_support_file(Diskettes& diskettes, std::string_view base_name,
-                                                std::string_view extension);
+// separator, no dot). Any other name cannot be had: no stream, and nothing
+// is opened, fetched or created.
+[[nodiscard]] SupportFile open_named_support_file(Diskettes& diskettes, std::string_view base_name,
+                                                  std::string_view extension);
 
 }  // namespace prtupg
 

@@ -20,9 +20,9 @@ void release_model_strings(Conversion& conversion) {
   for (TextSlot& slot : conversion.model_strings) release_text(slot);
 }
 
-bool find_printer_model(Conversion& conversion, const DriverRecord& record) {
+Status find_printer_model(Conversion& conversion, const DriverRecord& record) {
   if (conversion.indexes.enabled) return find_printer_model_indexed(conversion, record);
-  if (!conversion.mfg_file) return false;
+  if (!conversion.mfg_file) return kPrinterModelNotFound;
   MemoryBudget& memory = conversion.context.memory;
   Stream& file = *conversion.mfg_file;
   int end_kind = kSectionEndedAtHash;
@@ -32,21 +32,21 @@ bool find_printer_model(Conversion& conversion, const DriverRecord& record) {
     release_text(conversion.mfg_name);
     end_kind = read_keyword_section(memory, file, maker_string_keywords, maker_value_keywords,
                                     std::span<TextSlot>(&conversion.mfg_name, 1), {});
-    if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
+    if (file.read_failed()) return Status::end_of_run(memory, kMfgFileUnavailable);
     bool maker_matches = same_text(conversion.mfg_name, record.strings[kMFG]);
     while (end_kind == kSectionEndedAtDash) {
       conversion.model_values.fill(0);
       end_kind = read_keyword_section(memory, file, model_string_keywords, model_value_keywords,
                                       conversion.model_strings, conversion.model_values);
       // A file read only in part cannot be had: its rest may hold the model.
-      if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
+      if (file.read_failed()) return Status::end_of_run(memory, kMfgFileUnavailable);
       if (maker_matches && same_text(conversion.model_strings[kModelMOD], record.strings[kMOD])) {
-        return true;
+        return kOk;
       }
       release_model_strings(conversion);
     }
   }
-  return false;
+  return kPrinterModelNotFound;
 }
 
 StatusCode update_model_string(MemoryBudget& memory, const TextSlot& model_string,

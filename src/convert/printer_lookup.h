@@ -8,6 +8,7 @@
 #define PRTUPG_CONVERT_PRINTER_LOOKUP_H_
 
 #include "base/memory_guard.h"
+#include "base/status.h"
 #include "base/status_codes.h"
 #include "records/driver_record.h"
 
@@ -18,10 +19,11 @@ struct Conversion;
 // Reads mfg_file from its current position for the first model section
 // whose MOD equals the record's MOD within a manufacturer block whose MFG
 // equals the record's MFG (exact comparisons; an empty slot equals
-// nothing). When found, model_strings hold that model's strings and the
-// file stays after its section; otherwise every model string is empty. A
-// read error ends the run with -121, as a file that cannot be had does.
-bool find_printer_model(Conversion& conversion, const DriverRecord& record);
+// nothing). Returns 0 when found: model_strings hold that model's strings
+// and the file stays after its section; otherwise -122, with every model
+// string empty. A read error gives the end of the run with -121, as a file
+// that cannot be had does.
+Status find_printer_model(Conversion& conversion, const DriverRecord& record);
 
 // Gives the record's string slot its own copy of the model string unless
 // the model gives none or the record already holds an equal text. Returns

@@ -30,7 +30,9 @@ class PrinterLookupTest : public ::testing::TestWithParam<Lookups> {
     record.strings[kMFG] = make_text(run.memory, mfg);
     record.strings[kMOD] = make_text(run.memory, mod);
     EXPECT_TRUE(run.conversion.mfg_file->rewind());
-    return find_printer_model(run.conversion, record);
+    Status found = find_printer_model(run.conversion, record);
+    EXPECT_FALSE(found.ends_run());
+    return found.ok();
   }
 
   std::string model_string(int slot) const {

@@ -40,12 +40,13 @@ class IndexReading {
 
 // Reads the whole manufacturers file as the lookup reads it, recording
 // every model section it reaches and the charges of a lookup that stops
-// there.
-void index_manufacturers_file(Conversion& conversion) {
+// there. A file that cannot be read from its start to its end gives the
+// end of the run with -121.
+Status index_manufacturers_file(Conversion& conversion) {
   SupportIndexes& indexes = conversion.indexes;
   indexes.mfg_indexed = true;
   Stream& file = *conversion.mfg_file;
-  if (!file.rewind()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
+  if (!file.rewind()) return Status::end_of_run(conversion.context.memory, kMfgFileUnavailable);
   IndexReading reading(conversion.context.end_of_run, indexes.mfg_reading);
   MemoryBudget& memory = reading.memory();
   LinePieces pieces(file, LinePieces::Reading::kAhead);
@@ -76,7 +77,8 @@ void index_manufacturers_file(Conversion& conversion) {
     indexes.mfg_not_found = indexes.mfg_reading.mark();
   }
   // A file read only in part cannot be had: its rest may hold the model.
-  if (file.read_failed()) conversion.context.end_of_run.raise(kMfgFileUnavailable);
+  if (file.read_failed()) return Status::end_of_run(conversion.context.memory, kMfgFileUnavailable);
+  return kOk;
 }
 
 // The fonts of a loaded list with their texts and blocks no longer charged.
@@ -211,11 +213,14 @@ void transfer_candidate(MemoryBudget& memory, CandidateList& list, const Candida
   list.indexed->chosen.push_back(choice.position);
 }
 
-bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record) {
-  if (!conversion.mfg_file) return false;
+Status find_printer_model_indexed(Conversion& conversion, const DriverRecord& record) {
+  if (!conversion.mfg_file) return kPrinterModelNotFound;
   MemoryBudget& memory = conversion.context.memory;
   SupportIndexes& indexes = conversion.indexes;
-  if (!indexes.mfg_indexed) index_manufacturers_file(conversion);
+  if (!indexes.mfg_indexed) {
+    Status indexed = index_manufacturers_file(conversion);
+    if (indexed.ends_run()) return indexed;
+  }
 
   const IndexedModel* found = nullptr;
   const TextSlot& maker = record.strings[kMFG];
@@ -235,22 +240,22 @@ bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& reco
       charge_again(memory, indexes.mfg_reading, found ? found->found : indexes.mfg_not_found);
   const std::optional<std::string>& maker_read = found ? found->maker : indexes.last_maker;
   if (maker_read) conversion.mfg_name = Text(held.split(maker_read->size() + 1), *maker_read);
-  if (!found) return false;
+  if (!found) return kPrinterModelNotFound;
   for (size_t i = 0; i < found->strings.size(); ++i) {
     release_text(conversion.model_strings[i]);
     const std::optional<std::string>& text = found->strings[i];
     if (text) conversion.model_strings[i] = Text(held.split(text->size() + 1), *text);
   }
   conversion.model_values[0] = found->cart;
-  return true;
+  return kOk;
 }
 
-StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
-                                std::string_view base_name, CandidateList& list) {
+Status load_font_candidates(Conversion& conversion, FontListRole role, std::string_view base_name,
+                            CandidateList& list) {
   MemoryBudget& memory = conversion.context.memory;
   Diskettes& diskettes = conversion.diskettes;
   if (!conversion.indexes.enabled) {
-    StatusCode loaded = load_font_file(diskettes, list.owned, base_name);
+    Status loaded = load_font_file(diskettes, list.owned, base_name);
     list.first = list.owned.get();
     list.indexed = nullptr;
     return loaded;
@@ -263,7 +268,9 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     indexed = &it->second;
   } else {
     unsigned before = diskettes.fetch_generation;
-    std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".FFF");
+    SupportFile opened = open_named_support_file(diskettes, base_name, ".FFF");
+    if (opened.status.ends_run()) return opened.status;
+    std::unique_ptr<Stream>& file = opened.file;
     if (!file) return kFontFileUnavailable;  // the list keeps what it held
     IndexedFontFile fresh;
     // An open that fetched the file is not taken as current: the next use
@@ -285,7 +292,7 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
     // Memory runs short while the file loads: it is loaded for real, so
     // that the run ends, or the load fails, at the same allocation with the
     // same blocks held.
-    StatusCode loaded = load_font_file(diskettes, list.owned, base_name);
+    Status loaded = load_font_file(diskettes, list.owned, base_name);
     list.first = list.owned.get();
     return loaded;
   }
@@ -301,17 +308,21 @@ StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
   return indexed->result;
 }
 
-const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name) {
+Status index_name_list(Conversion& conversion, std::string_view base_name,
+                       const IndexedNameList** list) {
   Diskettes& diskettes = conversion.diskettes;
   auto& lists = conversion.indexes.name_lists;
+  *list = nullptr;
   auto it = lists.find(base_name);
   if (it != lists.end() && it->second.generation == diskettes.fetch_generation) {
-    return &it->second;
+    *list = &it->second;
+    return kOk;
   }
 
   unsigned before = diskettes.fetch_generation;
-  std::unique_ptr<Stream> file = open_named_support_file(diskettes, base_name, ".LST");
-  if (!file) return nullptr;
+  SupportFile opened = open_named_support_file(diskettes, base_name, ".LST");
+  std::unique_ptr<Stream>& file = opened.file;
+  if (!file) return opened.status;
   IndexedNameList index;
   index.generation = before;
   {
@@ -334,11 +345,12 @@ const IndexedNameList* index_name_list(Conversion& conversion, std::string_view 
     names.emplace_back(section.name, static_cast<uint32_t>(names.size()));
   }
   index.by_name.build(names);
-  if (file->read_failed()) return nullptr;  // a list read only in part cannot be had
+  if (file->read_failed()) return kOk;  // a list read only in part cannot be had
   file->close_after_reading();
   IndexedNameList& stored = lists[std::string(base_name)];
   stored = std::move(index);
-  return &stored;
+  *list = &stored;
+  return kOk;
 }
 
 }  // namespace prtupg

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "base/charge_trace.h"
+#include "base/status.h"
 #include "base/status_codes.h"
 #include "convert/font_matching.h"
 #include "convert/text_index.h"
@@ -163,17 +164,19 @@ void transfer_candidate(MemoryBudget& memory, CandidateList& list, const Candida
 
 // As find_printer_model, from the index of mfg_file (built at the first
 // call, from the beginning of the file).
-bool find_printer_model_indexed(Conversion& conversion, const DriverRecord& record);
+Status find_printer_model_indexed(Conversion& conversion, const DriverRecord& record);
 
 // As load_font_file of the base name into the list, served from the index
 // when the file was indexed since the last fetch.
-[[nodiscard]] StatusCode load_font_candidates(Conversion& conversion, FontListRole role,
-                                              std::string_view base_name, CandidateList& list);
+Status load_font_candidates(Conversion& conversion, FontListRole role, std::string_view base_name,
+                            CandidateList& list);
 
 // The index of the name list BASE.LST: from the index when it was indexed
 // since the last fetch, otherwise the file is opened (as a name list is)
-// and read. Null when the file cannot be had or read to its end.
-const IndexedNameList* index_name_list(Conversion& conversion, std::string_view base_name);
+// and read. *list is null when the file cannot be had or read to its end;
+// the result is 0, or the end of the run that a fetch of the file met.
+Status index_name_list(Conversion& conversion, std::string_view base_name,
+                       const IndexedNameList** list);
 
 }  // namespace prtupg
 

@@ -1,5 +1,6 @@
 #include "diskettes/diskette_fetch.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,9 @@ void report_extractor_failure(RunContext& context, const DisketteEntry& diskette
 }
 
 // Runs the extractor on the archive with its output on the null device.
-// Returns its exit status, or -1 when it could not be started.
-int run_extractor(Diskettes& diskettes, const std::string& archive_path) {
+// Returns its exit status, -1 when it could not be started, or nothing
+// when its output could not be sent to the null device.
+std::optional<int> run_extractor(Diskettes& diskettes, const std::string& archive_path) {
   RunContext& context = diskettes.context;
   // What was printed so far must reach the screen, not the null device.
   context.platform.console_flush();
@@ -100,7 +102,7 @@ int run_extractor(Diskettes& diskettes, const std::string& archive_path) {
     case ChildOutcome::Kind::kNullDeviceFailed:
       break;
   }
-  context.end_of_run.raise(kNullDeviceUnavailable);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -110,7 +112,7 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   // What the run wrote is given its names before the run waits for the
   // user, who may end it there, and before the extractor, which may
   // replace any file of the driver directory, runs.
-  commit_point(context);
+  if (commit_point(context) != kOk) return kFinalWriteFailed;
   std::string archive_path = diskette_drive_text(context) + diskette.archive;
   std::vector<std::string> members;
   while (!archive_in_drive(context, diskette, archive_path, members)) {
@@ -126,7 +128,9 @@ StatusCode fetch_from_diskette(Diskettes& diskettes, const DisketteEntry& disket
   Console& console = context.console;
   console.set_cursor(6, 7);
   console.show_line("unpacking files...");
-  int status = run_extractor(diskettes, archive_path);
+  std::optional<int> ran = run_extractor(diskettes, archive_path);
+  if (!ran) return kNullDeviceUnavailable;
+  int status = *ran;
   console.clear_rows(console.message_line, 6, 1, 61);
 
   if (status == 0) {

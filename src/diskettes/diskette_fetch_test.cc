@@ -172,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DisketteFetchTest, NullDeviceFailureEndsTheRun) {
   insert_diskette();
   outcome_ = {ChildOutcome::Kind::kNullDeviceFailed, 0};
-  EXPECT_EQ(world_.exit_status_of([&] { fetch(); }), kExitFailed);
-  EXPECT_NE(world_.driver_file("DRVERR.LST").find("MYEXIT =  : -9998"), std::string::npos);
+  EXPECT_EQ(fetch(), kNullDeviceUnavailable);
 }
 
 class DisketteArchiveNameTest : public DisketteFetchTest,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/status.h"
 #include "diskettes/diskettes.h"
 #include "platform/platform.h"
 
@@ -18,11 +19,18 @@ namespace prtupg {
 // 65536.
 uint16_t file_stamp(DosDateTime date_time);
 
+// An opened support file: the stream, null when no current copy could be
+// had, and with it the end of the run when a fetch met a failure after
+// which the run cannot go on (otherwise 0).
+struct SupportFile {
+  std::unique_ptr<Stream> file;
+  Status status;
+};
+
 // Opens driver_dir_path\NAME.EXT with mode "r+", fetching it from diskette
-// when it is missing or stale and the catalogue lists it. Returns null when
-// no current copy could be had.
-std::unique_ptr<Stream> open_support_file(Diskettes& diskettes, std::string_view name,
-                                          std::string_view extension);
+// when it is missing or stale and the catalogue lists it.
+[[nodiscard]] SupportFile open_support_file(Diskettes& diskettes, std::string_view name,
+                                            std::string_view extension);
 
 }  // namespace prtupg
 

@@ -70,7 +70,9 @@ class SupportFileTest : public ::testing::Test {
   }
 
   std::unique_ptr<Stream> open(std::string_view name, std::string_view extension) {
-    return open_support_file(world_.run->diskettes, name, extension);
+    SupportFile opened = open_support_file(world_.run->diskettes, name, extension);
+    EXPECT_TRUE(opened.status.ok());
+    return std::move(opened.file);
   }
 
   bool prompted() const {
@@ -253,6 +255,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"missing, archive lacks it", false, true, 0, {{"OTHER.FFF", "x"}}},
         FailureCase{"missing, unpacked read-only", false, true, 0, {{"HP.FFF", "new", true}}},
         FailureCase{"stale, unpacked read-only", true, true, 0, {{"HP.FFF", "new", true}}}));
+
+// A fetch that meets a failure the run cannot go on from hands it up as it
+// is: no stream, the end of the run with its code, and no report of a fetch
+// that merely failed.
+TEST_F(SupportFileTest, FetchThatEndsTheRunIsHandedUp) {
+  for (bool stale : {false, true}) {
+    world_.reset();
+    catalogue("#\r\nFONTS.ARC\r\n2\r\nHP.FFF 1\r\nEND\r\n");
+    if (stale) installed("HP.FFF", "old");
+    world_.platform.put_file("A:\\FONTS.ARC", "archive");
+    world_.platform.child = [](FakePlatform&, const std::vector<ChildArgument>&) {
+      return ChildOutcome{ChildOutcome::Kind::kNullDeviceFailed, 0};
+    };
+    SupportFile opened = open_support_file(world_.run->diskettes, "HP", ".FFF");
+    EXPECT_EQ(opened.file, nullptr) << stale;
+    EXPECT_TRUE(opened.status.ends_run()) << stale;
+    EXPECT_EQ(opened.status.code(), kNullDeviceUnavailable) << stale;
+    for (const std::string& line : world_.platform.reports) {
+      EXPECT_EQ(line.find("fetch from"), std::string::npos) << line;
+    }
+    EXPECT_EQ(world_.platform.open_streams(), 0) << stale;
+  }
+}
 
 }  // namespace
 }  // namespace prtupg

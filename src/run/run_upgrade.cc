@@ -195,7 +195,9 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
   prepare_interruption_note(run, RunStage::kConverting);
 
   Conversion& conversion = run.conversion;
-  conversion.mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");
+  SupportFile mfg_file = open_support_file(run.diskettes, "PRINTER", ".MFG");
+  if (mfg_file.status.ends_run()) terminate_run(run, mfg_file.status);
+  conversion.mfg_file = std::move(mfg_file.file);
   if (!conversion.mfg_file) {
     console.show_message_list(console.message_line, kMfgMissingMessage);
     terminate_run(run, kMfgFileUnavailable);
@@ -223,7 +225,9 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
     if (i > 0) show_updating(platform, console, drivers, i);
     results.reached = i + 1;
     if (run.observer) run.observer->driver_started(drivers[i]);
-    last_status = convert_driver(conversion, record, drivers[i]);
+    Status converted = convert_driver(conversion, record, drivers[i]);
+    if (converted.ends_run()) terminate_run(run, converted);
+    last_status = converted.code();
     if (last_status == kFinalWriteFailed) terminate_run(run, kFinalWriteFailed);
     if (run.observer) run.observer->driver_finished(drivers[i], last_status);
     if (last_status == kOk) {
@@ -233,7 +237,7 @@ void run_upgrade(Run& run, const std::vector<std::string>& args) {
       report_driver_failure(run, drivers[i], last_status);
       log_error(run, last_status, drivers[i]);
     }
-    commit_point_when_full(run);
+    if (commit_point_when_full(run) != kOk) terminate_run(run, kFinalWriteFailed);
   }
   results.loop_finished = true;
   terminate_run(run, last_status);

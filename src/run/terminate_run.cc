@@ -30,6 +30,12 @@ constexpr std::array<std::string_view, 1> kTerminated = {
 
 bool file_exists(Run& run, std::string_view path) { return !run.platform.find_files(path).empty(); }
 
+void terminate_run(Run& run, const Status& end) {
+  long released = end.charged() - run.memory.charged();
+  Block held = released > 0 ? Block(&run.memory, static_cast<size_t>(released)) : Block();
+  terminate_run(run, end.code());
+}
+
 void terminate_run(Run& run, StatusCode code) {
   Console& console = run.console;
   // A failure raised while the run is already ending (memory running out

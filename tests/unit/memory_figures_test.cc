@@ -247,5 +247,36 @@ TEST(MemoryFiguresTest, EachWorldLogsTheFiguresCountedByHand) {
   }
 }
 
+// A fetch that meets a failure the run cannot go on from (the null device
+// for the extractor's output) ends the run holding what the pass held when
+// it asked for the file: the same blocks as when the fetch merely fails
+// and the name list cannot be had, so the same figures.
+TEST(MemoryFiguresTest, AnEndMetInsideAFetchKeepsWhatThePassHeld) {
+  auto log_of = [](ChildOutcome outcome, bool indexes) {
+    TestWorld world;
+    world.platform.put_file("A:\\PRTUPG.001",
+                            dos_text({"#", "CL.ARC", "D1", "CL.LST 0000", "END"}));
+    world.platform.put_file("A:\\CL.ARC", "archive");
+    world.platform.child = [outcome](FakePlatform&, const std::vector<ChildArgument>&) {
+      return outcome;
+    };
+    world.platform.put_file(kDriverDir + std::string("PRINTER.MFG"), mfg({"S-CLST: :\"CL\""}));
+    world.platform.put_file(kDriverDir + std::string("DEF.FFF"), kDefaultFonts);
+    world.platform.put_file(kDriverDir + std::string("X.DRV"), driver());
+    world.prepare_run = [indexes](prtupg::Run& run) { run.conversion.indexes.enabled = indexes; };
+    world.run_program();
+    return world.driver_file("DRVERR.LST");
+  };
+  for (bool indexes : {true, false}) {
+    std::string failed = log_of({ChildOutcome::Kind::kExited, 1}, indexes);
+    std::string ended = log_of({ChildOutcome::Kind::kNullDeviceFailed, 0}, indexes);
+    std::string figures_start = "        starting free memory";
+    ASSERT_NE(failed.find("MYEXIT =  : -109"), std::string::npos) << failed;
+    ASSERT_NE(ended.find("MYEXIT =  : -9998"), std::string::npos) << ended;
+    EXPECT_EQ(ended.substr(ended.find(figures_start)), failed.substr(failed.find(figures_start)))
+        << (indexes ? "with" : "without") << " the indexes";
+  }
+}
+
 }  // namespace
 }  // namespace prtupg

@@ -24,9 +24,11 @@ std::wstring entry_path(const std::string& folder, const std::string& name) {
   return join_host_path(from_utf8(folder), cp437_to_wide(name));
 }
 
-// Writes the file's data to the disk through a handle of its own; the
-// system's error when that failed, else 0.
-DWORD flush_file(const std::string& temporary) {
+// Writes the file's data to the disk through the handle, or when there is
+// none through a handle of its own; the system's error when that failed,
+// else 0.
+DWORD flush_file(HANDLE kept, const std::string& temporary) {
+  if (kept != INVALID_HANDLE_VALUE) return FlushFileBuffers(kept) ? 0 : GetLastError();
   std::wstring path = extended_path(from_utf8(temporary));
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -42,6 +44,10 @@ bool failed_with(CommitFailure* failure, std::string operation, std::string path
 
 }  // namespace
 
+void Win32Commit::keep_open(const std::string& temporary, UniqueHandle file) {
+  open_files_[temporary] = std::move(file);
+}
+
 bool Win32Commit::regular_file(const std::string& folder, const std::string& name) {
   DWORD attributes = listings_.attributes(from_utf8(folder), name);
   return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -50,6 +56,7 @@ bool Win32Commit::regular_file(const std::string& folder, const std::string& nam
 }
 
 void Win32Commit::named(const PendingFile& file, const std::string& name) {
+  open_files_.erase(file.temporary);
   unregister_temporary(file.slot);
   listings_.changed(from_utf8(file.folder), name);
 }
@@ -59,6 +66,7 @@ void Win32Commit::removed(const std::string& folder, const std::string& name) {
 }
 
 void Win32Commit::discard(const PendingFile& file) {
+  open_files_.erase(file.temporary);
   std::wstring temporary = extended_path(from_utf8(file.temporary));
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(temporary.c_str());
@@ -70,15 +78,32 @@ void Win32Commit::failed(const CommitFailure& failure) {
   fail(failure.operation, from_utf8(failure.path));
 }
 
+bool Win32Commit::prepare(const BarrierPlan& plan, CommitFailure*) {
+  to_free_names_.clear();
+  for (size_t i = 0; i < plan.files.size(); ++i) {
+    const PendingFile& file = plan.files[i];
+    if (listings_.attributes(from_utf8(file.folder), plan.names[i]) == INVALID_FILE_ATTRIBUTES) {
+      to_free_names_.insert(file.temporary);
+    }
+  }
+  return true;
+}
+
 bool Win32Commit::sync_data(const BarrierPlan& plan, CommitFailure* failure) {
   std::vector<size_t> waiting;
   for (size_t i = 0; i < plan.files.size(); ++i) {
     if (!plan.files[i].synced) waiting.push_back(i);
   }
+  // The handles are looked up here: the threads only flush.
+  std::vector<HANDLE> handles(waiting.size(), INVALID_HANDLE_VALUE);
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    auto kept = open_files_.find(plan.files[waiting[i]].temporary);
+    if (kept != open_files_.end()) handles[i] = kept->second.get();
+  }
   std::vector<DWORD> errors(waiting.size(), 0);
   auto flush_every = [&](size_t first, size_t step) {
     for (size_t i = first; i < waiting.size(); i += step) {
-      errors[i] = flush_file(plan.files[waiting[i]].temporary);
+      errors[i] = flush_file(handles[i], plan.files[waiting[i]].temporary);
     }
   };
   share_out(waiting.size(), kFlushingThreads, kFlushesPerThread, flush_every);
@@ -95,7 +120,18 @@ bool Win32Commit::sync_data(const BarrierPlan& plan, CommitFailure* failure) {
 
 bool Win32Commit::rename(const PendingFile& file, const std::string& name, CommitFailure* failure) {
   std::wstring target = entry_path(file.folder, name);
-  if (move_over(from_utf8(file.temporary), target)) return true;
+  // A file written to a free name is renamed through its handle; any
+  // other is closed and moved over what holds the name.
+  auto kept = open_files_.find(file.temporary);
+  bool free = to_free_names_.contains(file.temporary);
+  if (kept != open_files_.end()) {
+    bool renamed = free && rename_open_file(kept->second.get(), target);
+    open_files_.erase(kept);
+    if (renamed) return true;
+  }
+  std::wstring temporary = from_utf8(file.temporary);
+  bool moved = free ? move_to_free_name(temporary, target) : move_over(temporary, target);
+  if (moved) return true;
   return failed_with(failure, "rename", utf8(target), GetLastError());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_errors.h"
 #include "support/win32_testing.h"
 
 namespace prtupg {
@@ -80,6 +81,30 @@ TEST(Win32GroupCommit, ARenameThatFailsEndsTheBarrierThere) {
   EXPECT_EQ(read_file(scratch / L"C\\C.DRV"), "c");
   EXPECT_EQ(folder_names(scratch / L"C"),
             (std::vector<std::wstring>{L"A.$$$", L"A.DRV", L"B.$$$", L"C.DRV"}));
+}
+
+// A converted file takes a name that is free, or one an entry holds in
+// another case, which it replaces: a name created without a search of its
+// folder must never stand beside another spelling of itself.
+TEST(Win32GroupCommit, ANameHeldInAnotherCaseIsReplacedNotDoubled) {
+  for (const wchar_t* before : {L"", L"driver.$$$", L"Driver.$$$", L"DRIVER.$$$"}) {
+    SCOPED_TRACE(utf8(before));
+    ScratchDirectory scratch;
+    write_file(scratch / L"C\\DRIVER.DRV", "original");
+    if (*before != L'\0') write_file(scratch / (std::wstring(L"C\\") + before), "old");
+    TestPlatform platform;
+    platform->start_group_commit();
+    ASSERT_TRUE(replace_dos_file(*platform, "C:\\DRIVER.$$$", "converted"));
+    EXPECT_TRUE(platform->commit_pending());
+    std::vector<std::wstring> names = folder_names(scratch / L"C");
+    std::erase(names, L"DRIVER.DRV");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(CompareStringOrdinal(names[0].c_str(), -1, L"DRIVER.$$$", -1, TRUE), CSTR_EQUAL);
+    if (*before == L'\0') {
+      EXPECT_EQ(names[0], L"DRIVER.$$$");
+    }
+    EXPECT_EQ(read_dos_file(*platform, "C:\\DRIVER.$$$"), "converted");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/win32/win32_files.h"
 
+#include <cstring>
+
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_exact_names.h"
 #include "platform/win32/win32_text.h"
 
 namespace prtupg {
@@ -39,9 +42,27 @@ UniqueHandle accept_regular(HANDLE handle, OpenMode mode, const std::wstring& pa
   return UniqueHandle();
 }
 
-HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
-  return CreateFileW(extended_path(path).c_str(), access, kShareAll, nullptr, disposition,
+// Opens the file by the path as the file system functions take it.
+HANDLE open_system_path(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
+  return open_system_path(extended_path(path), access, disposition);
+}
+
+// The path by which an entry of the folder that is free in every case is
+// created (see win32_exact_names.h).
+std::wstring free_entry_path(const std::wstring& folder, std::wstring_view name) {
+  return exact_host_path(folder, name).value_or(extended_path(join_host_path(folder, name)));
+}
+
+// free_entry_path of the host path's folder and name.
+std::wstring free_entry_path(const std::wstring& path) {
+  size_t split = path.find_last_of(L'\\');
+  if (split == std::wstring::npos) return extended_path(path);
+  return free_entry_path(path.substr(0, split), std::wstring_view(path).substr(split + 1));
 }
 
 UniqueHandle open_for_writing(const HostEntry& entry) {
@@ -61,24 +82,29 @@ UniqueHandle open_for_writing(const HostEntry& entry) {
       return UniqueHandle();
     }
   }
-  return accept_regular(open_handle(path, GENERIC_WRITE, CREATE_NEW), OpenMode::kWrite, path);
+  return accept_regular(
+      open_system_path(free_entry_path(entry.folder, cp437_to_wide(entry.dos_name)), GENERIC_WRITE,
+                       CREATE_NEW),
+      OpenMode::kWrite, path);
 }
 
-// Creates a new temporary file in the folder; returns its handle (invalid
-// when none could be made).
 // Creates a new temporary file in the folder, its path registered for the
 // exit handlers before the file exists: a Ctrl-C, whose handler runs beside
 // this thread, finds every temporary file the run has made. *slot is -1
 // when the table is full.
 UniqueHandle create_temporary(const std::wstring& folder, std::wstring* path, int* slot) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *path = join_host_path(folder, temporary_file_name(kTemporaryPrefix));
+    std::wstring name = temporary_file_name(kTemporaryPrefix);
+    *path = join_host_path(folder, name);
     *slot = register_temporary(extended_path(*path));
     if (*slot < 0) {
       fail_because("create", *path, "too many files being written at once");
       return UniqueHandle();
     }
-    HANDLE handle = open_handle(*path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    // DELETE, so that a barrier can give the file its name through the
+    // handle it was written by.
+    HANDLE handle = open_system_path(free_entry_path(folder, name),
+                                     GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) return UniqueHandle(handle);
     DWORD error = GetLastError();
     unregister_temporary(*slot);
@@ -110,10 +136,12 @@ DWORD permissions_of_first(const std::wstring& first, const std::wstring& second
 
 class Win32Replacement final : public BufferedStream<ReplacementFile> {
  public:
-  Win32Replacement(UniqueHandle file, GroupCommit& batch, std::wstring folder, std::string dos_name,
-                   std::wstring permissions_of, std::wstring temporary, int slot)
+  Win32Replacement(UniqueHandle file, GroupCommit& batch, OpenPendingFiles& open_files,
+                   std::wstring folder, std::string dos_name, std::wstring permissions_of,
+                   std::wstring temporary, int slot)
       : FileStream(std::move(file), FileMode::kBinary, temporary),
         batch_(batch),
+        open_files_(open_files),
         folder_(std::move(folder)),
         dos_name_(std::move(dos_name)),
         target_(join_host_path(folder_, cp437_to_wide(dos_name_))),
@@ -127,11 +155,12 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     return file_.write(bytes);
   }
 
-  // The file is closed and takes its permissions, then joins the batch, or
-  // without group commit is flushed to the disk through its handle first
-  // and moved over the target with the move written through (Windows has
-  // no folder to sync). A read-only file is flushed here too, since no
-  // handle for writing can be had on it later.
+  // The file takes its permissions and joins the batch, its handle left
+  // open for the barrier's flush; or without group commit it is flushed
+  // to the disk through its handle, closed and moved over the target with
+  // the move written through (Windows has no folder to sync). A read-only
+  // file is flushed and closed here too, since a barrier could write
+  // nothing through its handle.
   bool commit() override { return finish(batch_.grouping()); }
   bool commit_now() override { return finish(false); }
 
@@ -141,16 +170,19 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
     DWORD permissions = permissions_of_first(permissions_of_, target_);
     bool sync_now = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
     bool written = file_.is_open() && (sync_now ? file_.sync() : file_.flush());
+    UniqueHandle kept = written && !sync_now ? file_.release() : UniqueHandle();
     std::wstring temporary = extended_path(temporary_);
-    if (!file_.close() || !written ||
+    if (!written || (sync_now && !file_.close()) || (!sync_now && !kept.valid()) ||
         (permissions != 0 &&
          !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
          !fail("chmod", temporary_))) {
+      kept.reset();
       discard();
       return false;
     }
     done_ = true;
     PendingFile file{utf8(folder_), dos_name_, utf8(temporary_), slot_, bytes_, sync_now};
+    if (kept.valid()) open_files_.keep_open(file.temporary, std::move(kept));
     return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
   }
 
@@ -165,6 +197,7 @@ class Win32Replacement final : public BufferedStream<ReplacementFile> {
   }
 
   GroupCommit& batch_;
+  OpenPendingFiles& open_files_;
   std::wstring folder_;
   std::string dos_name_;
   std::wstring target_;
@@ -278,6 +311,11 @@ bool FileBuffer::sync() {
   return flush() && (FlushFileBuffers(file_.get()) || fail("fsync", path_));
 }
 
+UniqueHandle FileBuffer::release() {
+  if (!flush()) return UniqueHandle();
+  return std::move(file_);
+}
+
 bool FileBuffer::close() {
   if (!file_.valid()) return false;
   bool flushed = flush();
@@ -322,6 +360,7 @@ bool host_folder_writable(const std::wstring& folder) {
 }
 
 std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         OpenPendingFiles& open_files,
                                                          const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of) {
@@ -329,7 +368,7 @@ std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
   int slot = -1;
   UniqueHandle file = create_temporary(folder, &temporary, &slot);
   if (!file.valid()) return nullptr;
-  return std::make_unique<Win32Replacement>(std::move(file), batch, folder, dos_name,
+  return std::make_unique<Win32Replacement>(std::move(file), batch, open_files, folder, dos_name,
                                             permissions_of, std::move(temporary), slot);
 }
 
@@ -338,8 +377,29 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
          fail("rename", to);
 }
 
+bool move_to_free_name(const std::wstring& from, const std::wstring& to) {
+  return move_file_over(extended_path(from), free_entry_path(to), kTemporaryPrefix) ||
+         fail("rename", to);
+}
+
+bool rename_open_file(HANDLE file, const std::wstring& to) {
+  // The name as the file system itself takes it: "\\??\\" for "\\?\\".
+  std::wstring name = free_entry_path(to);
+  if (name.starts_with(L"\\\\?\\")) name[1] = L'?';
+  size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(info->FileName, name.data(), bytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, info,
+                                    static_cast<DWORD>(buffer.size())) != 0 ||
+         fail("rename", to);
+}
+
 bool rename_without_replacing(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(extended_path(from).c_str(), extended_path(to).c_str(),
+  return MoveFileExW(extended_path(from).c_str(), free_entry_path(to).c_str(),
                      MOVEFILE_WRITE_THROUGH) != 0 ||
          fail("rename", from);
 }

@@ -51,6 +51,8 @@ class FileBuffer : private FileAccess {
   bool close();
   // Closes, ignoring errors.
   void abandon() { file_.reset(); }
+  // Flushes and gives up the handle, open; invalid when the flush failed.
+  UniqueHandle release();
   bool is_open() const { return file_.valid(); }
   HANDLE handle() const { return file_.get(); }
 
@@ -84,14 +86,27 @@ bool host_file_writable(const HostEntry& entry);
 // with the cause recorded, otherwise. Access rights are not examined.
 bool host_folder_writable(const std::wstring& folder);
 
+// Where a replacement that waits in the batch leaves its handle, open, for
+// the barrier to flush the file through it (see Win32Commit).
+class OpenPendingFiles {
+ public:
+  virtual void keep_open(const std::string& temporary, UniqueHandle file) = 0;
+
+ protected:
+  ~OpenPendingFiles() = default;
+};
+
 // Starts the replacement of the file `dos_name` in the host folder: a
 // temporary file ".prtupg-XXXXXX" beside it, which commit() hands to the
-// batch (see GroupCommit), which moves it over the file of that name. The new file takes the
+// batch (see GroupCommit), which moves it over the file of that name; a
+// file that waits in the batch leaves its handle open with `open_files`,
+// for the barrier to flush it without opening it again. The new file takes the
 // attributes that stand for permissions on Windows (read-only, hidden, system) of the file
 // `permissions_of` (a host path, or ""), or when that is gone those of the
 // file it replaces; a new file has none. Returns null when the temporary
 // file cannot be created.
 std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
+                                                         OpenPendingFiles& open_files,
                                                          const std::wstring& folder,
                                                          const std::string& dos_name,
                                                          const std::wstring& permissions_of);
@@ -102,8 +117,18 @@ std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch,
 // that failed.
 bool move_over(const std::wstring& from, const std::wstring& to);
 
-// Renames the file to a name that must be free. False, the cause recorded,
-// when that failed.
+// As move_over, to a name the caller knows to have no entry in any case,
+// which is then created without a search of its folder (see
+// win32_exact_names.h).
+bool move_to_free_name(const std::wstring& from, const std::wstring& to);
+
+// Gives the open file (a handle with DELETE access) the name `to`, which
+// no entry has in any case, found as move_to_free_name finds it; replaces
+// nothing. False, the cause recorded, when that failed.
+bool rename_open_file(HANDLE file, const std::wstring& to);
+
+// Renames the file to a name that must be free: no entry has it in any
+// case. False, the cause recorded, when that failed.
 bool rename_without_replacing(const std::wstring& from, const std::wstring& to);
 
 // Deletes the file, even when it is read-only. False, the cause recorded,

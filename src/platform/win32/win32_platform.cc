@@ -221,7 +221,7 @@ std::unique_ptr<ReplacementFile> Win32Platform::create_replacement(
     return nullptr;
   }
   std::optional<HostEntry> model = drives_.locate(permissions_of);
-  return create_host_replacement(batch_, entry->folder, entry->dos_name,
+  return create_host_replacement(batch_, commit_system_, entry->folder, entry->dos_name,
                                  model && model->exists() ? model->path() : std::wstring());
 }
 
