@@ -59,6 +59,7 @@ class PosixConsole {
   // farewell (posix_cleanup) puts it on a fresh line below the screen.
   void finish();
   Mode mode() const { return mode_; }
+  bool transcript() const { return mode_ == Mode::kTranscript; }
   // The terminal's window; 80 x 25 for a transcript.
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -100,6 +101,8 @@ class PosixConsole {
   std::string pending_;
   std::chrono::steady_clock::time_point last_flush_;
 };
+
+using HostConsole = PosixConsole;
 
 }  // namespace prtupg
 

@@ -363,6 +363,14 @@ bool sync_host_folder(const std::string& folder) {
   return sync_folder_entries(folder) || fail("fsync", folder);
 }
 
+bool move_over(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 || fail("rename", from);
+}
+
+bool delete_host_file(const std::string& path) {
+  return unlink(path.c_str()) == 0 || fail("remove", path);
+}
+
 bool rename_without_replacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return fail("rename", from);

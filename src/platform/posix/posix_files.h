@@ -115,6 +115,13 @@ bool sync_host_folder(const std::string& folder);
 // unlink where the file system lacks it).
 bool rename_without_replacing(const std::string& from, const std::string& to);
 
+// Renames the file over the target (which need not exist): rename(2).
+// False, the cause recorded, when that failed.
+bool move_over(const std::string& from, const std::string& to);
+
+// Removes the file. False, the cause recorded, when that failed.
+bool delete_host_file(const std::string& path);
+
 // The regular files that interrupted replacements left in the folder:
 // those named ".prtupg-*", and ".pkxarc-*" of the extractor.
 std::vector<std::string> host_temporaries(HostListings& listings, const std::string& folder);

@@ -39,6 +39,8 @@ class PosixKeyboard {
   bool at_end_ = false;
 };
 
+using HostKeyboard = PosixKeyboard;
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_PLATFORM_POSIX_POSIX_KEYBOARD_H_

@@ -35,6 +35,8 @@ class Win32Commit final : public CommitNames, public CommitExecutor {
   Win32Listings& listings_;
 };
 
+using HostCommit = Win32Commit;
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_PLATFORM_WIN32_WIN32_COMMIT_H_

@@ -56,6 +56,9 @@ class Win32Console {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   Mode mode() const { return mode_; }
+  bool transcript() const { return mode_ == Mode::kTranscript; }
+  // A console keeps its cells while others use it: nothing to draw again.
+  void redraw() {}
   // Writes out what is pending; on a console, puts its cursor at the
   // program's.
   void flush();
@@ -88,6 +91,8 @@ class Win32Console {
   std::string pending_;
   std::chrono::steady_clock::time_point last_flush_;
 };
+
+using HostConsole = Win32Console;
 
 }  // namespace prtupg
 

@@ -285,6 +285,13 @@ bool FileBuffer::close() {
   return flushed && closed;
 }
 
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
+                                       Win32Listings& listings) {
+  std::unique_ptr<Stream> stream = open_host_file(entry, mode, file_mode);
+  if (stream && mode == OpenMode::kWrite) listings.changed(entry.folder, entry.dos_name);
+  return stream;
+}
+
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode) {
   UniqueHandle file;
   std::wstring path = entry.path();

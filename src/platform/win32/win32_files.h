@@ -21,6 +21,7 @@
 #include "platform/stream_buffer.h"
 #include "platform/win32/win32_drives.h"
 #include "platform/win32/win32_handle.h"
+#include "platform/win32/win32_listings.h"
 #include "platform/win32/win32_local_time.h"
 
 namespace prtupg {
@@ -74,6 +75,9 @@ using BufferedStream = FileStream<Interface, FileBuffer>;
 // cannot be opened or created. kWrite empties the file or creates it; a
 // link in its place is removed and a new file made.
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode);
+// The same, the listings told of a file written.
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
+                                       Win32Listings& listings);
 
 // Whether open_host_file would open the entry for kReadUpdate, told by its
 // attributes and its volume's alone: a plain file without the read-only
@@ -115,6 +119,16 @@ bool delete_host_file(const std::wstring& path);
 // their removal.
 std::vector<std::wstring> host_temporaries(const std::wstring& folder);
 void remove_host_temporaries(const std::wstring& folder);
+// The same, as the host platform asks for them: the folder is listed afresh.
+inline std::vector<std::wstring> host_temporaries(Win32Listings&, const std::wstring& folder) {
+  return host_temporaries(folder);
+}
+inline void remove_host_temporaries(Win32Listings&, const std::wstring& folder) {
+  remove_host_temporaries(folder);
+}
+
+// The moves are written through: a folder has nothing to sync.
+inline bool sync_host_folder(const std::wstring&) { return true; }
 
 }  // namespace prtupg
 

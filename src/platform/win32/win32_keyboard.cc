@@ -92,7 +92,7 @@ bool Win32Keyboard::key_waiting() {
   return !keys_.empty();
 }
 
-std::optional<uint8_t> Win32Keyboard::read_key() {
+std::optional<uint8_t> Win32Keyboard::read_key(const std::function<void()>&) {
   if (at_end_) return std::nullopt;
   if (!console_) return read_byte();
   if (!take_console_keys(true) || keys_.empty()) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace prtupg {
@@ -30,8 +31,9 @@ class Win32Keyboard {
 
   // True when a key can be read at once (a console only).
   bool key_waiting();
-  // Waits for the next key; nullopt at the end of the input.
-  std::optional<uint8_t> read_key();
+  // Waits for the next key; nullopt at the end of the input. A console
+  // program is never stopped and continued: on_continued never runs.
+  std::optional<uint8_t> read_key(const std::function<void()>& on_continued = {});
   // Puts the console's input mode back, as it was before the keyboard.
   void restore();
 
@@ -47,6 +49,8 @@ class Win32Keyboard {
   bool at_end_ = false;
   std::deque<uint8_t> keys_;  // keys read from the console, not yet returned
 };
+
+using HostKeyboard = Win32Keyboard;
 
 }  // namespace prtupg
 
