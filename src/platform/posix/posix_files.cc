@@ -228,31 +228,6 @@ DosDateTime dos_date_time(time_t time) {
   return result;
 }
 
-FileBuffer::FileBuffer(int fd, FileMode mode, std::string path)
-    : fd_(fd), buffer_(mode), path_(std::move(path)) {}
-
-bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  if (fd_ < 0) {
-    line->clear();
-    return false;
-  }
-  return buffer_.read_line(*this, line, max_bytes);
-}
-
-bool FileBuffer::read_ahead(std::string* bytes) {
-  if (!is_open()) {
-    bytes->clear();
-    return false;
-  }
-  return buffer_.read_ahead(*this, bytes);
-}
-
-bool FileBuffer::write(std::string_view bytes) { return fd_ >= 0 && buffer_.write(*this, bytes); }
-
-bool FileBuffer::rewind() { return fd_ >= 0 && buffer_.rewind(*this); }
-
-bool FileBuffer::flush() { return fd_ >= 0 && buffer_.flush(*this); }
-
 std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
   ssize_t count = read_retrying(fd_, data, size);
   if (count < 0) fail("read", path_);
@@ -275,17 +250,13 @@ DosDateTime FileBuffer::date_time() const {
   return dos_date_time(info.st_mtim.tv_sec);
 }
 
-bool FileBuffer::sync() { return flush() && (fsync(fd_) == 0 || fail("fsync", path_)); }
+bool FileBuffer::sync_file() { return fsync(fd_) == 0; }
 
-bool FileBuffer::close() {
-  if (fd_ < 0) return false;
-  bool flushed = flush();
-  bool closed = ::close(fd_) == 0 || fail("close", path_);
+bool FileBuffer::close_file() {
+  int result = ::close(fd_);
   fd_ = -1;
-  return flushed && closed;
+  return result == 0;
 }
-
-void FileBuffer::release() { fd_ = -1; }
 
 void FileBuffer::abandon() {
   if (fd_ >= 0) ::close(fd_);

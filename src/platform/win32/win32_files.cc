@@ -206,33 +206,6 @@ DosDateTime dos_date_time(const FILETIME& time, const ZoneRules& rules) {
   return result;
 }
 
-FileBuffer::FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
-    : file_(std::move(file)), buffer_(mode), path_(std::move(path)) {}
-
-bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  if (!file_.valid()) {
-    line->clear();
-    return false;
-  }
-  return buffer_.read_line(*this, line, max_bytes);
-}
-
-bool FileBuffer::read_ahead(std::string* bytes) {
-  if (!is_open()) {
-    bytes->clear();
-    return false;
-  }
-  return buffer_.read_ahead(*this, bytes);
-}
-
-bool FileBuffer::write(std::string_view bytes) {
-  return file_.valid() && buffer_.write(*this, bytes);
-}
-
-bool FileBuffer::rewind() { return file_.valid() && buffer_.rewind(*this); }
-
-bool FileBuffer::flush() { return file_.valid() && buffer_.flush(*this); }
-
 std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
   DWORD count = 0;
   if (!ReadFile(file_.get(), data, static_cast<DWORD>(size), &count, nullptr)) {
@@ -272,17 +245,6 @@ DosDateTime FileBuffer::date_time() const {
   FILETIME written = {};  // 1601: the earliest stamp, as for a time not known
   if (file_.valid()) GetFileTime(file_.get(), nullptr, nullptr, &written);
   return dos_date_time(written, zone);
-}
-
-bool FileBuffer::sync() {
-  return flush() && (FlushFileBuffers(file_.get()) || fail("fsync", path_));
-}
-
-bool FileBuffer::close() {
-  if (!file_.valid()) return false;
-  bool flushed = flush();
-  bool closed = file_.reset() || fail("close", path_);
-  return flushed && closed;
 }
 
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
