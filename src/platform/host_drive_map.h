@@ -16,8 +16,14 @@
 
 namespace prtupg {
 
+// Makes the host folder the process's working directory; false, the cause
+// recorded, when that failed.
+bool enter_host_folder(const HostPath& folder);
+
 class HostDriveMap : public DriveMap<HostPath> {
  protected:
+  bool enter(const HostPath& folder) const final { return enter_host_folder(folder); }
+
   // Maps each letter by its setting (the value of DOSDRIVE_X, nullopt when
   // it is not set) or, with none, by the rules above, and takes the start
   // directory from the working directory (as the system gives it: a real

@@ -92,13 +92,11 @@ std::optional<std::string> PosixDrives::local_folder(const std::string& working_
 std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
   auto parent = locate_parent(dos_path);
   if (!parent) return std::nullopt;
-  HostEntry entry;
-  entry.folder = std::move(parent->first);
-  entry.dos_name = std::move(parent->second);
-  std::optional<std::string> name = listings_.find(entry.folder, entry.dos_name);
-  entry.name = name.value_or(entry.dos_name);
-  if (name) entry.kind = listings_.kind(entry.folder, entry.name);
-  return entry;
+  auto& [folder, dos_name] = *parent;
+  std::optional<std::string> name = listings_.find(folder, dos_name);
+  HostKind kind = name ? listings_.kind(folder, *name) : HostKind::kNone;
+  std::string spelling = name.value_or(dos_name);
+  return HostEntry{std::move(folder), std::move(dos_name), std::move(spelling), kind};
 }
 
 void PosixDrives::forget_entries() const {
@@ -182,7 +180,7 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   return components;
 }
 
-bool PosixDrives::enter(const std::string& folder) const {
+bool enter_host_folder(const std::string& folder) {
   return chdir(folder.c_str()) == 0 || fail("enter", folder);
 }
 

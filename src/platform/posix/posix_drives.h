@@ -96,7 +96,6 @@ class PosixDrives final : public HostDriveMap {
   // Each component must be an 8.3 name that leads back to this very entry.
   std::optional<std::vector<std::string>> dos_components(
       int drive, const std::string& host_path) const override;
-  bool enter(const std::string& folder) const override;
   std::optional<std::string> setting_folder(const std::string& setting,
                                             const std::string& working_directory) const override;
   std::optional<std::string> local_folder(const std::string& working_directory,

@@ -71,11 +71,8 @@ std::vector<NameEntry> Win32Drives::entries_named(const HostEntry& entry) const 
 std::optional<HostEntry> Win32Drives::locate(std::string_view dos_path) const {
   auto parent = locate_parent(dos_path);
   if (!parent) return std::nullopt;
-  HostEntry entry;
-  entry.folder = std::move(parent->first);
-  entry.dos_name = std::move(parent->second);
-  entry.attributes = listings_.attributes(entry.folder, entry.dos_name);
-  return entry;
+  DWORD attributes = listings_.attributes(parent->first, parent->second);
+  return HostEntry{std::move(parent->first), std::move(parent->second), attributes};
 }
 
 std::optional<std::wstring> Win32Drives::host_folder(int drive,
@@ -120,7 +117,7 @@ std::optional<std::vector<std::string>> Win32Drives::dos_components(
   return components;
 }
 
-bool Win32Drives::enter(const std::wstring& folder) const {
+bool enter_host_folder(const std::wstring& folder) {
   return SetCurrentDirectoryW(folder.c_str()) != 0 || fail("enter", folder);
 }
 

@@ -86,7 +86,6 @@ class Win32Drives final : public HostDriveMap {
                                           size_t count) const override;
   std::optional<std::vector<std::string>> dos_components(
       int drive, const std::wstring& host_path) const override;
-  bool enter(const std::wstring& folder) const override;
   bool holds_programs(int drive) const override { return !real_[static_cast<size_t>(drive)]; }
   std::optional<std::wstring> setting_folder(const std::wstring& setting,
                                              const std::wstring& working_directory) const override;
