@@ -4,6 +4,7 @@
 #define PRTUPG_PLATFORM_HOST_PATH_H_
 
 #include <string>
+#include <string_view>
 
 namespace prtupg {
 
@@ -12,6 +13,7 @@ using HostPath = std::wstring;
 #else
 using HostPath = std::string;
 #endif
+using HostPathView = std::basic_string_view<HostPath::value_type>;
 
 // The path in UTF-8 (bytes as they are where the host's paths are bytes):
 // for reports, and for the names group commit keeps.

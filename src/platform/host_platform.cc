@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "platform/host_child.h"
 #include "platform/host_errors.h"
+#include "platform/program_search.h"
 
 namespace prtupg {
 
@@ -45,6 +47,18 @@ std::string HostPlatform::small_screen_warning() const {
          std::to_string(console_.rows()) + " is smaller than the " +
          std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
          " screen; the rest is not shown";
+}
+
+std::optional<HostPath> HostPlatform::find_child(std::string_view program, HostPathView path_value,
+                                                 const HostPath& start_folder,
+                                                 std::string* not_found) {
+  ProgramSearch<HostPath> search{own_folder_, path_folders(path_value), {start_folder}};
+  if (std::optional<HostPath> current = drives_.locate_folder("")) {
+    search.never.push_back(*current);
+  }
+  return find_program(
+      search, [&](const HostPath& folder) { return find_in_folder(folder, program); },
+      same_host_folder, [](const HostPath& folder) { return host_utf8(folder); }, not_found);
 }
 
 void HostPlatform::finish_up() {

@@ -90,6 +90,12 @@ class HostPlatform : public ConsolePlatform<HostPlatform> {
   // The warning that the console's window is smaller than the screen the
   // program draws; empty when it is not, or the console is a transcript.
   std::string small_screen_warning() const;
+  // The file of a child program, looked for as program_search.h does: beside
+  // the program's own file, then in the folders of the PATH value, never in
+  // the folder the child starts in or the driver directory. Nullopt, with
+  // where it was looked for in *not_found, when it is nowhere.
+  std::optional<HostPath> find_child(std::string_view program, HostPathView path_value,
+                                     const HostPath& start_folder, std::string* not_found);
   // Waits for what is in flight, writes out the console and gives the
   // keyboard back: for the process's end.
   void finish_up();

@@ -19,7 +19,6 @@
 #include "platform/posix/posix_private_folder.h"
 #include "platform/posix/posix_search.h"
 #include "platform/posix/posix_standard_streams.h"
-#include "platform/program_search.h"
 
 namespace prtupg {
 
@@ -181,15 +180,8 @@ ChildOutcome PosixPlatform::run_silenced(std::string_view program,
   if (resolved) {
     // The child starts in the working directory, which is the driver
     // directory in a run and a private folder for the preview.
-    ProgramSearch<std::string> search{own_folder_,
-                                      path_folders(lookup(environment_, "PATH").value_or("")),
-                                      {working_directory()}};
-    if (std::optional<std::string> current = drives_.locate_folder("")) {
-      search.never.push_back(*current);
-    }
-    file = find_program(
-        search, [&](const std::string& folder) { return find_in_folder(folder, program); },
-        same_host_folder, [](const std::string& folder) { return folder; }, &not_found);
+    file = find_child(program, lookup(environment_, "PATH").value_or(""), working_directory(),
+                      &not_found);
   }
   if (file) {
     outcome = run_host_program(*file, arguments, environment_, null_device);

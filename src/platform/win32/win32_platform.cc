@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/program_search.h"
 #include "platform/win32/win32_child.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -210,14 +209,8 @@ ChildOutcome Win32Platform::run_program(std::string_view program,
                                         const std::wstring& folder, HANDLE output) {
   // The child starts in the folder; the driver directory is the current
   // directory, where it starts in a run.
-  ProgramSearch<std::wstring> search{own_folder_, path_folders(path_), {folder}};
-  if (std::optional<std::wstring> current = drives_.locate_folder("")) {
-    search.never.push_back(*current);
-  }
   std::string not_found;
-  std::optional<std::wstring> file = find_program(
-      search, [&](const std::wstring& candidate) { return find_in_folder(candidate, program); },
-      same_host_folder, [](const std::wstring& candidate) { return utf8(candidate); }, &not_found);
+  std::optional<std::wstring> file = find_child(program, path_, folder, &not_found);
   if (!file) {
     fail_because("start", cp437_to_wide(program), not_found);
     return ChildOutcome{};
