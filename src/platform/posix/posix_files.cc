@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include "platform/dos_date_time.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
@@ -214,18 +215,9 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
 
 DosDateTime dos_date_time(time_t time) {
   tm local = {};
-  if (localtime_r(&time, &local) == nullptr || local.tm_year + 1900 < 1980) {
-    return DosDateTime{0, (1 << 5) | 1};
-  }
-  if (local.tm_year + 1900 > 2107) {
-    return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
-  }
-  DosDateTime result;
-  result.time =
-      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
-                                      ((local.tm_mon + 1) << 5) | local.tm_mday);
-  return result;
+  if (localtime_r(&time, &local) == nullptr) return kEarliestDosTime;
+  return dos_date_time(LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                 local.tm_hour, local.tm_min, local.tm_sec});
 }
 
 std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {

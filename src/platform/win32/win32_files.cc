@@ -1,5 +1,6 @@
 #include "platform/win32/win32_files.h"
 
+#include "platform/dos_date_time.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -189,21 +190,13 @@ bool on_read_only_volume(const std::wstring& path) {
 }  // namespace
 
 DosDateTime dos_date_time(const FILETIME& time, const ZoneRules& rules) {
-  constexpr DosDateTime kEarliest{0, (1 << 5) | 1};
-  constexpr DosDateTime kLatest{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
   SYSTEMTIME utc;
   // Only times beyond the year 30827 have no SYSTEMTIME.
-  if (!FileTimeToSystemTime(&time, &utc)) return kLatest;
+  if (!FileTimeToSystemTime(&time, &utc)) return kLatestDosTime;
   std::optional<SYSTEMTIME> local = local_time_of(utc, rules);
-  int year = local ? local->wYear : utc.wYear;
-  if (year < 1980) return kEarliest;
-  if (year > 2107 || !local) return kLatest;
-  DosDateTime result;
-  result.time =
-      static_cast<uint16_t>((local->wHour << 11) | (local->wMinute << 5) | (local->wSecond / 2));
-  result.date =
-      static_cast<uint16_t>(((local->wYear - 1980) << 9) | (local->wMonth << 5) | local->wDay);
-  return result;
+  if (!local) return utc.wYear < 1980 ? kEarliestDosTime : kLatestDosTime;
+  return dos_date_time(LocalTime{local->wYear, local->wMonth, local->wDay, local->wHour,
+                                 local->wMinute, local->wSecond});
 }
 
 std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
