@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "platform/dos_date_time.h"
+#include "platform/host_replacement.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
@@ -131,32 +132,18 @@ bool take_mode_of(int fd, mode_t mode, std::initializer_list<const std::string*>
   return fchmod(fd, wanted) == 0 || fail("chmod", temporary);
 }
 
-class PosixReplacement final : public BufferedStream<ReplacementFile> {
+class PosixReplacement final : public HostReplacement<FileBuffer> {
  public:
   PosixReplacement(int fd, GroupCommit& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
                    int slot, mode_t mode, TemporaryPool* pool)
-      : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
-        batch_(batch),
+      : HostReplacement(batch, folder, dos_name, std::move(temporary), slot, fd, FileMode::kBinary,
+                        join_host_path(folder, dos_name)),
         listings_(listings),
-        folder_(std::move(folder)),
-        dos_name_(std::move(dos_name)),
         permissions_of_(std::move(permissions_of)),
-        temporary_(std::move(temporary)),
-        slot_(slot),
         mode_(mode),
         pool_(pool) {}
   ~PosixReplacement() override { discard(); }
-
-  bool write(std::string_view bytes) override {
-    bytes_ += bytes.size();
-    return file_.write(bytes);
-  }
-
-  // Completes the file and hands it to the batch, which gives it its name
-  // (at once without group commit: the file is synced here then).
-  bool commit() override { return finish(batch_.grouping()); }
-  bool commit_now() override { return finish(false); }
 
   // Closing without a commit writes the file out and gives it up (a trial
   // write). With a pool, the file goes back to it emptied and still open,
@@ -173,42 +160,27 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   }
 
  private:
-  bool finish(bool join_batch) {
-    if (done_) return false;
+  // The file takes its permissions, and without a batch is synced.
+  bool make_ready(bool join_batch, bool*) override {
     std::string target =
         join_host_path(folder_, listings_.find(folder_, dos_name_).value_or(dos_name_));
     bool written =
         file_.is_open() && file_.flush() &&
         take_mode_of(file_.descriptor(), mode_, {&permissions_of_, &target}, target, listings_) &&
         (join_batch || file_.sync());
-    if (!file_.close() || !written) {
-      discard();
-      return false;
-    }
-    done_ = true;
-    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_, !join_batch};
-    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
+    bool closed = file_.close();
+    return closed && written;
   }
 
-  void discard() {
-    if (done_) return;
-    file_.abandon();
+  void remove_temporary() override {
     unlink(temporary_.c_str());
     unregister_temporary(slot_);
-    done_ = true;
   }
 
-  GroupCommit& batch_;
   HostListings& listings_;
-  std::string folder_;
-  std::string dos_name_;
   std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
-  std::string temporary_;
-  int slot_;
-  mode_t mode_;          // the temporary file's permission bits as it was made
-  TemporaryPool* pool_;  // where a file closed without a commit goes, or null
-  size_t bytes_ = 0;
-  bool done_ = false;  // handed to the batch, or discarded
+  mode_t mode_;                 // the temporary file's permission bits as it was made
+  TemporaryPool* pool_;         // where a file closed without a commit goes, or null
 };
 
 }  // namespace

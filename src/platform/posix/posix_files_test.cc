@@ -469,7 +469,7 @@ TEST_F(DosDateTimeTest, TakesTheSecondsInLocalTime) {
   EXPECT_EQ(stamp.date, (21 << 9) | (2 << 5) | 3);
   EXPECT_EQ(stamp.time, (4 << 11) | (5 << 5) | 3);
   EXPECT_EQ(dos_date_time(time_t{315532799}).date, kEarliestDosTime.date);  // 1979-12-31
-  EXPECT_EQ(dos_date_time(time_t{4354819200}).date, kLatestDosTime.date);  // 2108-01-01
+  EXPECT_EQ(dos_date_time(time_t{4354819200}).date, kLatestDosTime.date);   // 2108-01-01
 }
 
 TEST_F(DosDateTimeTest, StreamGivesItsFilesModificationTime) {

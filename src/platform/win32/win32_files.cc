@@ -1,6 +1,7 @@
 #include "platform/win32/win32_files.h"
 
 #include "platform/dos_date_time.h"
+#include "platform/host_replacement.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -109,71 +110,42 @@ DWORD permissions_of_first(const std::wstring& first, const std::wstring& second
   return 0;
 }
 
-class Win32Replacement final : public BufferedStream<ReplacementFile> {
+class Win32Replacement final : public HostReplacement<FileBuffer> {
  public:
   Win32Replacement(UniqueHandle file, GroupCommit& batch, std::wstring folder, std::string dos_name,
                    std::wstring permissions_of, std::wstring temporary, int slot)
-      : FileStream(std::move(file), FileMode::kBinary, temporary),
-        batch_(batch),
-        folder_(std::move(folder)),
-        dos_name_(std::move(dos_name)),
+      : HostReplacement(batch, folder, dos_name, temporary, slot, std::move(file),
+                        FileMode::kBinary, temporary),
         target_(join_host_path(folder_, cp437_to_wide(dos_name_))),
-        permissions_of_(std::move(permissions_of)),
-        temporary_(std::move(temporary)),
-        slot_(slot) {}
+        permissions_of_(std::move(permissions_of)) {}
   ~Win32Replacement() override { discard(); }
 
-  bool write(std::string_view bytes) override {
-    bytes_ += bytes.size();
-    return file_.write(bytes);
-  }
-
+ private:
   // The file is closed and takes its permissions, then joins the batch, or
   // without group commit is flushed to the disk through its handle first
   // and moved over the target with the move written through (Windows has
   // no folder to sync). A read-only file is flushed here too, since no
   // handle for writing can be had on it later.
-  bool commit() override { return finish(batch_.grouping()); }
-  bool commit_now() override { return finish(false); }
-
- private:
-  bool finish(bool join_batch) {
-    if (done_) return false;
+  bool make_ready(bool join_batch, bool* synced) override {
     DWORD permissions = permissions_of_first(permissions_of_, target_);
-    bool sync_now = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
-    bool written = file_.is_open() && (sync_now ? file_.sync() : file_.flush());
+    *synced = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
+    bool written = file_.is_open() && (*synced ? file_.sync() : file_.flush());
     std::wstring temporary = extended_path(temporary_);
-    if (!file_.close() || !written ||
-        (permissions != 0 &&
-         !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
-         !fail("chmod", temporary_))) {
-      discard();
-      return false;
-    }
-    done_ = true;
-    PendingFile file{utf8(folder_), dos_name_, utf8(temporary_), slot_, bytes_, sync_now};
-    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
+    return file_.close() && written &&
+           (permissions == 0 ||
+            SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) ||
+            fail("chmod", temporary_));
   }
 
-  void discard() {
-    if (done_) return;
-    file_.abandon();
+  void remove_temporary() override {
     std::wstring temporary = extended_path(temporary_);
     SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temporary.c_str());
     unregister_temporary(slot_);
-    done_ = true;
   }
 
-  GroupCommit& batch_;
-  std::wstring folder_;
-  std::string dos_name_;
   std::wstring target_;
   std::wstring permissions_of_;  // host path of the file whose permissions it takes, or ""
-  std::wstring temporary_;
-  int slot_;
-  size_t bytes_ = 0;
-  bool done_ = false;  // handed to the batch, or discarded
 };
 
 // Whether the path lies on a read-only volume (a CD, a write-protected medium).

@@ -242,9 +242,9 @@ TEST(Win32DosDateTime, TakesFileTimesInLocalTime) {
   };
   const Case cases[] = {
       {981173106, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},  // 2001-02-03 04:05:06
-      {-86400, kEarliestDosTime.date, kEarliestDosTime.time},             // 1969
-      {-11644473600LL, kEarliestDosTime.date, kEarliestDosTime.time},     // 1601
-      {40000000000, kLatestDosTime.date, kLatestDosTime.time},            // 3237
+      {-86400, kEarliestDosTime.date, kEarliestDosTime.time},           // 1969
+      {-11644473600LL, kEarliestDosTime.date, kEarliestDosTime.time},   // 1601
+      {40000000000, kLatestDosTime.date, kLatestDosTime.time},          // 3237
   };
   for (const Case& c : cases) {
     DosDateTime result = dos_date_time(file_time(c.time), utc);
