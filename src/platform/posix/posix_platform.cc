@@ -211,7 +211,9 @@ std::unique_ptr<PosixPrivateFolder> PosixPlatform::private_folder() {
     roots.push_back(root.value_or(drives_.root(drive)));
   }
   return PosixPrivateFolder::create(
-      candidates, roots, [this](std::string_view program, const std::vector<ChildArgument>& argv) {
+      candidates, roots,
+      [this](std::string_view program, const std::vector<ChildArgument>& argv,
+             const std::string& /*folder: the working directory already*/) {
         return run_silenced(program, argv);
       });
 }

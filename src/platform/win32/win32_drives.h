@@ -103,6 +103,7 @@ class Win32Drives final : public HostDriveMap {
 };
 
 using HostDrives = Win32Drives;
+using HostListings = Win32Listings;
 
 }  // namespace prtupg
 
