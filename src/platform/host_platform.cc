@@ -1,5 +1,6 @@
 #include "platform/host_platform.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "platform/host_child.h"
@@ -61,10 +62,12 @@ std::optional<HostPath> HostPlatform::find_child(std::string_view program, HostP
       same_host_folder, [](const HostPath& folder) { return host_utf8(folder); }, not_found);
 }
 
-void HostPlatform::finish_up() {
+void HostPlatform::exit_process(int status) {
   batch_.settle();
   console_.finish();
   keyboard_.restore();
+  farewell();
+  std::exit(status);
 }
 
 int HostPlatform::current_drive() { return drives_.current(); }
@@ -281,6 +284,13 @@ Platform::BatchFill HostPlatform::batch_fill() {
 bool HostPlatform::commit_pending() { return batch_.commit(); }
 
 bool HostPlatform::begin_commit() { return batch_.commit_in_background(); }
+
+bool HostPlatform::lock_current_directory() {
+  batch_.settle();
+  std::optional<HostPath> folder = drives_.locate_folder("");
+  if (!folder) return true;
+  return lock_folder(*folder);
+}
 
 PlatformError HostPlatform::last_error() { return last_failure(); }
 

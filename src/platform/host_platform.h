@@ -66,6 +66,7 @@ class HostPlatform : public ConsolePlatform<HostPlatform> {
   BatchFill batch_fill() override;
   bool commit_pending() override;
   bool begin_commit() override;
+  bool lock_current_directory() override;
   PlatformError last_error() override;
 
   long initial_free_memory() override;
@@ -75,6 +76,9 @@ class HostPlatform : public ConsolePlatform<HostPlatform> {
   std::optional<uint8_t> read_key(bool echo) override;
 
   void set_interruption_note(std::string_view lines) override;
+  // Waits for what is in flight, writes out the console, gives the keyboard
+  // back and says farewell.
+  [[noreturn]] void exit_process(int status) override;
 
  protected:
   explicit HostPlatform(const HostSetup& setup);
@@ -96,9 +100,12 @@ class HostPlatform : public ConsolePlatform<HostPlatform> {
   // where it was looked for in *not_found, when it is nowhere.
   std::optional<HostPath> find_child(std::string_view program, HostPathView path_value,
                                      const HostPath& start_folder, std::string* not_found);
-  // Waits for what is in flight, writes out the console and gives the
-  // keyboard back: for the process's end.
-  void finish_up();
+  // Takes the exclusive lock of the host folder (see the system's
+  // lock_host_folder), held until the process ends.
+  virtual bool lock_folder(const HostPath& folder) = 0;
+  // The last words of the process: the reports that waited, the cursor on
+  // a fresh line below the screen.
+  virtual void farewell() = 0;
 
   HostDrives drives_;
   HostCommit commit_system_{drives_.listings()};       // the names and system calls of barriers

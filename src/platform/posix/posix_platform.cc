@@ -125,11 +125,8 @@ void PosixPlatform::remove_stale_temporaries() {
   HostPlatform::remove_stale_temporaries();
 }
 
-bool PosixPlatform::lock_current_directory() {
-  batch_.settle();
-  std::optional<std::string> folder = drives_.locate_folder("");
-  if (!folder) return true;
-  return lock_host_folder(*folder, &directory_locks_);
+bool PosixPlatform::lock_folder(const std::string& folder) {
+  return lock_host_folder(folder, &directory_locks_);
 }
 
 void PosixPlatform::report(std::string_view line) {
@@ -250,11 +247,9 @@ std::unique_ptr<HostCopy> PosixPlatform::copy_out(std::string_view name, Stream&
   return std::make_unique<PrivateCopy>(std::move(folder), std::move(*path));
 }
 
-void PosixPlatform::exit_process(int status) {
+void PosixPlatform::farewell() {
   temporaries_.clear();
-  finish_up();
   write_farewell();
-  std::exit(status);
 }
 
 }  // namespace prtupg

@@ -37,7 +37,6 @@ class PosixPlatform final : public HostPlatform, public ImageHost {
 
   void keep_access_times() override;
   void remove_stale_temporaries() override;
-  bool lock_current_directory() override;
 
   void report(std::string_view line) override;
   void print_text(std::string_view text) override;
@@ -46,8 +45,6 @@ class PosixPlatform final : public HostPlatform, public ImageHost {
                             const std::vector<ChildArgument>& argv) override;
   // In $TMPDIR, else /tmp, whichever lies outside the drives.
   std::unique_ptr<PrivateFolder> create_private_folder() override;
-
-  [[noreturn]] void exit_process(int status) override;
 
   // ImageHost: the copy lies in a private folder as create_private_folder()
   // makes it.
@@ -61,6 +58,9 @@ class PosixPlatform final : public HostPlatform, public ImageHost {
   // files are made ahead.
   std::unique_ptr<ReplacementFile> replacement(const HostEntry& entry,
                                                const std::string& permissions_of) override;
+  bool lock_folder(const std::string& folder) override;
+  // The files made ahead go first.
+  void farewell() override;
   std::unique_ptr<PosixPrivateFolder> private_folder();
 
   std::vector<std::string> environment_;

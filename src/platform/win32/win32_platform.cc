@@ -103,10 +103,8 @@ std::unique_ptr<ReplacementFile> Win32Platform::replacement(const HostEntry& ent
 
 bool Win32Platform::sync_directory(std::string_view) { return true; }
 
-bool Win32Platform::lock_current_directory() {
-  std::optional<std::wstring> folder = drives_.locate_folder("");
-  if (!folder) return true;
-  return lock_host_folder(*folder, &directory_locks_);
+bool Win32Platform::lock_folder(const std::wstring& folder) {
+  return lock_host_folder(folder, &directory_locks_);
 }
 
 void Win32Platform::report(std::string_view line) {
@@ -221,10 +219,6 @@ ChildOutcome Win32Platform::run_program(std::string_view program,
   return outcome;
 }
 
-void Win32Platform::exit_process(int status) {
-  finish_up();
-  write_farewell(error_);
-  std::exit(status);
-}
+void Win32Platform::farewell() { write_farewell(error_); }
 
 }  // namespace prtupg

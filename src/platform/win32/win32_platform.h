@@ -36,7 +36,6 @@ class Win32Platform final : public HostPlatform {
 
   // The moves are written through: a folder has nothing to sync.
   bool sync_directory(std::string_view dos_path) override;
-  bool lock_current_directory() override;
 
   void report(std::string_view line) override;
   void print_text(std::string_view text) override;
@@ -46,9 +45,9 @@ class Win32Platform final : public HostPlatform {
   // In the user's temporary folder, when that lies outside the drives.
   std::unique_ptr<PrivateFolder> create_private_folder() override;
 
-  [[noreturn]] void exit_process(int status) override;
-
  private:
+  bool lock_folder(const std::wstring& folder) override;
+  void farewell() override;
   std::unique_ptr<ReplacementFile> replacement(const HostEntry& entry,
                                                const std::wstring& permissions_of) override;
   // As run_silenced, in the host folder.
