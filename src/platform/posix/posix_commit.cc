@@ -11,7 +11,6 @@
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/posix_mounts.h"
-#include "platform/posix/posix_threads.h"
 #include "platform/thread_shares.h"
 
 namespace prtupg {
@@ -163,12 +162,8 @@ void PosixCommit::remove(const std::vector<BarrierPlan::Removal*>& removals) {
   }
 }
 
-bool PosixCommit::begin(std::function<void()> work) {
-  return start_thread_without_signals(worker_, std::move(work));
-}
+bool PosixCommit::begin(std::function<void()> work) { return worker_.start(std::move(work)); }
 
-void PosixCommit::finish() {
-  if (worker_.joinable()) worker_.join();
-}
+void PosixCommit::finish() { worker_.wait(); }
 
 }  // namespace prtupg

@@ -12,11 +12,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/group_commit.h"
 #include "platform/posix/posix_listings.h"
+#include "platform/worker_threads.h"
 
 namespace prtupg {
 
@@ -61,7 +61,7 @@ class PosixCommit final : public CommitNames, public CommitExecutor {
   std::map<std::string, bool> discarding_;
   // The barrier being carried out removes files on a disk that discards.
   std::atomic<bool> discards_{false};
-  std::thread worker_;
+  BackgroundWork worker_;
 };
 
 using HostCommit = PosixCommit;
