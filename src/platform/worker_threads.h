@@ -8,11 +8,11 @@
 #define PRTUPG_PLATFORM_WORKER_THREADS_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -131,7 +131,7 @@ class WorkerThreads {
     std::atomic_flag held_;
   };
 
-  SpinLock idle_lock_;       // guards idle_
+  SpinLock idle_lock_;         // guards idle_
   std::vector<Worker*> idle_;  // room for the most workers is kept
   std::mutex making_;          // guards the fields below
   std::vector<std::unique_ptr<Worker>> all_;

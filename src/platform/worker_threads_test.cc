@@ -17,7 +17,8 @@ TEST(WorkerThreadsTest, RunsEveryTaskOnce) {
   for (size_t count : {0u, 1u, 2u, 7u, 64u, 200u}) {
     std::vector<std::atomic<int>> runs(count);
     WorkerThreads::shared().run_all(count, [&runs](size_t i) { runs[i].fetch_add(1); });
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << count << " tasks, task " << i;
+    for (size_t i = 0; i < count; ++i)
+      EXPECT_EQ(runs[i].load(), 1) << count << " tasks, task " << i;
   }
 }
 
@@ -72,7 +73,8 @@ TEST(WorkerThreadsTest, ShareOutCoversEveryItem) {
     share_out(items, 16, 1, [&seen, items](size_t first, size_t step) {
       for (size_t i = first; i < items; i += step) seen[i].fetch_add(1);
     });
-    for (size_t i = 0; i < items; ++i) EXPECT_EQ(seen[i].load(), 1) << items << " items, item " << i;
+    for (size_t i = 0; i < items; ++i)
+      EXPECT_EQ(seen[i].load(), 1) << items << " items, item " << i;
   }
 }
 

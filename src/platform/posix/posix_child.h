@@ -1,5 +1,6 @@
-// Child processes: where a program is looked for, and a program run with
-// its standard output on the null device.
+// Child processes of a POSIX system: where a program is looked for
+// (platform/host_child.h), and a program run with its standard output on
+// the null device.
 #ifndef PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_
 #define PRTUPG_PLATFORM_POSIX_POSIX_CHILD_H_
 
@@ -8,21 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_child.h"
 #include "platform/platform.h"
 
 namespace prtupg {
-
-// The absolute directories of a PATH value, in order; empty and relative
-// entries are left out, so that the current directory is never among them.
-std::vector<std::string> path_folders(std::string_view path_value);
-
-// The first executable regular file named program, program.COM or
-// program.EXE in the folder; nullopt for none, and for a program name that
-// holds a slash.
-std::optional<std::string> find_in_folder(const std::string& folder, std::string_view program);
-
-// True when the two paths lead to the same existing folder.
-bool same_host_folder(const std::string& a, const std::string& b);
 
 // Opens the null device for writing; -1 when it cannot be opened.
 int open_null_device();

@@ -64,6 +64,8 @@ class PosixCommit final : public CommitNames, public CommitExecutor {
   BackgroundWork worker_;
 };
 
+using HostCommit = PosixCommit;
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_PLATFORM_POSIX_POSIX_COMMIT_H_

@@ -73,53 +73,62 @@ std::optional<std::string> real_host_path(const std::string& path) {
 
 PosixDrives::PosixDrives(const std::array<std::optional<std::string>, kDriveCount>& settings,
                          const std::string& working_directory) {
-  std::array<bool, kDriveCount> set{};
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    const std::optional<std::string>& setting = settings[static_cast<size_t>(drive)];
-    std::string& root = roots_[static_cast<size_t>(drive)];
-    std::string& origin = origins_[static_cast<size_t>(drive)];
-    const char letter = static_cast<char>('A' + drive);
-    const std::string variable = std::string("DOSDRIVE_") + letter;
-    set[static_cast<size_t>(drive)] = setting.has_value();
-    if (setting) {
-      if (setting->empty()) {
-        origin = variable + " is empty";
-        continue;
-      }
-      std::string path =
-          setting->front() == '/' ? *setting : join_host_path(working_directory, *setting);
-      root = real_directory(path).value_or("");
-      origin = root.empty() ? variable + "=" + *setting + " is not a folder" : variable;
-      continue;
-    }
-    origin = "no " + variable + ", no ./" + letter + " or ./" + static_cast<char>(letter + 32);
-    for (char name : {letter, static_cast<char>(letter + 32)}) {
-      std::string path = join_host_path(working_directory, std::string(1, name));
-      if (is_real_directory(path)) {
-        root = path;
-        origin = std::string("./") + name;
-        break;
-      }
-    }
-  }
-  take_start_directory(working_directory, set);
+  map_drives(settings, working_directory);
+}
+
+std::optional<std::string> PosixDrives::setting_folder(const std::string& setting,
+                                                       const std::string& working_directory) const {
+  return real_directory(setting.front() == '/' ? setting
+                                               : join_host_path(working_directory, setting));
+}
+
+std::optional<std::string> PosixDrives::local_folder(const std::string& working_directory,
+                                                     char name) const {
+  std::string path = join_host_path(working_directory, std::string(1, name));
+  if (!is_real_directory(path)) return std::nullopt;
+  return path;
 }
 
 std::optional<HostEntry> PosixDrives::locate(std::string_view dos_path) const {
   auto parent = locate_parent(dos_path);
   if (!parent) return std::nullopt;
-  HostEntry entry;
-  entry.folder = std::move(parent->first);
-  entry.dos_name = std::move(parent->second);
-  std::optional<std::string> name = listings_.find(entry.folder, entry.dos_name);
-  entry.name = name.value_or(entry.dos_name);
-  if (name) entry.kind = listings_.kind(entry.folder, entry.name);
-  return entry;
+  auto& [folder, dos_name] = *parent;
+  std::optional<std::string> name = listings_.find(folder, dos_name);
+  HostKind kind = name ? listings_.kind(folder, *name) : HostKind::kNone;
+  std::string spelling = name.value_or(dos_name);
+  return HostEntry{std::move(folder), std::move(dos_name), std::move(spelling), kind};
 }
 
 void PosixDrives::forget_entries() const {
   listings_.forget();
   folders_.clear();
+}
+
+void PosixDrives::moved(const HostEntry& source, const HostEntry& target) const {
+  listings_.removed(source.folder, source.name);
+  listings_.added(target.folder, target.dos_name, HostKind::kRegular);
+}
+
+void PosixDrives::removed(const HostEntry& entry) const {
+  listings_.removed(entry.folder, entry.name);
+}
+
+void PosixDrives::remove_other_spellings(const HostEntry& target) const {
+  for (const std::string& other : listings_.spellings(target.folder, target.dos_name)) {
+    if (other != target.dos_name && listings_.kind(target.folder, other) == HostKind::kRegular &&
+        unlink(join_host_path(target.folder, other).c_str()) == 0) {
+      listings_.removed(target.folder, other);
+    }
+  }
+}
+
+std::vector<NameEntry> PosixDrives::entries_named(const HostEntry& entry) const {
+  std::vector<NameEntry> entries;
+  for (std::string& spelling : listings_.spellings(entry.folder, entry.dos_name)) {
+    NameEntry::Kind kind = name_kind(listings_.kind(entry.folder, spelling));
+    entries.push_back({std::move(spelling), kind});
+  }
+  return entries;
 }
 
 std::optional<std::string> PosixDrives::host_folder(int drive,
@@ -171,7 +180,7 @@ std::optional<std::vector<std::string>> PosixDrives::dos_components(
   return components;
 }
 
-bool PosixDrives::enter(const std::string& folder) const {
+bool enter_host_folder(const std::string& folder) {
   return chdir(folder.c_str()) == 0 || fail("enter", folder);
 }
 

@@ -17,7 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/drive_map.h"
+#include "platform/host_drive_map.h"
+#include "platform/platform.h"
 #include "platform/posix/posix_listings.h"
 
 namespace prtupg {
@@ -45,10 +46,21 @@ struct HostEntry {
   HostKind kind = HostKind::kNone;  // the existing entry's kind
 
   bool exists() const { return kind != HostKind::kNone; }
+  HostKind host_kind() const { return kind; }
+  bool is_folder() const { return kind == HostKind::kFolder; }
+  const std::string& spelling() const { return name; }
   std::string path() const { return join_host_path(folder, name); }
+  // The path of the name in capitals, as a new entry takes it.
+  std::string capitals_path() const { return join_host_path(folder, dos_name); }
+  // The entry stands for the temporary file (a host path) that waits in a
+  // batch for its name.
+  void stand_in(const std::string& temporary) {
+    name = temporary.substr(temporary.rfind('/') + 1);
+    kind = HostKind::kRegular;
+  }
 };
 
-class PosixDrives final : public DriveMap<std::string> {
+class PosixDrives final : public HostDriveMap {
  public:
   // Maps each letter to the folder named by its setting (the value of
   // DOSDRIVE_X, relative values taken from the working directory) or, with
@@ -68,6 +80,15 @@ class PosixDrives final : public DriveMap<std::string> {
   // Forgets what is known of the folders, after something outside the
   // program (a child process, the user at a prompt) may have changed them.
   void forget_entries() const;
+  // Records in what is known of the folders that the source was renamed to
+  // the target's name in capitals, or that the entry was removed.
+  void moved(const HostEntry& source, const HostEntry& target) const;
+  void removed(const HostEntry& entry) const;
+  // Removes the regular files that spell the target's name otherwise, once
+  // a file of the name stands: one file carries a name.
+  void remove_other_spellings(const HostEntry& target) const;
+  // The entries that spell the entry's name, in byte order.
+  std::vector<NameEntry> entries_named(const HostEntry& entry) const;
 
  private:
   std::optional<std::string> host_folder(int drive, const std::vector<std::string>& components,
@@ -75,13 +96,19 @@ class PosixDrives final : public DriveMap<std::string> {
   // Each component must be an 8.3 name that leads back to this very entry.
   std::optional<std::vector<std::string>> dos_components(
       int drive, const std::string& host_path) const override;
-  bool enter(const std::string& folder) const override;
+  std::optional<std::string> setting_folder(const std::string& setting,
+                                            const std::string& working_directory) const override;
+  std::optional<std::string> local_folder(const std::string& working_directory,
+                                          char name) const override;
+  std::string local_name(char name) const override { return std::string("./") + name; }
 
   // What is known of the folders: answers to lookups, kept as a cache.
   mutable HostListings listings_;
   // The host folders that DOS folders ("C:QUILLDIR") were found to be.
   mutable std::unordered_map<std::string, std::string> folders_;
 };
+
+using HostDrives = PosixDrives;
 
 }  // namespace prtupg
 

@@ -5,33 +5,20 @@
 
 namespace prtupg {
 
-namespace {
+const std::string_view kUnfollowedLink = "a symbolic link, which is not followed";
 
-// Each thread its own: a failure met on one thread never stands for
-// another's. What a thread hands on (a barrier's) travels with its result.
-thread_local PlatformError latest;
-
-}  // namespace
+std::string host_utf8(const HostPath& path) { return path; }
 
 bool fail(std::string_view operation, const std::string& host_path) {
   int number = errno;
-  latest.operation = operation;
-  latest.host_path = host_path;
-  latest.number = number;
-  latest.reason = std::strerror(number);
+  record_failure(operation, host_path, number, std::strerror(number));
   errno = number;
   return false;
 }
 
-bool fail_because(std::string_view operation, const std::string& host_path,
-                  std::string_view reason) {
-  latest.operation = operation;
-  latest.host_path = host_path;
-  latest.number = 0;
-  latest.reason = reason;
-  return false;
+bool fail_missing(std::string_view operation, const std::string& host_path, bool /*folder*/) {
+  errno = ENOENT;
+  return fail(operation, host_path);
 }
-
-const PlatformError& last_failure() { return latest; }
 
 }  // namespace prtupg

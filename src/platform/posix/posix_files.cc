@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include "platform/dos_date_time.h"
+#include "platform/host_replacement.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/posix/posix_cleanup.h"
 #include "platform/posix/posix_errors.h"
@@ -130,32 +132,18 @@ bool take_mode_of(int fd, mode_t mode, std::initializer_list<const std::string*>
   return fchmod(fd, wanted) == 0 || fail("chmod", temporary);
 }
 
-class PosixReplacement final : public BufferedStream<ReplacementFile> {
+class PosixReplacement final : public HostReplacement<FileBuffer> {
  public:
   PosixReplacement(int fd, GroupCommit& batch, HostListings& listings, std::string folder,
                    std::string dos_name, std::string permissions_of, std::string temporary,
                    int slot, mode_t mode, TemporaryPool* pool)
-      : FileStream(fd, FileMode::kBinary, join_host_path(folder, dos_name)),
-        batch_(batch),
+      : HostReplacement(batch, folder, dos_name, std::move(temporary), slot, fd, FileMode::kBinary,
+                        join_host_path(folder, dos_name)),
         listings_(listings),
-        folder_(std::move(folder)),
-        dos_name_(std::move(dos_name)),
         permissions_of_(std::move(permissions_of)),
-        temporary_(std::move(temporary)),
-        slot_(slot),
         mode_(mode),
         pool_(pool) {}
   ~PosixReplacement() override { discard(); }
-
-  bool write(std::string_view bytes) override {
-    bytes_ += bytes.size();
-    return file_.write(bytes);
-  }
-
-  // Completes the file and hands it to the batch, which gives it its name
-  // (at once without group commit: the file is synced here then).
-  bool commit() override { return finish(batch_.grouping()); }
-  bool commit_now() override { return finish(false); }
 
   // Closing without a commit writes the file out and gives it up (a trial
   // write). With a pool, the file goes back to it emptied and still open,
@@ -172,86 +160,37 @@ class PosixReplacement final : public BufferedStream<ReplacementFile> {
   }
 
  private:
-  bool finish(bool join_batch) {
-    if (done_) return false;
+  // The file takes its permissions, and without a batch is synced.
+  bool make_ready(bool join_batch, bool*) override {
     std::string target =
         join_host_path(folder_, listings_.find(folder_, dos_name_).value_or(dos_name_));
     bool written =
         file_.is_open() && file_.flush() &&
         take_mode_of(file_.descriptor(), mode_, {&permissions_of_, &target}, target, listings_) &&
         (join_batch || file_.sync());
-    if (!file_.close() || !written) {
-      discard();
-      return false;
-    }
-    done_ = true;
-    PendingFile file{folder_, dos_name_, temporary_, slot_, bytes_, !join_batch};
-    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
+    bool closed = file_.close();
+    return closed && written;
   }
 
-  void discard() {
-    if (done_) return;
-    file_.abandon();
+  void remove_temporary() override {
     unlink(temporary_.c_str());
     unregister_temporary(slot_);
-    done_ = true;
   }
 
-  GroupCommit& batch_;
   HostListings& listings_;
-  std::string folder_;
-  std::string dos_name_;
   std::string permissions_of_;  // host path of the file whose permissions it takes, or ""
-  std::string temporary_;
-  int slot_;
-  mode_t mode_;          // the temporary file's permission bits as it was made
-  TemporaryPool* pool_;  // where a file closed without a commit goes, or null
-  size_t bytes_ = 0;
-  bool done_ = false;  // handed to the batch, or discarded
+  mode_t mode_;                 // the temporary file's permission bits as it was made
+  TemporaryPool* pool_;         // where a file closed without a commit goes, or null
 };
 
 }  // namespace
 
 DosDateTime dos_date_time(time_t time) {
   tm local = {};
-  if (localtime_r(&time, &local) == nullptr || local.tm_year + 1900 < 1980) {
-    return DosDateTime{0, (1 << 5) | 1};
-  }
-  if (local.tm_year + 1900 > 2107) {
-    return DosDateTime{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
-  }
-  DosDateTime result;
-  result.time =
-      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  result.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
-                                      ((local.tm_mon + 1) << 5) | local.tm_mday);
-  return result;
+  if (localtime_r(&time, &local) == nullptr) return kEarliestDosTime;
+  return dos_date_time(LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                 local.tm_hour, local.tm_min, local.tm_sec});
 }
-
-FileBuffer::FileBuffer(int fd, FileMode mode, std::string path)
-    : fd_(fd), buffer_(mode), path_(std::move(path)) {}
-
-bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  if (fd_ < 0) {
-    line->clear();
-    return false;
-  }
-  return buffer_.read_line(*this, line, max_bytes);
-}
-
-bool FileBuffer::read_ahead(std::string* bytes) {
-  if (!is_open()) {
-    bytes->clear();
-    return false;
-  }
-  return buffer_.read_ahead(*this, bytes);
-}
-
-bool FileBuffer::write(std::string_view bytes) { return fd_ >= 0 && buffer_.write(*this, bytes); }
-
-bool FileBuffer::rewind() { return fd_ >= 0 && buffer_.rewind(*this); }
-
-bool FileBuffer::flush() { return fd_ >= 0 && buffer_.flush(*this); }
 
 std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
   ssize_t count = read_retrying(fd_, data, size);
@@ -275,17 +214,13 @@ DosDateTime FileBuffer::date_time() const {
   return dos_date_time(info.st_mtim.tv_sec);
 }
 
-bool FileBuffer::sync() { return flush() && (fsync(fd_) == 0 || fail("fsync", path_)); }
+bool FileBuffer::sync_file() { return fsync(fd_) == 0; }
 
-bool FileBuffer::close() {
-  if (fd_ < 0) return false;
-  bool flushed = flush();
-  bool closed = ::close(fd_) == 0 || fail("close", path_);
+bool FileBuffer::close_file() {
+  int result = ::close(fd_);
   fd_ = -1;
-  return flushed && closed;
+  return result == 0;
 }
-
-void FileBuffer::release() { fd_ = -1; }
 
 void FileBuffer::abandon() {
   if (fd_ >= 0) ::close(fd_);
@@ -361,6 +296,14 @@ std::unique_ptr<ReplacementFile> create_host_replacement(GroupCommit& batch, Tem
 
 bool sync_host_folder(const std::string& folder) {
   return sync_folder_entries(folder) || fail("fsync", folder);
+}
+
+bool move_over(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 || fail("rename", from);
+}
+
+bool delete_host_file(const std::string& path) {
+  return unlink(path.c_str()) == 0 || fail("remove", path);
 }
 
 bool rename_without_replacing(const std::string& from, const std::string& to) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/group_commit.h"
+#include "platform/host_file_buffer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_listings.h"
@@ -28,30 +29,20 @@ inline constexpr std::string_view kTemporaryPrefix = ".prtupg-";
 // give 1980-01-01 00:00:00, times after 2107 give 2107-12-31 23:59:58.
 DosDateTime dos_date_time(time_t time);
 
-// A buffered stream (stream_buffer.h) on an open descriptor, which it owns.
-class FileBuffer : private FileAccess {
+// A buffered stream (host_file_buffer.h) on an open descriptor, which it
+// owns.
+class FileBuffer final : public HostFileBuffer {
  public:
-  // The path names the file in the causes of failures.
-  FileBuffer(int fd, FileMode mode, std::string path);
+  FileBuffer(int fd, FileMode mode, std::string path)
+      : HostFileBuffer(mode, std::move(path)), fd_(fd) {}
   ~FileBuffer() { abandon(); }
-  FileBuffer(const FileBuffer&) = delete;
-  FileBuffer& operator=(const FileBuffer&) = delete;
 
-  bool read_line(std::string* line, size_t max_bytes);
-  bool read_ahead(std::string* bytes);
-  bool read_failed() const { return buffer_.read_failed(); }
-  bool write(std::string_view bytes);
-  bool rewind();
-  bool flush();
   DosDateTime date_time() const;
-  // Flushes and has the system write the file to the disk.
-  bool sync();
-  bool close();
+  bool is_open() const override { return fd_ >= 0; }
   // Closes, ignoring errors.
   void abandon();
   // Gives up the descriptor, open, to whoever took it (after a flush).
-  void release();
-  bool is_open() const { return fd_ >= 0; }
+  void release() { fd_ = -1; }
   int descriptor() const { return fd_; }
 
  private:
@@ -59,10 +50,10 @@ class FileBuffer : private FileAccess {
   bool write_all(const char* data, size_t size) override;
   bool step_back(size_t count) override;
   bool seek_start() override;
+  bool sync_file() override;
+  bool close_file() override;
 
   int fd_;
-  StreamBuffer buffer_;
-  std::string path_;  // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
@@ -114,6 +105,13 @@ bool sync_host_folder(const std::string& folder);
 // between the test and the rename (renameat2 RENAME_NOREPLACE, or link and
 // unlink where the file system lacks it).
 bool rename_without_replacing(const std::string& from, const std::string& to);
+
+// Renames the file over the target (which need not exist): rename(2).
+// False, the cause recorded, when that failed.
+bool move_over(const std::string& from, const std::string& to);
+
+// Removes the file. False, the cause recorded, when that failed.
+bool delete_host_file(const std::string& path);
 
 // The regular files that interrupted replacements left in the folder:
 // those named ".prtupg-*", and ".pkxarc-*" of the extractor.

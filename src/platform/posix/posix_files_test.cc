@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos_date_time.h"
 #include "platform/posix/posix_errors.h"
 #include "support/posix_testing.h"
 
@@ -20,12 +21,7 @@ namespace prtupg {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::folder_names;
-using testing::read_file;
-using testing::read_rest;
-using testing::ScratchDirectory;
-using testing::TestPlatform;
-using testing::write_file;
+using namespace testing;  // the scratch folders, files and platforms of the tests
 
 // Root passes every permission check of the system: only then does the
 // program's own refusal of a read-only file show.
@@ -466,26 +462,14 @@ class DosDateTimeTest : public ::testing::Test {
   std::optional<std::string> saved_tz_;
 };
 
-TEST_F(DosDateTimeTest, ConvertsAndClampsToTheYearsMsDosCanHold) {
-  struct Case {
-    time_t time;
-    uint16_t date;
-    uint16_t time_word;
-  };
-  const Case cases[] = {
-      {981173106, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},  // 2001-02-03 04:05:06
-      {315532800, (0 << 9) | (1 << 5) | 1, 0},                          // 1980-01-01 00:00:00
-      {315532799, 0x21, 0},                                             // 1979-12-31 23:59:59
-      {0, 0x21, 0},                                                     // 1970
-      {4354819199, (127 << 9) | (12 << 5) | 31,
-       (23 << 11) | (59 << 5) | 29},  // 2107-12-31 23:59:59
-      {4354819200, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108-01-01
-  };
-  for (const Case& c : cases) {
-    DosDateTime result = dos_date_time(c.time);
-    EXPECT_EQ(result.date, c.date) << c.time;
-    EXPECT_EQ(result.time, c.time_word) << c.time;
-  }
+// The packing and the clamping are dos_date_time.h's; here the seconds
+// become the local time.
+TEST_F(DosDateTimeTest, TakesTheSecondsInLocalTime) {
+  DosDateTime stamp = dos_date_time(time_t{981173106});  // 2001-02-03 04:05:06
+  EXPECT_EQ(stamp.date, (21 << 9) | (2 << 5) | 3);
+  EXPECT_EQ(stamp.time, (4 << 11) | (5 << 5) | 3);
+  EXPECT_EQ(dos_date_time(time_t{315532799}).date, kEarliestDosTime.date);  // 1979-12-31
+  EXPECT_EQ(dos_date_time(time_t{4354819200}).date, kLatestDosTime.date);   // 2108-01-01
 }
 
 TEST_F(DosDateTimeTest, StreamGivesItsFilesModificationTime) {

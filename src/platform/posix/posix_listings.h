@@ -25,10 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace prtupg {
+#include "platform/host_kind.h"
 
-// The kind of a host entry. A symbolic link is a link, whatever it points to.
-enum class HostKind : uint8_t { kNone, kRegular, kFolder, kLink, kOther };
+namespace prtupg {
 
 class HostListings {
  public:

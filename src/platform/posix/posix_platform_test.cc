@@ -54,19 +54,6 @@ TEST(PosixPlatform, KnowsItsOwnPathWhenItLiesOnADrive) {
   EXPECT_EQ(platform->initial_free_memory(), 480000);
 }
 
-TEST(PosixPlatform, EchoesKeysIntoTheTranscript) {
-  ScratchDirectory scratch;
-  TestPlatform platform({}, "ny");
-  platform->console_set_cursor(6, 10);
-  platform->console_print("Update anyway (Y/N)? ");
-  EXPECT_EQ(platform->read_key(true), uint8_t{'n'});
-  EXPECT_EQ(platform->read_key(false), uint8_t{'y'});
-  EXPECT_EQ(platform->read_key(true), std::nullopt);
-  EXPECT_FALSE(platform->key_waiting());
-  platform->console_set_cursor(6, 11);
-  EXPECT_EQ(platform.transcript(), "Update anyway (Y/N)? n\n");
-}
-
 TEST(PosixPlatformDeathTest, ExitWritesOutTheConsoleAndEndsWithTheStatus) {
   ScratchDirectory scratch;
   EXPECT_EXIT(

@@ -120,16 +120,10 @@ ChildOutcome PosixPrivateFolder::run_silenced(std::string_view program,
     if (own >= 0) ::close(own);
     return ChildOutcome{};
   }
-  ChildOutcome outcome = runner_(program, argv);
+  ChildOutcome outcome = HostPrivateFolder::run_silenced(program, argv);
   if (fchdir(own) != 0) fail("enter", ".");
   ::close(own);
   return outcome;
-}
-
-// The folder is looked at afresh each time: the extractor fills it.
-std::vector<std::string> PosixPrivateFolder::find_files() {
-  HostListings listings;
-  return find_host_files(listings, path_, "*.*");
 }
 
 std::unique_ptr<Stream> PosixPrivateFolder::open_file(std::string_view name) {

@@ -13,17 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_private_folder.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_cleanup.h"
 
 namespace prtupg {
 
-class PosixPrivateFolder final : public PrivateFolder {
+class PosixPrivateFolder final : public HostPrivateFolder {
  public:
-  // Runs a program as the platform does, in the process's working
-  // directory.
-  using Runner = std::function<ChildOutcome(std::string_view, const std::vector<ChildArgument>&)>;
-
   // Makes the folder "prtupg-view-PID.XXXXXX" (PID the process's id) in the
   // first of the candidate directories that lies outside every one of the
   // drive folders (real paths); null when none can be made, with the cause
@@ -34,11 +31,10 @@ class PosixPrivateFolder final : public PrivateFolder {
                                                     Runner runner);
   ~PosixPrivateFolder() override;
 
-  // The working directory is this folder while the program runs, and the
-  // process's own again afterwards.
+  // The process's working directory is this folder while the program runs,
+  // and its own again afterwards.
   ChildOutcome run_silenced(std::string_view program,
                             const std::vector<ChildArgument>& argv) override;
-  std::vector<std::string> find_files() override;
   std::unique_ptr<Stream> open_file(std::string_view name) override;
   // A hidden file ".prtupg-copy-N", which is no 8.3 name.
   std::optional<std::string> put_copy(std::string_view bytes) override;
@@ -47,16 +43,11 @@ class PosixPrivateFolder final : public PrivateFolder {
   // the cause recorded.
   std::optional<std::string> put_file(std::string_view name, Stream& source);
 
-  const std::string& path() const { return path_; }
-
  private:
-  explicit PosixPrivateFolder(Runner runner) : runner_(std::move(runner)) {}
+  explicit PosixPrivateFolder(Runner runner) : HostPrivateFolder("", std::move(runner)) {}
 
   // Taken before the folder is made, given back after it is removed.
   TerminatingSignalsHeld held_;
-  std::string path_;  // empty until the folder is made
-  Runner runner_;
-  int copies_ = 0;
 };
 
 }  // namespace prtupg

@@ -34,7 +34,7 @@ TEST(PosixPrivateFolder, TheProgramRunsInsideItAndItGoesWithItsFiles) {
     // The first candidate lies inside drive C's folder and is passed over.
     std::unique_ptr<PosixPrivateFolder> folder = PosixPrivateFolder::create(
         {scratch / "C/QUILLDIR", scratch / "missing", scratch / "tmp"}, {scratch / "C"},
-        [&](std::string_view, const std::vector<ChildArgument>&) {
+        [&](std::string_view, const std::vector<ChildArgument>&, const std::string&) {
           seen_directory = fs::current_path().string();
           std::string here = fs::current_path().string();
           write_file(here + "/EPSF.FFF", "fonts\r\n");
@@ -121,18 +121,20 @@ TEST(PosixPrivateFolder, TheFoldersOfEndedProcessesAreRemovedAndNothingElse) {
         break;
     }
   }
-  std::unique_ptr<PosixPrivateFolder> folder = PosixPrivateFolder::create(
-      {tmp}, {scratch / "C"},
-      [](std::string_view, const std::vector<ChildArgument>&) { return ChildOutcome{}; });
+  std::unique_ptr<PosixPrivateFolder> folder =
+      PosixPrivateFolder::create({tmp}, {scratch / "C"},
+                                 [](std::string_view, const std::vector<ChildArgument>&,
+                                    const std::string&) { return ChildOutcome{}; });
   ASSERT_TRUE(folder);
   for (const Entry& entry : entries) {
     EXPECT_EQ(fs::exists(fs::symlink_status(tmp + "/" + entry.name)), entry.kept) << entry.name;
   }
   EXPECT_EQ(testing::read_file(scratch / "elsewhere/KEEP.ME"), "kept");
   // Its own folder is no stale one to a second folder of the same process.
-  std::unique_ptr<PosixPrivateFolder> second = PosixPrivateFolder::create(
-      {tmp}, {scratch / "C"},
-      [](std::string_view, const std::vector<ChildArgument>&) { return ChildOutcome{}; });
+  std::unique_ptr<PosixPrivateFolder> second =
+      PosixPrivateFolder::create({tmp}, {scratch / "C"},
+                                 [](std::string_view, const std::vector<ChildArgument>&,
+                                    const std::string&) { return ChildOutcome{}; });
   ASSERT_TRUE(second);
   EXPECT_TRUE(fs::is_directory(folder->path()));
 }

@@ -1,5 +1,6 @@
-// Child processes: where a program is looked for, and a program run with
-// its standard output on the null device.
+// Child processes of Windows: where a program is looked for
+// (platform/host_child.h), and a program run with its standard output on
+// the null device.
 #ifndef PRTUPG_PLATFORM_WIN32_WIN32_CHILD_H_
 #define PRTUPG_PLATFORM_WIN32_WIN32_CHILD_H_
 
@@ -10,23 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_child.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_handle.h"
 
 namespace prtupg {
-
-// The absolute directories of a PATH value (";" between them, each perhaps
-// in quotes), in order; empty and relative entries are left out, so that
-// the current directory is never among them.
-std::vector<std::wstring> path_folders(std::wstring_view path_value);
-
-// The file program.COM, else program.EXE, in the folder; nullopt for none,
-// and for a program name that holds a path. A name without an extension is
-// no Windows program.
-std::optional<std::wstring> find_in_folder(const std::wstring& folder, std::string_view program);
-
-// True when the two paths lead to the same existing folder.
-bool same_host_folder(const std::wstring& a, const std::wstring& b);
 
 // The command line that gives the child exactly these arguments, quoted as
 // the C runtime's parsing (CommandLineToArgvW) undoes it.

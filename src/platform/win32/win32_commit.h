@@ -52,6 +52,8 @@ class Win32Commit final : public CommitNames, public CommitExecutor, public Open
   std::unordered_map<std::string, UniqueHandle> open_files_;
 };
 
+using HostCommit = Win32Commit;
+
 }  // namespace prtupg
 
 #endif  // PRTUPG_PLATFORM_WIN32_WIN32_COMMIT_H_

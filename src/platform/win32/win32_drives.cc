@@ -8,54 +8,71 @@ namespace prtupg {
 
 std::wstring HostEntry::path() const { return join_host_path(folder, cp437_to_wide(dos_name)); }
 
+HostKind HostEntry::host_kind() const {
+  if (!exists()) return HostKind::kNone;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return HostKind::kLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return HostKind::kFolder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return HostKind::kOther;
+  return HostKind::kRegular;
+}
+
+void HostEntry::stand_in(const std::string& temporary) {
+  // The temporary name is plain ASCII: a DOS name of its own.
+  dos_name = temporary.substr(temporary.find_last_of('\\') + 1);
+  attributes = host_attributes(path());
+}
+
 Win32Drives::Win32Drives(const std::array<std::optional<std::wstring>, kDriveCount>& settings,
-                         const std::wstring& working_directory, DWORD real_drives) {
-  std::array<bool, kDriveCount> set{};
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    const std::optional<std::wstring>& setting = settings[static_cast<size_t>(drive)];
-    std::wstring& root = roots_[static_cast<size_t>(drive)];
-    std::string& origin = origins_[static_cast<size_t>(drive)];
-    const char letter = static_cast<char>('A' + drive);
-    const std::string variable = std::string("DOSDRIVE_") + letter;
-    set[static_cast<size_t>(drive)] = setting.has_value();
-    if (setting) {
-      if (setting->empty()) {
-        origin = variable + " is empty";
-        continue;
-      }
-      std::optional<std::wstring> path = final_host_path(*setting);
-      if (path && is_host_folder(*path)) root = *path;
-      origin = root.empty() ? variable + "=" + utf8(*setting) + " is not a folder" : variable;
-      continue;
-    }
-    origin = "no " + variable + ", no .\\" + letter + " or .\\" + static_cast<char>(letter + 32) +
-             ", no drive " + letter + ":";
-    for (char name : {letter, static_cast<char>(letter + 32)}) {
-      std::wstring path =
-          join_host_path(working_directory, std::wstring(1, static_cast<wchar_t>(name)));
-      if (is_host_folder(path)) {
-        root = path;
-        origin = std::string(".\\") + name;
-        break;
-      }
-    }
-    if (root.empty() && (real_drives & (DWORD{1} << drive)) != 0) {
-      root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
-      origin = std::string("the drive ") + letter + ":";
-      real_[static_cast<size_t>(drive)] = true;
-    }
-  }
-  take_start_directory(working_directory, set);
+                         const std::wstring& working_directory, DWORD real_drives)
+    : real_drives_(real_drives) {
+  map_drives(settings, working_directory);
+}
+
+std::optional<std::wstring> Win32Drives::setting_folder(const std::wstring& setting,
+                                                        const std::wstring&) const {
+  // A relative value is taken from the process's working directory, which
+  // is still the one the drives are mapped from.
+  std::optional<std::wstring> path = final_host_path(setting);
+  if (!path || !is_host_folder(*path)) return std::nullopt;
+  return path;
+}
+
+std::optional<std::wstring> Win32Drives::local_folder(const std::wstring& working_directory,
+                                                      char name) const {
+  std::wstring path =
+      join_host_path(working_directory, std::wstring(1, static_cast<wchar_t>(name)));
+  if (!is_host_folder(path)) return std::nullopt;
+  return path;
+}
+
+bool Win32Drives::take_system_drive(int drive) {
+  if ((real_drives_ & (DWORD{1} << drive)) == 0) return false;
+  const char letter = static_cast<char>('A' + drive);
+  roots_[static_cast<size_t>(drive)] = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
+  origins_[static_cast<size_t>(drive)] = std::string("the drive ") + letter + ":";
+  real_[static_cast<size_t>(drive)] = true;
+  return true;
+}
+
+void Win32Drives::moved(const HostEntry& source, const HostEntry& target) const {
+  listings_.removed(source.folder, source.dos_name);
+  listings_.changed(target.folder, target.dos_name);
+}
+
+void Win32Drives::removed(const HostEntry& entry) const {
+  listings_.removed(entry.folder, entry.dos_name);
+}
+
+std::vector<NameEntry> Win32Drives::entries_named(const HostEntry& entry) const {
+  if (!entry.exists()) return {};
+  return {{entry.dos_name, name_kind(entry.host_kind())}};
 }
 
 std::optional<HostEntry> Win32Drives::locate(std::string_view dos_path) const {
   auto parent = locate_parent(dos_path);
   if (!parent) return std::nullopt;
-  HostEntry entry;
-  entry.folder = std::move(parent->first);
-  entry.dos_name = std::move(parent->second);
-  entry.attributes = listings_.attributes(entry.folder, entry.dos_name);
-  return entry;
+  DWORD attributes = listings_.attributes(parent->first, parent->second);
+  return HostEntry{std::move(parent->first), std::move(parent->second), attributes};
 }
 
 std::optional<std::wstring> Win32Drives::host_folder(int drive,
@@ -100,7 +117,7 @@ std::optional<std::vector<std::string>> Win32Drives::dos_components(
   return components;
 }
 
-bool Win32Drives::enter(const std::wstring& folder) const {
+bool enter_host_folder(const std::wstring& folder) {
   return SetCurrentDirectoryW(folder.c_str()) != 0 || fail("enter", folder);
 }
 

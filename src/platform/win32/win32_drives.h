@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/drive_map.h"
+#include "platform/host_drive_map.h"
+#include "platform/host_kind.h"
+#include "platform/platform.h"
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_listings.h"
 
@@ -33,10 +35,19 @@ struct HostEntry {
 
   bool exists() const { return attributes != INVALID_FILE_ATTRIBUTES; }
   bool is_folder() const { return exists() && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+  // A link (a reparse point) whatever it leads to, a folder, a plain file,
+  // or a device.
+  HostKind host_kind() const;
+  // Windows matches names without regard to case: the entry is the name.
+  const std::string& spelling() const { return dos_name; }
   std::wstring path() const;
+  std::wstring capitals_path() const { return path(); }
+  // The entry stands for the temporary file (a host path in UTF-8) that
+  // waits in a batch for its name.
+  void stand_in(const std::string& temporary);
 };
 
-class Win32Drives final : public DriveMap<std::wstring> {
+class Win32Drives final : public HostDriveMap {
  public:
   // Maps each letter to the folder named by its setting (DOSDRIVE_X; a
   // relative value is taken from the working directory), or with no
@@ -55,6 +66,17 @@ class Win32Drives final : public DriveMap<std::wstring> {
   std::optional<HostEntry> locate(std::string_view dos_path) const;
   // What is known of the folders' entries.
   Win32Listings& listings() const { return listings_; }
+  // Forgets what is known of the folders, after something outside the
+  // program (a child process, the user at a prompt) may have changed them.
+  void forget_entries() const { listings_.forget(); }
+  // Records in what is known of the folders that the source was moved to
+  // the target's name, or that the entry was removed.
+  void moved(const HostEntry& source, const HostEntry& target) const;
+  void removed(const HostEntry& entry) const;
+  // A name has one entry on Windows: a move over it leaves no other.
+  void remove_other_spellings(const HostEntry&) const {}
+  // The entry of the name, when it exists: a name has one.
+  std::vector<NameEntry> entries_named(const HostEntry& entry) const;
 
   // True when the letter is the machine's real drive.
   bool is_real(int drive) const { return real_[static_cast<size_t>(drive)]; }
@@ -64,12 +86,24 @@ class Win32Drives final : public DriveMap<std::wstring> {
                                           size_t count) const override;
   std::optional<std::vector<std::string>> dos_components(
       int drive, const std::wstring& host_path) const override;
-  bool enter(const std::wstring& folder) const override;
   bool holds_programs(int drive) const override { return !real_[static_cast<size_t>(drive)]; }
+  std::optional<std::wstring> setting_folder(const std::wstring& setting,
+                                             const std::wstring& working_directory) const override;
+  std::optional<std::wstring> local_folder(const std::wstring& working_directory,
+                                           char name) const override;
+  std::string local_name(char name) const override { return std::string(".\\") + name; }
+  bool take_system_drive(int drive) override;
+  std::string also_looked_for(char letter) const override {
+    return std::string(", no drive ") + letter + ":";
+  }
 
+  DWORD real_drives_;                     // the drives the system has
   std::array<bool, kDriveCount> real_{};  // the letter is the real drive
   mutable Win32Listings listings_;
 };
+
+using HostDrives = Win32Drives;
+using HostListings = Win32Listings;
 
 }  // namespace prtupg
 

@@ -8,10 +8,6 @@ namespace prtupg {
 
 namespace {
 
-// Each thread its own: a failure met on one thread never stands for
-// another's. What a thread hands on (a barrier's) travels with its result.
-thread_local PlatformError latest;
-
 // The system's words for the error, without the line end it adds.
 std::string describe_error(DWORD number) {
   wchar_t* text = nullptr;
@@ -49,25 +45,20 @@ std::wstring from_utf8(std::string_view bytes) {
   return text;
 }
 
+const std::string_view kUnfollowedLink = "a link, which is not followed";
+
+std::string host_utf8(const HostPath& path) { return utf8(path); }
+
 bool fail(std::string_view operation, const std::wstring& host_path) {
   DWORD number = GetLastError();
-  latest.operation = operation;
-  latest.host_path = utf8(host_path);
-  latest.number = static_cast<int>(number);
-  latest.reason = describe_error(number);
+  record_failure(operation, host_path, static_cast<int>(number), describe_error(number));
   SetLastError(number);
   return false;
 }
 
-bool fail_because(std::string_view operation, const std::wstring& host_path,
-                  std::string_view reason) {
-  latest.operation = operation;
-  latest.host_path = utf8(host_path);
-  latest.number = 0;
-  latest.reason = reason;
-  return false;
+bool fail_missing(std::string_view operation, const std::wstring& host_path, bool folder) {
+  SetLastError(folder ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+  return fail(operation, host_path);
 }
-
-const PlatformError& last_failure() { return latest; }
 
 }  // namespace prtupg

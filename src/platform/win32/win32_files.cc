@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/dos_date_time.h"
+#include "platform/host_replacement.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_errors.h"
@@ -134,78 +136,52 @@ DWORD permissions_of_first(const std::wstring& first, const std::wstring& second
   return 0;
 }
 
-class Win32Replacement final : public BufferedStream<ReplacementFile> {
+class Win32Replacement final : public HostReplacement<FileBuffer> {
  public:
   Win32Replacement(UniqueHandle file, GroupCommit& batch, OpenPendingFiles& open_files,
                    std::wstring folder, std::string dos_name, std::wstring permissions_of,
                    std::wstring temporary, int slot)
-      : FileStream(std::move(file), FileMode::kBinary, temporary),
-        batch_(batch),
+      : HostReplacement(batch, folder, dos_name, temporary, slot, std::move(file),
+                        FileMode::kBinary, temporary),
         open_files_(open_files),
-        folder_(std::move(folder)),
-        dos_name_(std::move(dos_name)),
         target_(join_host_path(folder_, cp437_to_wide(dos_name_))),
-        permissions_of_(std::move(permissions_of)),
-        temporary_(std::move(temporary)),
-        slot_(slot) {}
+        permissions_of_(std::move(permissions_of)) {}
   ~Win32Replacement() override { discard(); }
 
-  bool write(std::string_view bytes) override {
-    bytes_ += bytes.size();
-    return file_.write(bytes);
-  }
-
-  // The file takes its permissions and joins the batch, its handle left
-  // open for the barrier's flush; or without group commit it is flushed
-  // to the disk through its handle, closed and moved over the target with
-  // the move written through (Windows has no folder to sync). A read-only
-  // file is flushed and closed here too, since a barrier could write
-  // nothing through its handle.
-  bool commit() override { return finish(batch_.grouping()); }
-  bool commit_now() override { return finish(false); }
-
  private:
-  bool finish(bool join_batch) {
-    if (done_) return false;
+  // The file takes its permissions and, to join the batch, leaves its
+  // handle open for the barrier's flush; or without group commit it is
+  // flushed to the disk through its handle, closed and moved over the
+  // target with the move written through (Windows has no folder to sync).
+  // A read-only file is flushed and closed here too, since a barrier could
+  // write nothing through its handle.
+  bool make_ready(bool join_batch, bool* synced) override {
     DWORD permissions = permissions_of_first(permissions_of_, target_);
-    bool sync_now = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
-    bool written = file_.is_open() && (sync_now ? file_.sync() : file_.flush());
-    UniqueHandle kept = written && !sync_now ? file_.release() : UniqueHandle();
+    *synced = !join_batch || (permissions & FILE_ATTRIBUTE_READONLY) != 0;
+    bool written = file_.is_open() && (*synced ? file_.sync() : file_.flush());
+    UniqueHandle kept = written && !*synced ? file_.release() : UniqueHandle();
     std::wstring temporary = extended_path(temporary_);
-    if (!written || (sync_now && !file_.close()) || (!sync_now && !kept.valid()) ||
+    if (!written || (*synced && !file_.close()) || (!*synced && !kept.valid()) ||
         (permissions != 0 &&
          !SetFileAttributesW(temporary.c_str(), permissions | FILE_ATTRIBUTE_ARCHIVE) &&
          !fail("chmod", temporary_))) {
-      kept.reset();
-      discard();
+      file_.abandon();
       return false;
     }
-    done_ = true;
-    PendingFile file{utf8(folder_), dos_name_, utf8(temporary_), slot_, bytes_, sync_now};
-    if (kept.valid()) open_files_.keep_open(file.temporary, std::move(kept));
-    return join_batch ? batch_.add(std::move(file)) : batch_.name_now(file);
+    if (kept.valid()) open_files_.keep_open(utf8(temporary_), std::move(kept));
+    return true;
   }
 
-  void discard() {
-    if (done_) return;
-    file_.abandon();
+  void remove_temporary() override {
     std::wstring temporary = extended_path(temporary_);
     SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temporary.c_str());
     unregister_temporary(slot_);
-    done_ = true;
   }
 
-  GroupCommit& batch_;
   OpenPendingFiles& open_files_;
-  std::wstring folder_;
-  std::string dos_name_;
   std::wstring target_;
   std::wstring permissions_of_;  // host path of the file whose permissions it takes, or ""
-  std::wstring temporary_;
-  int slot_;
-  size_t bytes_ = 0;
-  bool done_ = false;  // handed to the batch, or discarded
 };
 
 // Whether the path lies on a read-only volume (a CD, a write-protected medium).
@@ -222,49 +198,14 @@ bool on_read_only_volume(const std::wstring& path) {
 }  // namespace
 
 DosDateTime dos_date_time(const FILETIME& time, const ZoneRules& rules) {
-  constexpr DosDateTime kEarliest{0, (1 << 5) | 1};
-  constexpr DosDateTime kLatest{(23 << 11) | (59 << 5) | (58 / 2), (127 << 9) | (12 << 5) | 31};
   SYSTEMTIME utc;
   // Only times beyond the year 30827 have no SYSTEMTIME.
-  if (!FileTimeToSystemTime(&time, &utc)) return kLatest;
+  if (!FileTimeToSystemTime(&time, &utc)) return kLatestDosTime;
   std::optional<SYSTEMTIME> local = local_time_of(utc, rules);
-  int year = local ? local->wYear : utc.wYear;
-  if (year < 1980) return kEarliest;
-  if (year > 2107 || !local) return kLatest;
-  DosDateTime result;
-  result.time =
-      static_cast<uint16_t>((local->wHour << 11) | (local->wMinute << 5) | (local->wSecond / 2));
-  result.date =
-      static_cast<uint16_t>(((local->wYear - 1980) << 9) | (local->wMonth << 5) | local->wDay);
-  return result;
+  if (!local) return utc.wYear < 1980 ? kEarliestDosTime : kLatestDosTime;
+  return dos_date_time(LocalTime{local->wYear, local->wMonth, local->wDay, local->wHour,
+                                 local->wMinute, local->wSecond});
 }
-
-FileBuffer::FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
-    : file_(std::move(file)), buffer_(mode), path_(std::move(path)) {}
-
-bool FileBuffer::read_line(std::string* line, size_t max_bytes) {
-  if (!file_.valid()) {
-    line->clear();
-    return false;
-  }
-  return buffer_.read_line(*this, line, max_bytes);
-}
-
-bool FileBuffer::read_ahead(std::string* bytes) {
-  if (!is_open()) {
-    bytes->clear();
-    return false;
-  }
-  return buffer_.read_ahead(*this, bytes);
-}
-
-bool FileBuffer::write(std::string_view bytes) {
-  return file_.valid() && buffer_.write(*this, bytes);
-}
-
-bool FileBuffer::rewind() { return file_.valid() && buffer_.rewind(*this); }
-
-bool FileBuffer::flush() { return file_.valid() && buffer_.flush(*this); }
 
 std::ptrdiff_t FileBuffer::read_some(char* data, size_t size) {
   DWORD count = 0;
@@ -307,20 +248,16 @@ DosDateTime FileBuffer::date_time() const {
   return dos_date_time(written, zone);
 }
 
-bool FileBuffer::sync() {
-  return flush() && (FlushFileBuffers(file_.get()) || fail("fsync", path_));
-}
-
 UniqueHandle FileBuffer::release() {
   if (!flush()) return UniqueHandle();
   return std::move(file_);
 }
 
-bool FileBuffer::close() {
-  if (!file_.valid()) return false;
-  bool flushed = flush();
-  bool closed = file_.reset() || fail("close", path_);
-  return flushed && closed;
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
+                                       Win32Listings& listings) {
+  std::unique_ptr<Stream> stream = open_host_file(entry, mode, file_mode);
+  if (stream && mode == OpenMode::kWrite) listings.changed(entry.folder, entry.dos_name);
+  return stream;
 }
 
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode) {

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "platform/group_commit.h"
+#include "platform/host_file_buffer.h"
 #include "platform/platform.h"
 #include "platform/stream_buffer.h"
 #include "platform/win32/win32_drives.h"
 #include "platform/win32/win32_handle.h"
+#include "platform/win32/win32_listings.h"
 #include "platform/win32/win32_local_time.h"
 
 namespace prtupg {
@@ -30,41 +32,30 @@ namespace prtupg {
 // 2107-12-31 23:59:58. A stream's date_time() takes the system's zone.
 DosDateTime dos_date_time(const FILETIME& time, const ZoneRules& rules);
 
-// A buffered stream (stream_buffer.h) on an open file handle, which it
+// A buffered stream (host_file_buffer.h) on an open file handle, which it
 // owns.
-class FileBuffer : private FileAccess {
+class FileBuffer final : public HostFileBuffer {
  public:
-  // `path` is the host path, for the causes of failures.
-  FileBuffer(UniqueHandle file, FileMode mode, std::wstring path);
-  FileBuffer(const FileBuffer&) = delete;
-  FileBuffer& operator=(const FileBuffer&) = delete;
+  FileBuffer(UniqueHandle file, FileMode mode, std::wstring path)
+      : HostFileBuffer(mode, std::move(path)), file_(std::move(file)) {}
 
-  bool read_line(std::string* line, size_t max_bytes);
-  bool read_ahead(std::string* bytes);
-  bool read_failed() const { return buffer_.read_failed(); }
-  bool write(std::string_view bytes);
-  bool rewind();
-  bool flush();
   DosDateTime date_time() const;
-  // Flushes and has the system write the file to the disk.
-  bool sync();
-  bool close();
+  bool is_open() const override { return file_.valid(); }
+  HANDLE handle() const { return file_.get(); }
   // Closes, ignoring errors.
   void abandon() { file_.reset(); }
   // Flushes and gives up the handle, open; invalid when the flush failed.
   UniqueHandle release();
-  bool is_open() const { return file_.valid(); }
-  HANDLE handle() const { return file_.get(); }
 
  private:
   std::ptrdiff_t read_some(char* data, size_t size) override;
   bool write_all(const char* data, size_t size) override;
   bool step_back(size_t count) override;
   bool seek_start() override;
+  bool sync_file() override { return FlushFileBuffers(file_.get()) != 0; }
+  bool close_file() override { return file_.reset(); }
 
   UniqueHandle file_;
-  StreamBuffer buffer_;
-  std::wstring path_;  // the host path, for the causes of failures
 };
 
 // A Stream (or ReplacementFile) that is a FileBuffer.
@@ -76,6 +67,9 @@ using BufferedStream = FileStream<Interface, FileBuffer>;
 // cannot be opened or created. kWrite empties the file or creates it; a
 // link in its place is removed and a new file made.
 std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode);
+// The same, the listings told of a file written.
+std::unique_ptr<Stream> open_host_file(const HostEntry& entry, OpenMode mode, FileMode file_mode,
+                                       Win32Listings& listings);
 
 // Whether open_host_file would open the entry for kReadUpdate, told by its
 // attributes and its volume's alone: a plain file without the read-only
@@ -140,6 +134,16 @@ bool delete_host_file(const std::wstring& path);
 // their removal.
 std::vector<std::wstring> host_temporaries(const std::wstring& folder);
 void remove_host_temporaries(const std::wstring& folder);
+// The same, as the host platform asks for them: the folder is listed afresh.
+inline std::vector<std::wstring> host_temporaries(Win32Listings&, const std::wstring& folder) {
+  return host_temporaries(folder);
+}
+inline void remove_host_temporaries(Win32Listings&, const std::wstring& folder) {
+  remove_host_temporaries(folder);
+}
+
+// The moves are written through: a folder has nothing to sync.
+inline bool sync_host_folder(const std::wstring&) { return true; }
 
 }  // namespace prtupg
 

@@ -4,17 +4,13 @@
 
 #include <cstdlib>
 
+#include "platform/dos_date_time.h"
 #include "support/win32_testing.h"
 
 namespace prtupg {
 namespace {
 
-using testing::folder_names;
-using testing::read_file;
-using testing::read_rest;
-using testing::ScratchDirectory;
-using testing::TestPlatform;
-using testing::write_file;
+using namespace testing;  // the scratch folders, files and platforms of the tests
 
 class Win32FilesTest : public ::testing::Test {
  protected:
@@ -233,7 +229,9 @@ FILETIME file_time(long long seconds) {
   return {ticks.LowPart, ticks.HighPart};
 }
 
-TEST(DosDateTime, ConvertsAndClampsToTheYearsMsDosCanHold) {
+// The packing and the clamping are dos_date_time.h's; here the file times
+// become the local time, the earliest and the latest among them.
+TEST(Win32DosDateTime, TakesFileTimesInLocalTime) {
   const ZoneRules utc = [](int) {
     return std::optional<TIME_ZONE_INFORMATION>(TIME_ZONE_INFORMATION{});
   };
@@ -244,15 +242,9 @@ TEST(DosDateTime, ConvertsAndClampsToTheYearsMsDosCanHold) {
   };
   const Case cases[] = {
       {981173106, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},  // 2001-02-03 04:05:06
-      {315532800, (0 << 9) | (1 << 5) | 1, 0},                          // 1980-01-01 00:00:00
-      {315532799, 0x21, 0},                                             // 1979-12-31 23:59:59
-      {0, 0x21, 0},                                                     // 1970
-      {-86400, 0x21, 0},                                                // 1969
-      {-11644473600LL, 0x21, 0},                                        // 1601
-      {4354819199, (127 << 9) | (12 << 5) | 31,
-       (23 << 11) | (59 << 5) | 29},  // 2107-12-31 23:59:59
-      {4354819200, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},   // 2108-01-01
-      {40000000000, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 3237
+      {-86400, kEarliestDosTime.date, kEarliestDosTime.time},           // 1969
+      {-11644473600LL, kEarliestDosTime.date, kEarliestDosTime.time},   // 1601
+      {40000000000, kLatestDosTime.date, kLatestDosTime.time},          // 3237
   };
   for (const Case& c : cases) {
     DosDateTime result = dos_date_time(file_time(c.time), utc);
@@ -266,7 +258,7 @@ TEST(DosDateTime, ConvertsAndClampsToTheYearsMsDosCanHold) {
 // A TZ variable in POSIX form, which the C runtime cannot parse (and reads
 // as UTC with U.S. daylight rules), changes nothing: the stamp is the
 // system zone's.
-TEST(DosDateTime, StreamGivesItsFilesTimeInTheSystemZoneWhateverTzSays) {
+TEST(Win32DosDateTime, StreamGivesItsFilesTimeInTheSystemZoneWhateverTzSays) {
   std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
   _putenv_s("TZ", "Europe/Berlin");
   _tzset();

@@ -1,7 +1,10 @@
 #include "platform/win32/win32_keyboard.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
+
+#include <windows.h>
 
 #include "platform/win32/win32_cleanup.h"
 #include "platform/win32/win32_text.h"
@@ -42,78 +45,75 @@ std::string key_bytes(const KEY_EVENT_RECORD& key) {
   return std::string{'\0', static_cast<char>(key.wVirtualScanCode & 0xFF)};
 }
 
-}  // namespace
-
-Win32Keyboard::Win32Keyboard(HANDLE input) : input_(input) {
-  if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) {
-    at_end_ = true;
-    return;
-  }
-  DWORD mode = 0;
-  console_ = GetConsoleMode(input_, &mode) != 0;
-  if (!console_) return;
-  remember_console_mode(input_, mode, true);
-  DWORD raw = (mode | ENABLE_PROCESSED_INPUT) & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                       ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT};
-  changed_mode_ = SetConsoleMode(input_, raw) != 0;
-  if (!changed_mode_) forget_console();
-}
-
-Win32Keyboard::~Win32Keyboard() { restore(); }
-
-void Win32Keyboard::restore() {
-  if (changed_mode_) forget_console();
-  changed_mode_ = false;
-}
-
-bool Win32Keyboard::take_console_keys(bool wait) {
-  while (keys_.empty()) {
+// Moves the keys of the console's waiting events into *keys; with wait
+// set, waits until there is at least one.
+bool take_console_keys(HANDLE input, std::deque<uint8_t>* keys, bool wait) {
+  while (keys->empty()) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(input_, &waiting)) return false;
+    if (!GetNumberOfConsoleInputEvents(input, &waiting)) return false;
     if (waiting == 0 && !wait) return true;
     INPUT_RECORD events[16];
     DWORD count = 0;
-    if (!ReadConsoleInputW(input_, events, 16, &count)) return false;
+    if (!ReadConsoleInputW(input, events, 16, &count)) return false;
     for (DWORD i = 0; i < count; ++i) {
       if (events[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
       std::string bytes = key_bytes(key);
       for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat) {
-        keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+        keys->insert(keys->end(), bytes.begin(), bytes.end());
       }
     }
   }
   return true;
 }
 
-bool Win32Keyboard::key_waiting() {
-  if (!console_ || at_end_) return false;
-  if (!take_console_keys(false)) return false;
+// One byte of a handle that is no console, at a time, as the keys are
+// typed: nothing is read ahead of the program.
+std::optional<uint8_t> read_byte(HANDLE input, bool* at_end) {
+  char byte = 0;
+  DWORD got = 0;
+  if (!ReadFile(input, &byte, 1, &got, nullptr) || got == 0) {
+    *at_end = true;
+    return std::nullopt;
+  }
+  return static_cast<uint8_t>(byte);
+}
+
+}  // namespace
+
+HostKeyboard::HostKeyboard(HANDLE input) : input_(input) {
+  if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) {
+    at_end_ = true;
+    return;
+  }
+  DWORD mode = 0;
+  interactive_ = GetConsoleMode(input_, &mode) != 0;
+  if (!interactive_) return;
+  remember_console_mode(input_, mode, true);
+  DWORD raw = (mode | ENABLE_PROCESSED_INPUT) & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                       ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT};
+  raw_ = SetConsoleMode(input_, raw) != 0;
+  if (!raw_) forget_console();
+}
+
+void HostKeyboard::put_back_settings() { forget_console(); }
+
+bool HostKeyboard::key_waiting() {
+  if (!interactive_ || at_end_) return false;
+  if (!take_console_keys(input_, &keys_, false)) return false;
   return !keys_.empty();
 }
 
-std::optional<uint8_t> Win32Keyboard::read_key() {
+std::optional<uint8_t> HostKeyboard::read_key(const std::function<void()>&) {
   if (at_end_) return std::nullopt;
-  if (!console_) return read_byte();
-  if (!take_console_keys(true) || keys_.empty()) {
+  if (!interactive_) return read_byte(input_, &at_end_);
+  if (!take_console_keys(input_, &keys_, true) || keys_.empty()) {
     at_end_ = true;
     return std::nullopt;
   }
   uint8_t key = keys_.front();
   keys_.pop_front();
   return key;
-}
-
-std::optional<uint8_t> Win32Keyboard::read_byte() {
-  // One byte at a time, as the keys are typed: nothing is read ahead of
-  // the program.
-  char byte = 0;
-  DWORD got = 0;
-  if (!ReadFile(input_, &byte, 1, &got, nullptr) || got == 0) {
-    at_end_ = true;
-    return std::nullopt;
-  }
-  return static_cast<uint8_t>(byte);
 }
 
 }  // namespace prtupg

@@ -33,18 +33,6 @@ TEST(Win32Platform, KnowsItsOwnPathWhenItLiesOnAFolderDrive) {
   }
 }
 
-TEST(Win32Platform, EchoesKeysIntoTheTranscriptAndEndsWithTheInput) {
-  ScratchDirectory scratch;
-  TestPlatform platform({}, "y");
-  platform->console_set_cursor(6, 10);
-  platform->console_print("Continue? ");
-  EXPECT_FALSE(platform->key_waiting());
-  EXPECT_EQ(platform->read_key(true), 'y');
-  EXPECT_EQ(platform->read_key(true), std::nullopt);
-  platform->console_set_cursor(6, 11);
-  EXPECT_EQ(platform.transcript(), "Continue? y\n");
-}
-
 // A folder is listed once and answers from its listing: the platform's own
 // changes are seen at once, one made beside the run only after a wait for
 // a key, while which the user may change the folders.

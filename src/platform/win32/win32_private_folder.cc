@@ -120,14 +120,6 @@ Win32PrivateFolder::~Win32PrivateFolder() {
   unregister_private_folder();
 }
 
-ChildOutcome Win32PrivateFolder::run_silenced(std::string_view program,
-                                              const std::vector<ChildArgument>& argv) {
-  return runner_(program, argv, path_);
-}
-
-// The folder is looked at afresh each time: the extractor fills it.
-std::vector<std::string> Win32PrivateFolder::find_files() { return find_host_files(path_, "*.*"); }
-
 std::unique_ptr<Stream> Win32PrivateFolder::open_file(std::string_view name) {
   HostEntry entry{path_, dos_upper(name)};
   entry.attributes = host_attributes(entry.path());

@@ -12,17 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_private_folder.h"
 #include "platform/platform.h"
 
 namespace prtupg {
 
-class Win32PrivateFolder final : public PrivateFolder {
+class Win32PrivateFolder final : public HostPrivateFolder {
  public:
-  // Runs a program as the platform does, with the folder as its working
-  // directory.
-  using Runner = std::function<ChildOutcome(std::string_view, const std::vector<ChildArgument>&,
-                                            const std::wstring& folder)>;
-
   // Makes the folder "prtupg-view.XXXXXX" in the first of the candidate
   // folders that lies outside every one of the drive folders (final
   // paths); null when none can be made, with the cause recorded.
@@ -31,22 +27,13 @@ class Win32PrivateFolder final : public PrivateFolder {
                                                     Runner runner);
   ~Win32PrivateFolder() override;
 
-  ChildOutcome run_silenced(std::string_view program,
-                            const std::vector<ChildArgument>& argv) override;
-  std::vector<std::string> find_files() override;
   std::unique_ptr<Stream> open_file(std::string_view name) override;
   // A file ".prtupg-copy-N", which is no 8.3 name.
   std::optional<std::string> put_copy(std::string_view bytes) override;
 
-  const std::wstring& path() const { return path_; }
-
  private:
   Win32PrivateFolder(std::wstring path, Runner runner)
-      : path_(std::move(path)), runner_(std::move(runner)) {}
-
-  std::wstring path_;
-  Runner runner_;
-  int copies_ = 0;
+      : HostPrivateFolder(std::move(path), std::move(runner)) {}
 };
 
 // The security descriptor, in SDDL, that lets the process's user alone, and

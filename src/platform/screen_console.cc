@@ -1,0 +1,122 @@
+#include "platform/screen_console.h"
+
+#include <algorithm>
+
+namespace prtupg {
+
+namespace {
+
+constexpr int kTranscriptLastRow = 24;
+constexpr auto kMaxPendingAge = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void ScreenConsole::set_cursor(int column, int row) {
+  if (transcript_ && row != row_) transcript_line_.end_for_row(row, &pending_);
+  touch();
+  column_ = column;
+  row_ = row;
+  flush_if_stale();
+}
+
+void ScreenConsole::print(std::string_view text) {
+  if (!transcript_) take_events();
+  touch();
+  // On a terminal the characters are drawn a row's run at a time.
+  size_t run = 0;
+  int run_column = column_;
+  auto draw_run = [&](size_t end) {
+    if (!transcript_ && end > run) draw_text(text.substr(run, end - run), run_column, row_);
+    run = end;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    if (byte == '\n' || byte == '\r') {
+      draw_run(i);
+      run = i + 1;
+      column_ = run_column = 0;
+      if (byte == '\n') {
+        ++row_;
+        if (transcript_) transcript_line_.end_for_row(row_, &pending_);
+      }
+      continue;
+    }
+    if (transcript_)
+      transcript_line_.put(byte, transcript_line_.position(column_, row_), &pending_);
+    if (++column_ >= kScreenColumns) {
+      draw_run(i + 1);
+      column_ = run_column = 0;
+      ++row_;
+    }
+  }
+  draw_run(text.size());
+  flush_if_stale();
+}
+
+void ScreenConsole::put_char_repeat(uint8_t character, int count) {
+  if (transcript_) return;
+  take_events();
+  touch();
+  for (int done = 0; done < count;) {
+    int position = column_ + done;
+    int column = position % kScreenColumns;
+    int take = std::min(count - done, kScreenColumns - column);
+    draw_text(std::string(static_cast<size_t>(take), static_cast<char>(character)), column,
+              row_ + position / kScreenColumns);
+    done += take;
+  }
+  flush_if_stale();
+}
+
+void ScreenConsole::blank(int top, int left, int bottom, int right) {
+  if (transcript_) return;
+  take_events();
+  update_size();
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, rows_ - 1);
+  right = std::min(right, std::min(columns_, kScreenColumns) - 1);
+  if (top > bottom || left > right) return;
+  touch();
+  blank_cells(top, left, bottom, right);
+  flush_if_stale();
+}
+
+void ScreenConsole::note(std::string_view text) {
+  if (!transcript_) return;
+  transcript_line_.note(text, transcript_line_.position(column_, row_), &pending_);
+  flush_if_stale();
+}
+
+int ScreenConsole::last_row() {
+  if (transcript_) return kTranscriptLastRow;
+  update_size();
+  return rows_ - 1;
+}
+
+int ScreenConsole::cursor_column() const {
+  return std::clamp(column_, 0, std::min(columns_, kScreenColumns) - 1);
+}
+
+int ScreenConsole::cursor_row() const { return std::clamp(row_, 0, rows_ - 1); }
+
+void ScreenConsole::flush() {
+  if (!transcript_) place_cursor();
+  if (pending_.empty()) return;
+  if (!output_gone_ && !write_out(pending_)) output_gone_ = true;
+  pending_.clear();
+  last_flush_ = std::chrono::steady_clock::now();
+}
+
+void ScreenConsole::finish() {
+  if (transcript_) transcript_line_.end_for_row(row_, &pending_);
+  flush();
+}
+
+void ScreenConsole::flush_if_stale() {
+  if (!pending_.empty() && std::chrono::steady_clock::now() - last_flush_ >= kMaxPendingAge) {
+    flush();
+  }
+}
+
+}  // namespace prtupg
