@@ -29,9 +29,9 @@ class TextIndex {
   struct Entry {
     uint32_t hash = 0;
     uint32_t length = 0;
-    uint32_t first = 0;  // its one number, or where its numbers start in numbers_
-    uint32_t count = 0;  // 0: an empty entry
-    uint32_t rest = 0;   // where its bytes after the head start in rests_
+    uint32_t first = 0;          // its one number, or where its numbers start in numbers_
+    uint32_t count = 0;          // 0: an empty entry
+    uint32_t rest = 0;           // where its bytes after the head start in rests_
     char head[kHeadBytes] = {};  // its first bytes, the rest zero
   };
 

@@ -78,7 +78,8 @@ struct TableKeys {
     for (int attempt = 0; attempt < 100000; ++attempt) {
       if (separates(candidate)) {
         multiplier = candidate;
-        for (size_t i = 0; i < N; ++i) places[hash_place(keys[i], multiplier)] = static_cast<uint8_t>(i);
+        for (size_t i = 0; i < N; ++i)
+          places[hash_place(keys[i], multiplier)] = static_cast<uint8_t>(i);
         return;
       }
       candidate = candidate * 6364136223846793005ull + 1442695040888963407ull;

@@ -31,7 +31,8 @@ inline uint64_t text_hash(std::string_view text) {
     last = load(0, 4) | load(size - 4, 4) << 32;
   } else {
     last = 0;
-    for (size_t i = 0; i < size; ++i) last |= uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+    for (size_t i = 0; i < size; ++i)
+      last |= uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
   }
   hash = (hash ^ last) * kMultiplier;
   hash ^= hash >> 32;
