@@ -1,6 +1,7 @@
 #include "platform/screen_console.h"
 
 #include <algorithm>
+#include <array>
 
 namespace prtupg {
 
@@ -22,34 +23,37 @@ void ScreenConsole::set_cursor(int column, int row) {
 void ScreenConsole::print(std::string_view text) {
   if (!transcript_) take_events();
   touch();
-  // On a terminal the characters are drawn a row's run at a time.
-  size_t run = 0;
-  int run_column = column_;
-  auto draw_run = [&](size_t end) {
-    if (!transcript_ && end > run) draw_text(text.substr(run, end - run), run_column, row_);
-    run = end;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto byte = static_cast<uint8_t>(text[i]);
+  // The text goes out a run at a time: the characters up to the next "\n"
+  // or "\r" or the row's end.
+  size_t i = 0;
+  while (i < text.size()) {
+    char byte = text[i];
     if (byte == '\n' || byte == '\r') {
-      draw_run(i);
-      run = i + 1;
-      column_ = run_column = 0;
+      ++i;
+      column_ = 0;
       if (byte == '\n') {
         ++row_;
         if (transcript_) transcript_line_.end_for_row(row_, &pending_);
       }
       continue;
     }
-    if (transcript_)
-      transcript_line_.put(byte, transcript_line_.position(column_, row_), &pending_);
-    if (++column_ >= kScreenColumns) {
-      draw_run(i + 1);
-      column_ = run_column = 0;
+    size_t end =
+        std::min(text.size(), i + static_cast<size_t>(std::max(kScreenColumns - column_, 1)));
+    size_t run_end = i + 1;
+    while (run_end < end && text[run_end] != '\n' && text[run_end] != '\r') ++run_end;
+    std::string_view run = text.substr(i, run_end - i);
+    if (transcript_) {
+      transcript_line_.put_run(run, transcript_line_.position(column_, row_), &pending_);
+    } else {
+      draw_text(run, column_, row_);
+    }
+    i += run.size();
+    column_ += static_cast<int>(run.size());
+    if (column_ >= kScreenColumns) {
+      column_ = 0;
       ++row_;
     }
   }
-  draw_run(text.size());
   flush_if_stale();
 }
 
@@ -57,11 +61,13 @@ void ScreenConsole::put_char_repeat(uint8_t character, int count) {
   if (transcript_) return;
   take_events();
   touch();
+  std::array<char, kScreenColumns> row_of_characters;
+  row_of_characters.fill(static_cast<char>(character));
   for (int done = 0; done < count;) {
     int position = column_ + done;
     int column = position % kScreenColumns;
     int take = std::min(count - done, kScreenColumns - column);
-    draw_text(std::string(static_cast<size_t>(take), static_cast<char>(character)), column,
+    draw_text(std::string_view(row_of_characters.data(), static_cast<size_t>(take)), column,
               row_ + position / kScreenColumns);
     done += take;
   }

@@ -63,6 +63,48 @@ void TranscriptLine::put(uint8_t character, int position, std::string* out) {
   write_character(character, position, out);
 }
 
+void TranscriptLine::write_run(std::string_view characters, int position, std::string* out) {
+  auto end = static_cast<size_t>(position) + characters.size();
+  if (cells_.size() < end) cells_.resize(end, static_cast<char>(kBlank));
+  characters.copy(cells_.data() + static_cast<size_t>(position), characters.size());
+  // Written: the blanks up to the first text, and the run from there to
+  // its last text, blanks as ' '.
+  size_t first = 0;
+  while (first < characters.size() && is_blank(static_cast<uint8_t>(characters[first]))) ++first;
+  if (first == characters.size()) return;
+  size_t last = characters.size() - 1;
+  while (is_blank(static_cast<uint8_t>(characters[last]))) --last;
+  write_blanks_to(position + static_cast<int>(first), out);
+  for (size_t i = first; i <= last; ++i) {
+    auto character = static_cast<uint8_t>(characters[i]);
+    if (character > ' ' && character < 0x7F) {
+      out->push_back(static_cast<char>(character));  // code page 437 is ASCII here
+    } else if (is_blank(character)) {
+      out->push_back(' ');
+    } else {
+      append_cp437_utf8(out, character);
+    }
+  }
+  written_ = position + static_cast<int>(last) + 1;
+  has_text_ = true;
+}
+
+void TranscriptLine::put_run(std::string_view characters, int position, std::string* out) {
+  for (size_t i = 0; i < characters.size(); ++i, ++position) {
+    auto character = static_cast<uint8_t>(characters[i]);
+    if (position < 0) continue;
+    if (start_ < 0) begin(position);
+    // From the end of what is written on, every character is written; text
+    // drawn again over the same text changes nothing.
+    if (position >= written_) {
+      write_run(characters.substr(i), position, out);
+      return;
+    }
+    if (position >= start_ && cell(position) == character) continue;
+    put(character, position, out);
+  }
+}
+
 void TranscriptLine::note(std::string_view text, int position, std::string* out) {
   if (text.empty()) return;
   if (start_ < 0) begin(std::max(position, 0));

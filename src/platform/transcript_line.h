@@ -22,6 +22,9 @@ class TranscriptLine {
   // past 79 for text that ran on to the next row) and appends to *out, in
   // UTF-8, what that adds to the transcript.
   void put(uint8_t character, int position, std::string* out);
+  // Puts each character of the run at the position after the one before,
+  // as put() one at a time would.
+  void put_run(std::string_view characters, int position, std::string* out);
   // Appends text that the transcript alone shows, at the position or after
   // what the line has written when that stands further right; it takes no
   // column of the row.
@@ -47,6 +50,8 @@ class TranscriptLine {
   // Writes the blanks up to the position, when text follows them.
   void write_blanks_to(int position, std::string* out);
   void write_character(uint8_t character, int position, std::string* out);
+  // Writes the run from the position on, which no text stands at or after.
+  void write_run(std::string_view characters, int position, std::string* out);
 
   static constexpr int kScreenColumns = 80;
 

@@ -15,12 +15,17 @@ struct Step {
   std::string text;
 };
 
-std::string run_steps(const std::vector<Step>& steps) {
+// Puts each text a character at a time, or as one run.
+std::string run_steps(const std::vector<Step>& steps, bool as_runs) {
   TranscriptLine line;
   std::string out;
   for (const Step& step : steps) {
     switch (step.kind) {
       case Step::kPut:
+        if (as_runs) {
+          line.put_run(step.text, step.position, &out);
+          break;
+        }
         for (size_t i = 0; i < step.text.size(); ++i) {
           line.put(static_cast<uint8_t>(step.text[i]), step.position + static_cast<int>(i), &out);
         }
@@ -80,11 +85,24 @@ TEST(TranscriptLine, WritesWhatTheRowShows) {
       {"a note alone makes a line",
        {{Step::kNote, 6, "(end of input)"}, {Step::kEnd, 0, ""}},
        "(end of input)\n"},
+      {"blanks inside a text are written",
+       {{Step::kPut, 0, std::string("A\0 B \0", 6)}, {Step::kPut, 8, "C"}},
+       "A  B    C"},
+      {"code page 437 characters in UTF-8",
+       {{Step::kPut, 0, "\xC9\xCD\xBB \x7F"}},
+       "\u2554\u2550\u2557 \u2302"},
+      {"text left of column 0 is not shown", {{Step::kPut, -2, "xyAB"}}, "AB"},
+      {"other text in the middle of a redraw",
+       {{Step::kPut, 6, "working..."}, {Step::kPut, 6, "workED...  X"}},
+       "working...\nworkED...  X"},
       {"an ended line starts afresh",
        {{Step::kPut, 6, "A"}, {Step::kEnd, 0, ""}, {Step::kPut, 6, "A"}, {Step::kEnd, 0, ""}},
        "A\nA\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_steps(c.steps), c.out) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(run_steps(c.steps, false), c.out) << c.name;
+    EXPECT_EQ(run_steps(c.steps, true), c.out) << c.name << ", put as runs";
+  }
 }
 
 }  // namespace

@@ -58,7 +58,29 @@ void PosixConsole::redraw() {
 }
 
 void PosixConsole::draw_text(std::string_view characters, int column, int row) {
-  for (char c : characters) draw(static_cast<uint8_t>(c), column++, row);
+  int width = std::min(columns_, kScreenColumns);
+  if (row < 0 || row >= rows_ || column >= width) return;
+  if (column < 0) {
+    characters.remove_prefix(std::min(characters.size(), static_cast<size_t>(-column)));
+    column = 0;
+  }
+  characters = characters.substr(0, static_cast<size_t>(width - column));
+  if (characters.empty()) return;
+  if (!attributes_reset_) {
+    pending_ += kDefaultAttributes;
+    attributes_reset_ = true;
+  }
+  move_terminal_cursor(column, row);
+  auto cell = cells_.begin() + row * kScreenColumns + column;
+  for (char c : characters) {
+    append_cp437_utf8(&pending_, static_cast<uint8_t>(c));
+    *cell++ = static_cast<uint8_t>(c);
+  }
+  // After the terminal's last column the cursor waits to wrap; the next
+  // character there would scroll at the bottom row, so the position is
+  // always given again.
+  terminal_column_ = column + static_cast<int>(characters.size());
+  if (terminal_column_ >= columns_) terminal_column_ = terminal_row_ = -1;
 }
 
 void PosixConsole::blank_cells(int top, int left, int bottom, int right) {
@@ -71,23 +93,6 @@ void PosixConsole::blank_cells(int top, int left, int bottom, int right) {
     terminal_column_ = right + 1;
     if (terminal_column_ >= columns_) terminal_column_ = terminal_row_ = -1;
   }
-}
-
-void PosixConsole::draw(uint8_t character, int column, int row) {
-  if (column < 0 || row < 0 || row >= rows_ || column >= std::min(columns_, kScreenColumns)) {
-    return;
-  }
-  if (!attributes_reset_) {
-    pending_ += kDefaultAttributes;
-    attributes_reset_ = true;
-  }
-  move_terminal_cursor(column, row);
-  append_cp437_utf8(&pending_, character);
-  cells_[static_cast<size_t>(row * kScreenColumns + column)] = character;
-  // After the terminal's last column the cursor waits to wrap; the next
-  // character there would scroll at the bottom row, so the position is
-  // always given again.
-  if (++terminal_column_ >= columns_) terminal_column_ = terminal_row_ = -1;
 }
 
 void PosixConsole::move_terminal_cursor(int column, int row) {

@@ -41,7 +41,6 @@ class PosixConsole final : public ScreenConsole {
   void place_cursor() override;
   bool write_out(std::string_view text) override;
 
-  void draw(uint8_t character, int column, int row);
   void move_terminal_cursor(int column, int row);
   // The terminal's cursor to the start of the row below the lowest text on
   // the screen: where the shell goes on after the program.
