@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/clock_ticks.h"
+
 namespace prtupg {
 
 namespace {
@@ -120,9 +122,13 @@ void ScreenConsole::finish() {
 }
 
 void ScreenConsole::flush_if_stale() {
-  if (!pending_.empty() && std::chrono::steady_clock::now() - last_flush_ >= kMaxPendingAge) {
-    flush();
-  }
+  if (pending_.empty()) return;
+  // The clock is read once a tick at most: the age it gave last time has
+  // grown by less than a tick while the count stands.
+  uint32_t ticks = clock_ticks();
+  if (ticks == checked_ticks_) return;
+  checked_ticks_ = ticks;
+  if (std::chrono::steady_clock::now() - last_flush_ >= kMaxPendingAge) flush();
 }
 
 }  // namespace prtupg

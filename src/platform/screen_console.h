@@ -13,7 +13,8 @@
 // notes appear in a transcript alone.
 //
 // Output is collected and written out by flush(), and by any call 50 ms or
-// more after the last write, so that progress shows during long work.
+// more after the last write (within a clock tick, see clock_ticks.h), so
+// that progress shows during long work.
 #ifndef PRTUPG_PLATFORM_SCREEN_CONSOLE_H_
 #define PRTUPG_PLATFORM_SCREEN_CONSOLE_H_
 
@@ -105,6 +106,7 @@ class ScreenConsole {
   // The transcript's open line, which knows the row it stands for.
   TranscriptLine transcript_line_;
   std::chrono::steady_clock::time_point last_flush_;
+  uint32_t checked_ticks_ = 0;  // clock_ticks() when the clock was last read
 };
 
 }  // namespace prtupg

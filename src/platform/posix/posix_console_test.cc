@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -336,25 +337,50 @@ TEST(TranscriptConsole, PutsEachRowsTextOnALineOfItsOwn) {
   }
 }
 
-TEST(TranscriptConsole, FlushShowsAPromptBeforeItsLineEnds) {
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
-  auto take = [&pipe_fds] {
+// A console writing a transcript into a pipe, and what it wrote so far.
+class TranscriptPipeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(pipe_fds_), 0);
+    fcntl(pipe_fds_[0], F_SETFL, O_NONBLOCK);
+    console_ = std::make_unique<PosixConsole>(pipe_fds_[1], PosixConsole::Mode::kTranscript);
+  }
+  void TearDown() override {
+    console_.reset();
+    close(pipe_fds_[0]);
+    close(pipe_fds_[1]);
+  }
+  std::string take() {
     char buffer[256];
-    ssize_t count = read(pipe_fds[0], buffer, sizeof buffer);
+    ssize_t count = read(pipe_fds_[0], buffer, sizeof buffer);
     return count > 0 ? std::string(buffer, static_cast<size_t>(count)) : std::string();
-  };
-  PosixConsole console(pipe_fds[1], PosixConsole::Mode::kTranscript);
-  EXPECT_EQ(console.last_row(), 24);
-  console.print("Press a key  ");
-  console.flush();
+  }
+
+  int pipe_fds_[2] = {-1, -1};
+  std::unique_ptr<PosixConsole> console_;
+};
+
+TEST_F(TranscriptPipeTest, WritesOutWhatIsPendingOnACallAfterAWhile) {
+  console_->print("first");
+  take();
+  for (const char* text : {"second", "third"}) {
+    console_->set_cursor(0, 1);
+    console_->print(text);
+    usleep(100000);
+    // A call that adds nothing to the transcript still writes it out.
+    console_->set_cursor(10, 1);
+    EXPECT_EQ(take(), std::string("\n") + text) << text;
+  }
+}
+
+TEST_F(TranscriptPipeTest, FlushShowsAPromptBeforeItsLineEnds) {
+  EXPECT_EQ(console_->last_row(), 24);
+  console_->print("Press a key  ");
+  console_->flush();
   EXPECT_EQ(take(), "Press a key");
-  console.print("x  ");
-  console.finish();
+  console_->print("x  ");
+  console_->finish();
   EXPECT_EQ(take(), "  x\n");
-  close(pipe_fds[0]);
-  close(pipe_fds[1]);
 }
 
 }  // namespace
