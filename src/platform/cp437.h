@@ -13,6 +13,9 @@ namespace prtupg {
 // The Unicode character shown for the byte. Byte 00 shows as a blank.
 char32_t cp437_to_unicode(uint8_t byte);
 
+// Whether the byte shows as a blank: 00 and the space.
+inline bool cp437_is_blank(uint8_t byte) { return byte == 0x00 || byte == ' '; }
+
 // Appends the UTF-8 form of the byte's character to *out.
 void append_cp437_utf8(std::string* out, uint8_t byte);
 

@@ -34,6 +34,7 @@ TEST(Cp437, EveryByteIsAVisibleCharacter) {
     if (byte >= 0x20 && byte < 0x7F) {
       EXPECT_EQ(c, static_cast<char32_t>(byte));
     }
+    EXPECT_EQ(cp437_is_blank(static_cast<uint8_t>(byte)), c == U' ') << "byte " << byte;
   }
 }
 

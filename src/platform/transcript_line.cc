@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint8_t kBlank = ' ';
 
-bool is_blank(uint8_t character) { return cp437_to_unicode(character) == U' '; }
-
 }  // namespace
 
 uint8_t TranscriptLine::cell(int position) const {
@@ -32,7 +30,7 @@ void TranscriptLine::write_character(uint8_t character, int position, std::strin
   auto index = static_cast<size_t>(position);
   if (cells_.size() <= index) cells_.resize(index + 1, static_cast<char>(kBlank));
   cells_[index] = static_cast<char>(character);
-  if (is_blank(character)) return;
+  if (cp437_is_blank(character)) return;
   write_blanks_to(position, out);
   append_cp437_utf8(out, character);
   written_ = position + 1;
@@ -47,7 +45,7 @@ void TranscriptLine::put(uint8_t character, int position, std::string* out) {
     return;
   }
   if (position >= start_ && cell(position) == character) return;
-  if (position < start_ && is_blank(character)) return;
+  if (position < start_ && cp437_is_blank(character)) return;
 
   // Other text over what the line has written: a new line, which holds the
   // row as it now stands up to this position.
@@ -70,16 +68,17 @@ void TranscriptLine::write_run(std::string_view characters, int position, std::s
   // Written: the blanks up to the first text, and the run from there to
   // its last text, blanks as ' '.
   size_t first = 0;
-  while (first < characters.size() && is_blank(static_cast<uint8_t>(characters[first]))) ++first;
+  while (first < characters.size() && cp437_is_blank(static_cast<uint8_t>(characters[first])))
+    ++first;
   if (first == characters.size()) return;
   size_t last = characters.size() - 1;
-  while (is_blank(static_cast<uint8_t>(characters[last]))) --last;
+  while (cp437_is_blank(static_cast<uint8_t>(characters[last]))) --last;
   write_blanks_to(position + static_cast<int>(first), out);
   for (size_t i = first; i <= last; ++i) {
     auto character = static_cast<uint8_t>(characters[i]);
     if (character > ' ' && character < 0x7F) {
       out->push_back(static_cast<char>(character));  // code page 437 is ASCII here
-    } else if (is_blank(character)) {
+    } else if (cp437_is_blank(character)) {
       out->push_back(' ');
     } else {
       append_cp437_utf8(out, character);
