@@ -1,6 +1,5 @@
 #include "platform/clock_ticks.h"
 
-#include <atomic>
 #include <thread>
 
 #include "platform/worker_threads.h"
@@ -11,20 +10,7 @@ namespace {
 
 constexpr int kIdleTicks = 100;  // unread ticks after which the thread stops
 
-struct Ticker {
-  std::atomic<uint32_t> count{0};
-  std::atomic<bool> read{false};  // read since the last tick
-  std::atomic<bool> running{false};
-  std::atomic<bool> unavailable{false};
-};
-
-Ticker& ticker() {
-  // Never destroyed: the thread may still tick while the process exits.
-  static Ticker* shared = new Ticker;
-  return *shared;
-}
-
-void tick(Ticker& ticker) {
+void tick(ClockTicker& ticker) {
   int idle = 0;
   for (;;) {
     std::this_thread::sleep_for(kClockTick);
@@ -42,21 +28,17 @@ void tick(Ticker& ticker) {
 
 }  // namespace
 
-uint32_t clock_ticks() {
-  Ticker& shared = ticker();
-  shared.read.store(true, std::memory_order_relaxed);
-  if (shared.running.load(std::memory_order_relaxed)) {
-    return shared.count.load(std::memory_order_relaxed);
-  }
-  uint32_t fresh = shared.count.fetch_add(1, std::memory_order_relaxed) + 1;
+uint32_t restart_clock_ticks() {
+  ClockTicker& ticker = clock_ticker;
+  uint32_t fresh = ticker.count.fetch_add(1, std::memory_order_relaxed) + 1;
   bool stopped = false;
-  if (!shared.unavailable.load() && shared.running.compare_exchange_strong(stopped, true)) {
+  if (!ticker.unavailable.load() && ticker.running.compare_exchange_strong(stopped, true)) {
     std::thread thread;
-    if (start_platform_thread(thread, [&shared] { tick(shared); })) {
+    if (start_platform_thread(thread, [&ticker] { tick(ticker); })) {
       thread.detach();
     } else {
-      shared.unavailable.store(true);
-      shared.running.store(false);
+      ticker.unavailable.store(true);
+      ticker.running.store(false);
     }
   }
   return fresh;
