@@ -265,7 +265,7 @@ size_t scan_keyword(std::string_view line, size_t start, uint64_t* key) {
 template <bool kExplains>
 bool read_record_line(MemoryBudget& memory, std::string_view line, const Slots& slots,
                       std::string* why) {
-  auto passed_over = [why](bool counted, std::string_view reason) {
+  auto passed_over = [&](bool counted, std::string_view reason) {
     if constexpr (kExplains) *why = reason;
     return counted;
   };
