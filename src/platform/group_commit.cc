@@ -7,20 +7,32 @@ namespace prtupg {
 
 namespace {
 
-// The key of an entry of a folder, spelled as it is.
+// The key of an entry of a folder, spelled as it is, made in *key (whose
+// storage a lookup reuses).
+void make_entry_key(const std::string& folder, std::string_view name, std::string* key) {
+  key->assign(folder);
+  *key += '\n';
+  *key += name;
+}
+
 std::string entry_key(const std::string& folder, std::string_view name) {
-  std::string key = folder;
-  key += '\n';
-  key += name;
+  std::string key;
+  make_entry_key(folder, name, &key);
   return key;
 }
 
 // The key of a name in a folder whatever its case.
-std::string name_key(const std::string& folder, std::string_view name) {
-  std::string key = entry_key(folder, name);
-  for (size_t i = folder.size(); i < key.size(); ++i) {
-    if (key[i] >= 'a' && key[i] <= 'z') key[i] = static_cast<char>(key[i] - 'a' + 'A');
+void make_name_key(const std::string& folder, std::string_view name, std::string* key) {
+  make_entry_key(folder, name, key);
+  for (size_t i = folder.size(); i < key->size(); ++i) {
+    char& c = (*key)[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+}
+
+std::string name_key(const std::string& folder, std::string_view name) {
+  std::string key;
+  make_name_key(folder, name, &key);
   return key;
 }
 
@@ -83,13 +95,16 @@ void GroupCommit::changed(const std::string& folder) {
 std::optional<std::string> GroupCommit::pending_path(const std::string& folder,
                                                      const std::string& dos_name) const {
   if (newest_.empty()) return std::nullopt;
-  auto newest = newest_.find(entry_key(folder, dos_name));
+  make_entry_key(folder, dos_name, &lookup_key_);
+  auto newest = newest_.find(lookup_key_);
   if (newest == newest_.end()) return std::nullopt;
   return steps_[newest->second].file.temporary;
 }
 
 bool GroupCommit::in_flight(const std::string& folder, std::string_view name) const {
-  return background_ && background_->names_in_flight.contains(name_key(folder, name));
+  if (!background_) return false;
+  make_name_key(folder, name, &lookup_key_);
+  return background_->names_in_flight.contains(lookup_key_);
 }
 
 std::unique_ptr<GroupCommit::Barrier> GroupCommit::prepare(std::vector<Step> steps, bool sync_data,
@@ -150,19 +165,36 @@ void GroupCommit::run(Barrier& barrier) {
     if (!barrier.failure) barrier.failure = failure;
     barrier.done = false;
   };
-  std::vector<bool> tried(plan.removals.size(), false);
+  // The removals of each kind (those that wait for the folder syncs, and
+  // those that do not) by the renames they wait for; a cursor each passes
+  // over those already taken, so that each rename looks only at the
+  // removals it lets go.
+  std::vector<size_t> order[2];
+  for (size_t i = 0; i < plan.removals.size(); ++i) {
+    order[plan.removals[i].after_sync.has_value() ? 1 : 0].push_back(i);
+  }
+  for (std::vector<size_t>& kind : order) {
+    std::stable_sort(kind.begin(), kind.end(), [&plan](size_t a, size_t b) {
+      return plan.removals[a].after_files < plan.removals[b].after_files;
+    });
+  }
+  size_t taken[2] = {0, 0};
+  std::vector<size_t> ready_indexes;
+  std::vector<BarrierPlan::Removal*> ready;
   // The removals whose renames took effect, of those that wait for the
-  // folder syncs or of those that do not.
+  // folder syncs or of those that do not, in the plan's order.
   auto remove_ready = [&](bool after_syncs) {
-    std::vector<BarrierPlan::Removal*> ready;
-    for (size_t i = 0; i < plan.removals.size(); ++i) {
-      BarrierPlan::Removal& removal = plan.removals[i];
-      if (tried[i] || removal.after_sync.has_value() != after_syncs) continue;
-      if (removal.after_files > barrier.named) continue;
-      tried[i] = true;
-      ready.push_back(&removal);
+    const std::vector<size_t>& kind = order[after_syncs ? 1 : 0];
+    size_t& next = taken[after_syncs ? 1 : 0];
+    ready_indexes.clear();
+    while (next < kind.size() && plan.removals[kind[next]].after_files <= barrier.named) {
+      ready_indexes.push_back(kind[next++]);
     }
-    if (!ready.empty()) executor_.remove(ready);
+    if (ready_indexes.empty()) return;
+    std::sort(ready_indexes.begin(), ready_indexes.end());
+    ready.clear();
+    for (size_t i : ready_indexes) ready.push_back(&plan.removals[i]);
+    executor_.remove(ready);
   };
   barrier.done = !barrier.failure;
   barrier.named = 0;

@@ -258,7 +258,8 @@ class GroupCommit {
   size_t bytes_ = 0;
   // The newest pending file of each target, by position.
   std::unordered_map<std::string, size_t> newest_;
-  std::set<std::string> changed_;  // folders to sync at the next barrier
+  std::set<std::string> changed_;   // folders to sync at the next barrier
+  mutable std::string lookup_key_;  // the key of the latest lookup, its storage reused
   std::unique_ptr<Barrier> background_;
   std::optional<CommitFailure> background_failure_;  // not yet told by a commit
 };

@@ -16,8 +16,13 @@ using HostPath = std::string;
 using HostPathView = std::basic_string_view<HostPath::value_type>;
 
 // The path in UTF-8 (bytes as they are where the host's paths are bytes):
-// for reports, and for the names group commit keeps.
+// for reports, and for the names group commit keeps. Where paths are bytes
+// it is the path itself, not a copy.
+#ifdef _WIN32
 std::string host_utf8(const HostPath& path);
+#else
+inline const std::string& host_utf8(const HostPath& path) { return path; }
+#endif
 
 }  // namespace prtupg
 

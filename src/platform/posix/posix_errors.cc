@@ -7,8 +7,6 @@ namespace prtupg {
 
 const std::string_view kUnfollowedLink = "a symbolic link, which is not followed";
 
-std::string host_utf8(const HostPath& path) { return path; }
-
 bool fail(std::string_view operation, const std::string& host_path) {
   int number = errno;
   record_failure(operation, host_path, number, std::strerror(number));

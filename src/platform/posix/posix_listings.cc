@@ -227,10 +227,11 @@ std::optional<HostListings::FileStatus> HostListings::status_of(const std::strin
 
 void HostListings::changed(const std::string& folder, const std::string& name) {
   if (opened_.empty()) return;
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  opened_.erase(path);
+  // The path made in storage kept from the last change.
+  changed_path_.assign(folder);
+  if (changed_path_.empty() || changed_path_.back() != '/') changed_path_ += '/';
+  changed_path_ += name;
+  opened_.erase(changed_path_);
 }
 
 }  // namespace prtupg

@@ -106,6 +106,7 @@ class HostListings {
   const std::string* last_folder_ = nullptr;
   Listing* last_listing_ = nullptr;
   std::unordered_map<std::string, FileStatus> opened_;  // by host path
+  std::string changed_path_;  // the path of the latest change, its storage reused
 };
 
 }  // namespace prtupg

@@ -19,6 +19,9 @@ namespace {
 // the maker wakes, few enough that their descriptors are a small share of
 // those the process may hold open and that few are left unused at the end.
 constexpr size_t kRoundFiles = 32;
+// The files made between two takings of the lock: few, so that the run
+// seldom finds the pool empty while they are made.
+constexpr size_t kFilesPerLock = 4;
 
 size_t round_files() {
   rlimit limit{};
@@ -52,15 +55,23 @@ bool TemporaryPool::take(const std::string& folder, ReadyTemporary* file) {
     start_maker();
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (ready_.empty()) {
-    wanted_.notify_one();
-    return false;
+  bool taken = false;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ready_.empty()) {
+      *file = std::move(ready_.front());
+      ready_.pop_front();
+      taken = true;
+    }
+    // The maker is woken once, as the pool runs low; it fills it before it
+    // waits again.
+    wake = ready_.size() <= round_ / 4 && !waking_;
+    if (wake) waking_ = true;
   }
-  *file = std::move(ready_.front());
-  ready_.pop_front();
-  if (ready_.size() <= round_ / 4) wanted_.notify_one();
-  return true;
+  // Woken outside the lock, so that the maker does not wait for it at once.
+  if (wake) wanted_.notify_one();
+  return taken;
 }
 
 void TemporaryPool::start_maker() {
@@ -77,39 +88,49 @@ void TemporaryPool::make(const std::string& folder) {
   // first one shows.
   mode_t mode = 0;
   bool first = true;
+  ReadyTemporary made[kFilesPerLock];
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
-    if (ready_.size() > round_ / 4) {
+    if (ready_.size() > round_ / 4 && !waking_) {
       wanted_.wait(lock);
       continue;
     }
-    // Fills the pool, the lock left while each file is made.
+    // Fills the pool a few files at a time, the lock left while they are made.
     while (!stop_ && ready_.size() < round_) {
+      size_t wanted = std::min(kFilesPerLock, round_ - ready_.size());
       lock.unlock();
-      ReadyTemporary file;
-      file.fd = create_new_temporary_file(folder, kTemporaryPrefix, &file.path);
-      struct stat info;
-      bool made = file.fd >= 0 && (!first || fstat(file.fd, &info) == 0);
-      if (made && first) mode = info.st_mode & 07777;
-      if (made) {
-        first = false;
-        file.mode = mode;
-        file.slot = register_temporary(file.path);
-        if (file.slot < 0) {
-          remove_file(file);
-          made = false;
+      size_t count = 0;
+      bool failed = false;
+      while (count < wanted && !failed) {
+        ReadyTemporary& file = made[count];
+        file = ReadyTemporary{};
+        file.fd = create_new_temporary_file(folder, kTemporaryPrefix, &file.path);
+        struct stat info;
+        bool ok = file.fd >= 0 && (!first || fstat(file.fd, &info) == 0);
+        if (ok && first) mode = info.st_mode & 07777;
+        if (ok) {
+          first = false;
+          file.mode = mode;
+          file.slot = register_temporary(file.path);
+          if (file.slot < 0) {
+            remove_file(file);
+            ok = false;
+          }
+        } else if (file.fd >= 0) {
+          remove_file_only(file);
         }
-      } else if (file.fd >= 0) {
-        remove_file_only(file);
+        if (ok) {
+          ++count;
+        } else {
+          failed = true;
+        }
       }
       lock.lock();
+      for (size_t i = 0; i < count; ++i) ready_.push_back(std::move(made[i]));
       // The run meets the cause when it makes a file itself.
-      if (!made) {
-        stop_ = true;
-        break;
-      }
-      ready_.push_back(std::move(file));
+      if (failed) stop_ = true;
     }
+    waking_ = false;
   }
 }
 
@@ -131,6 +152,7 @@ void TemporaryPool::clear() {
   if (maker_.joinable()) maker_.join();
   std::lock_guard<std::mutex> lock(mutex_);
   stop_ = false;
+  waking_ = false;
   for (const ReadyTemporary& file : ready_) remove_file(file);
   ready_.clear();
 }

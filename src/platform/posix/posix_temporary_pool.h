@@ -55,12 +55,13 @@ class TemporaryPool {
   void start_maker();
   void make(const std::string& folder);
 
-  std::mutex mutex_;                // guards ready_ and stop_
+  std::mutex mutex_;                // guards ready_, stop_ and waking_
   std::condition_variable wanted_;  // few files are left, or the maker is to stop
   std::deque<ReadyTemporary> ready_;
   std::string folder_;  // where the files ready or being made lie
   std::thread maker_;
   bool stop_ = false;
+  bool waking_ = false;       // the maker was woken and has not filled the pool yet
   size_t round_ = 0;          // files the pool holds at most; 0 until known
   bool unavailable_ = false;  // no thread could be had
 };

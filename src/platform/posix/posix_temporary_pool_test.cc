@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 
+#include "platform/posix/posix_cleanup.h"
 #include "support/posix_testing.h"
 
 namespace prtupg {
@@ -63,6 +66,28 @@ TEST(TemporaryPoolTest, MakesFilesAheadAndRemovesThoseNotTaken) {
   EXPECT_FALSE(folder_names(scratch / "D").empty());
   pool.clear();
   EXPECT_TRUE(folder_names(scratch / "D").empty());
+}
+
+// A run takes many rounds of files: the maker is woken again each time the
+// pool runs low, and every file taken is a new one of its own.
+TEST(TemporaryPoolTest, KeepsMakingFilesRoundAfterRound) {
+  testing::ScratchDirectory scratch;
+  fs::create_directories(scratch / "C");
+  TemporaryPool pool;
+  std::set<std::string> taken;
+  for (int i = 0; i < 300; ++i) {
+    ReadyTemporary file;
+    if (!pool.take(scratch / "C", &file)) {
+      ASSERT_TRUE(files_ready(pool)) << "no file made for take " << i;
+      ASSERT_TRUE(pool.take(scratch / "C", &file));
+    }
+    EXPECT_TRUE(taken.insert(file.path).second) << file.path;
+    close(file.fd);
+    unlink(file.path.c_str());
+    unregister_temporary(file.slot);
+  }
+  pool.clear();
+  EXPECT_TRUE(folder_names(scratch / "C").empty());
 }
 
 }  // namespace
