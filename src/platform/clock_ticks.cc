@@ -34,7 +34,7 @@ uint32_t restart_clock_ticks() {
   bool stopped = false;
   if (!ticker.unavailable.load() && ticker.running.compare_exchange_strong(stopped, true)) {
     std::thread thread;
-    if (start_platform_thread(thread, [&ticker] { tick(ticker); })) {
+    if (start_platform_thread(thread, [] { tick(clock_ticker); })) {
       thread.detach();
     } else {
       ticker.unavailable.store(true);
